@@ -1,0 +1,16 @@
+# Embeds the default working-directory files of data/ into the program, so
+# `korvale init DIR` works wherever the binary is.
+function(korvale_embed_data out_cpp)
+  set(files SETUP1.KVL SETUP2.KVL KVL_BKGR.BLD KVL_NMNU.BLD)
+  set(body "// Generated from data/ by cmake/embed_data.cmake.\n#include \"app/default_files.h\"\n\nnamespace korvale {\n\nconst std::vector<DefaultFile>& defaultFiles() {\n  static const std::vector<DefaultFile> files = {\n")
+  foreach(f IN LISTS files)
+    set(path ${CMAKE_SOURCE_DIR}/data/${f})
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
+    file(READ ${path} hex HEX)
+    string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" escaped "${hex}")
+    string(APPEND body "      {\"${f}\", std::string(\"${escaped}\", sizeof(\"${escaped}\") - 1)},\n")
+  endforeach()
+  string(APPEND body "  };\n  return files;\n}\n\n}  // namespace korvale\n")
+  file(WRITE ${out_cpp}.new "${body}")
+  file(COPY_FILE ${out_cpp}.new ${out_cpp} ONLY_IF_DIFFERENT)
+endfunction()

@@ -1,0 +1,76 @@
+// korvale: VFR navigation exercises for flying instructors.
+#include <iostream>
+#include <memory>
+
+#include "app/app.h"
+#include "app/options.h"
+#include "platform/fault.h"
+#include "platform/host/host_devices.h"
+#include "platform/host/host_env.h"
+#include "platform/terminal/terminal.h"
+#include "shell/menus.h"
+#include "shell/system.h"
+
+using namespace korvale;
+
+namespace {
+
+int runInteractive(const HostOptions& options) {
+  std::string workDir = options.workDir.empty() ? currentDirectory() : options.workDir;
+  if (!directoryExists(workDir)) {
+    std::cerr << "korvale: the working directory " << workDir << " does not exist; "
+              << "create one with: korvale init " << workDir << "\n";
+    return 1;
+  }
+  HostFiles files(workDir, options.drives);
+  std::unique_ptr<Printer> printer = makePrinter(options.printer.value_or(defaultPrinterSpec(workDir)));
+
+  TextScreen screen;
+  std::unique_ptr<Terminal> terminal = Terminal::open(screen);
+  Keyboard keyboard(terminal->keys());
+  std::string editor = options.editor.value_or("");
+  if (editor.empty()) {
+    auto env = environmentMap();
+    if (auto it = env.find("EDITOR"); it != env.end()) editor = it->second;
+  }
+  HostShell shell(editor, [&] { terminal->suspend(); }, [&] { terminal->resume(); });
+  System sys(Platform{screen, keyboard, terminal->clock(), terminal->speaker(), *printer, files, shell});
+  try {
+    startUp(sys);
+    runMenus(sys);
+  } catch (const ExitProgram& exit) {
+    terminal->restore();
+    return exit.status;
+  } catch (const Fault& fault) {
+    terminal->restore();
+    std::cerr << errorReport(fault.code(), fault.place(), fault.hint());
+    return 1;
+  } catch (const std::exception& e) {
+    terminal->restore();
+    std::cerr << errorReport(errc::kInternal, e.what(), "");
+    return 1;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    HostOptions options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), environmentMap());
+    switch (options.command) {
+      case Command::Help: std::cout << usageText(); return 0;
+      case Command::Version: std::cout << "korvale " << KORVALE_VERSION << "\n"; return 0;
+      case Command::Init: return initWorkingDirectory(options.arguments.front(), std::cout, std::cerr);
+      case Command::Plan:
+      case Command::Form: std::cerr << "korvale: batch printing is not available yet\n"; return 2;
+      case Command::Run: return runInteractive(options);
+    }
+  } catch (const OptionsError& e) {
+    std::cerr << "korvale: " << e.message << "\n";
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "korvale: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,12 @@
+// Not built yet: the function leaves to the head of the main menu.
+#include "shell/procedures.h"
+#include "shell/screen_kit.h"
+
+namespace korvale {
+
+void generateAutoExercise(System& sys) {
+  drawBackground(sys);
+  throw GoToMenu{Menu::Main};
+}
+
+}  // namespace korvale

@@ -1,0 +1,13 @@
+// Not built yet: the function leaves to the head of the main menu.
+#include "shell/procedures.h"
+#include "shell/screen_kit.h"
+
+namespace korvale {
+
+void enterIpexMode(System& sys) {
+  sys.run.exerciseKind = "NAVEX";
+  drawBackground(sys);
+  throw GoToMenu{Menu::Main};
+}
+
+}  // namespace korvale

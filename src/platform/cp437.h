@@ -1,0 +1,34 @@
+#pragma once
+// Code page 437: the byte encoding of every text inside the program.
+// Source code writes box and block characters as they look; these helpers
+// turn such UTF-8 literals into CP437 bytes, and CP437 back into UTF-8 at
+// the edges (terminal, UTF-8 printer sinks).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvale {
+
+// The Unicode code point that CP437 byte b shows (0x00-0x1F as the DOS glyphs,
+// except where `controlsAsGlyphs` is false: then they stay control characters).
+char32_t cp437ToUnicode(std::uint8_t b, bool controlsAsGlyphs = true);
+
+// The CP437 byte for a code point, or '?' when CP437 has no such character.
+std::uint8_t unicodeToCp437(char32_t cp);
+
+// UTF-8 text to CP437 bytes (ASCII passes unchanged).
+std::string toCp437(std::string_view utf8);
+
+// CP437 bytes to UTF-8. Control bytes (below 32) pass unchanged unless
+// `controlsAsGlyphs` is set, so line ends and form feeds survive.
+std::string cp437ToUtf8(std::string_view bytes, bool controlsAsGlyphs = false);
+
+// Encodes one code point as UTF-8.
+std::string utf8Encode(char32_t cp);
+
+inline namespace literals {
+// "╔══╗"_cp: a CP437 byte string written as it looks.
+inline std::string operator""_cp(const char* s, std::size_t n) { return toCp437({s, n}); }
+}  // namespace literals
+
+}  // namespace korvale

@@ -1,0 +1,53 @@
+#pragma once
+// The small devices of the machine: clock, speaker, printer and the command
+// interpreter. Each backend supplies its own.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvale {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Time of day in seconds since midnight, with fraction.
+  virtual double secondsSinceMidnight() = 0;
+  // Waits (without using the processor) for about `ms` milliseconds.
+  virtual void sleepMs(int ms) = 0;
+
+  // Time of day as HH:MM:SS.
+  std::string timeText();
+};
+
+class Speaker {
+ public:
+  virtual ~Speaker() = default;
+  virtual void beep() = 0;
+  // A tone of `frequency` Hz for `ticks` clock ticks (18.2 per second).
+  virtual void tone(int frequency, int ticks) = 0;
+};
+
+// Where printer bytes go. A printout is one job: its bytes are sent with
+// send() and it is closed with finishJob(), or dropped with abandonJob() when
+// it failed half-way. Faults are thrown as Fault with a printer code.
+class Printer {
+ public:
+  virtual ~Printer() = default;
+  virtual void send(std::string_view bytes) = 0;
+  virtual void finishJob() = 0;
+  virtual void abandonJob() = 0;
+};
+
+// The command interpreter and external programs.
+class CommandShell {
+ public:
+  virtual ~CommandShell() = default;
+  // Runs the text editor on a host file and waits until the user leaves it.
+  // Throws a Fault when the editor cannot be started.
+  virtual void runEditor(const std::string& hostPath) = 0;
+  // Whether an editor is configured and can be started.
+  virtual bool editorAvailable() = 0;
+};
+
+}  // namespace korvale

@@ -1,0 +1,77 @@
+#pragma once
+// Files as the program names them: "G.BLD" in the working directory, or a
+// drive text in front ("A:NAVEX07.DTA", "A:\DATA\NAVEX07.DTA"). Each drive
+// letter A-M is a host directory; backslashes name folders inside it, and no
+// name can reach outside that directory.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvale {
+
+struct DirEntry {
+  std::string name;  // as stored on the host
+  bool isDirectory = false;
+};
+
+class Files {
+ public:
+  virtual ~Files() = default;
+  // All bytes of a file. Fault 53 when it does not exist.
+  virtual std::string read(const std::string& path) = 0;
+  // Replaces a file atomically: the new bytes are written beside the old file
+  // and renamed over it only when complete, so a failure leaves the old file.
+  virtual void write(const std::string& path, std::string_view bytes) = 0;
+  virtual void remove(const std::string& path) = 0;
+  virtual bool exists(const std::string& path) = 0;
+  // Files (and folders) matching a pattern with * and ? in its last part,
+  // such as "A:NAVEX*.DTA", case-insensitively, in the order the host lists
+  // them. An empty result is not a fault here.
+  virtual std::vector<DirEntry> list(const std::string& pattern) = 0;
+  // Free bytes on the drive (or working directory) of a path.
+  virtual std::uint64_t freeBytes(const std::string& path) = 0;
+  // The host path a program path names (checked like every other access).
+  virtual std::string hostPath(const std::string& path) = 0;
+};
+
+// DOS-style wildcard match of one name, ignoring case.
+bool matchesPattern(std::string_view pattern, std::string_view name);
+
+// The host-backed file system.
+class HostFiles : public Files {
+ public:
+  // `workDir`: the working directory; `drives`: letter (upper case) to
+  // directory. A letter without an entry is the folder of that letter inside
+  // the working directory.
+  HostFiles(std::string workDir, std::map<char, std::string> drives);
+
+  std::string read(const std::string& path) override;
+  void write(const std::string& path, std::string_view bytes) override;
+  void remove(const std::string& path) override;
+  bool exists(const std::string& path) override;
+  std::vector<DirEntry> list(const std::string& pattern) override;
+  std::uint64_t freeBytes(const std::string& path) override;
+  std::string hostPath(const std::string& path) override;
+
+  const std::string& workDir() const { return workDir_; }
+  // The directory behind a drive letter (either case).
+  std::string driveDirectory(char letter) const;
+
+ protected:
+  // Hook for tests: called before each write of file data; may throw.
+  virtual void beforeWrite(const std::string& /*hostPath*/) {}
+
+ private:
+  struct Resolved {
+    std::string directory;  // existing host directory that holds the file
+    std::string name;       // last part of the path (may be empty)
+  };
+  Resolved resolve(const std::string& path) const;
+
+  std::string workDir_;
+  std::map<char, std::string> drives_;
+};
+
+}  // namespace korvale

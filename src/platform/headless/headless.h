@@ -1,0 +1,102 @@
+#pragma once
+// The scripted machine of the tests: keys from a script, a virtual clock
+// that moves on with every poll, a speaker and a printer that record.
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace korvale {
+
+// Thrown by the script keyboard when the program waits for a key and the
+// script has none left: the end of a scenario.
+struct ScriptEnded : std::runtime_error {
+  ScriptEnded() : std::runtime_error("key script used up") {}
+};
+
+// Parses a key script: plain characters stand for themselves; names in angle
+// brackets stand for keys: <F1>..<F10>, <Up> <Down> <Left> <Right>, <Enter>
+// (Return), <BS>, <Esc>, <lt> (a literal "<"), <idle> (one poll with no key).
+// Throws std::invalid_argument for an unknown name.
+std::vector<std::optional<Key>> parseKeyScript(const std::string& script);
+
+class VirtualClock : public Clock {
+ public:
+  explicit VirtualClock(double startSeconds = 10 * 3600.0) : now_(startSeconds) {}
+  double secondsSinceMidnight() override;
+  void sleepMs(int ms) override { advance(ms / 1000.0); }
+  void advance(double seconds);
+  void set(double seconds) { now_ = seconds; }
+
+ private:
+  double now_;
+};
+
+class ScriptKeySource : public KeySource {
+ public:
+  // Every poll advances `clock` by `secondsPerPoll`.
+  ScriptKeySource(VirtualClock& clock, double secondsPerPoll = 0.05);
+  void add(const std::string& script);
+  std::optional<Key> nextKey(int timeoutMs) override;
+  bool exhausted() const { return keys_.empty(); }
+
+ private:
+  VirtualClock& clock_;
+  double secondsPerPoll_;
+  std::deque<std::optional<Key>> keys_;
+};
+
+class RecordingSpeaker : public Speaker {
+ public:
+  void beep() override { ++beeps; }
+  void tone(int frequency, int ticks) override { tones.push_back({frequency, ticks}); }
+  int beeps = 0;
+  std::vector<std::pair<int, int>> tones;
+};
+
+// Records printer bytes. Fault injection: with `failAfterBytes` set, the
+// send that would pass that many bytes throws Fault(`failCode`).
+class RecordingPrinter : public Printer {
+ public:
+  void send(std::string_view bytes) override;
+  void finishJob() override;
+  void abandonJob() override;
+
+  std::string bytes;                    // everything sent so far
+  std::vector<std::string> finishedJobs;
+  int abandonedJobs = 0;
+  std::optional<std::size_t> failAfterBytes;
+  int failCode = 24;
+
+ private:
+  std::string job_;
+};
+
+class RecordingShell : public CommandShell {
+ public:
+  void runEditor(const std::string& hostPath) override { editedFiles.push_back(hostPath); }
+  bool editorAvailable() override { return editorPresent; }
+  std::vector<std::string> editedFiles;
+  bool editorPresent = true;
+};
+
+// A whole headless machine, owning its devices.
+struct HeadlessMachine {
+  explicit HeadlessMachine(const std::string& workDir);
+
+  VirtualClock clock;
+  ScriptKeySource keys{clock};
+  TextScreen screen;
+  Keyboard keyboard{keys};
+  RecordingSpeaker speaker;
+  RecordingPrinter printer;
+  std::unique_ptr<Files> files;
+  RecordingShell shell;
+  Platform platform() { return Platform{screen, keyboard, clock, speaker, printer, *files, shell}; }
+};
+
+}  // namespace korvale

@@ -1,0 +1,38 @@
+#pragma once
+// The real terminal: draws the TextScreen with ncursesw (CP437 as Unicode,
+// DOS colours, blinking), reads and decodes keys itself, and restores the
+// terminal on every way out (normal exit, fault, signal).
+#include <memory>
+#include <string>
+
+#include "platform/devices.h"
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
+
+namespace korvale {
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+
+  // Takes over the controlling terminal. Throws std::runtime_error with a
+  // message for the user when standard input/output is not a terminal.
+  static std::unique_ptr<Terminal> open(TextScreen& screen);
+
+  // Keys of the terminal. Before it waits it draws the screen, so whatever
+  // the program drew is visible while it waits for the user.
+  virtual KeySource& keys() = 0;
+  // The clock of the machine; its waits draw the screen first too.
+  virtual Clock& clock() = 0;
+  virtual Speaker& speaker() = 0;
+
+  // Draws the screen now.
+  virtual void present() = 0;
+  // Gives the terminal back for a while (an external editor), and takes it again.
+  virtual void suspend() = 0;
+  virtual void resume() = 0;
+  // Gives the terminal back for good: modes, colours, cursor. Safe to call twice.
+  virtual void restore() = 0;
+};
+
+}  // namespace korvale

@@ -1,0 +1,61 @@
+#pragma once
+// The one exercise record of the run: general data, leg tables (12 entries,
+// leg i in entry i), the computed flight plan and the student's plan.
+// Every number is single precision, as the exercise files and the results
+// rely on it.
+#include <array>
+#include <string>
+
+namespace korvale {
+
+inline constexpr int kLegTableSize = 12;  // entries 0..11; legs 1..11 at most
+
+template <typename T>
+using LegTable = std::array<T, kLegTableSize>;
+
+struct Exercise {
+  // General data.
+  std::string navexIdent;             // empty: no exercise in memory
+  float mapScale = 0;                 // 1 (lengths in NM) or 50000..500000 (mm)
+  float nmPerMapUnit = 0;             // [NM per map unit]
+  float turningPoints = 0;
+  float legCount = 0;
+  float tas = 0;                      // [kts]
+  float windDirection = 0;            // [deg] the wind blows from
+  float windSpeed = 0;                // [kts]
+  std::string takeOffTime;            // HH:MM:SS
+  float minutesToStart = 0;           // [min] take-off to starting point
+  float minutesReturn = 0;            // [min] last turning point to landing
+
+  // Leg tables.
+  LegTable<float> legTrack{};             // [deg] true track
+  LegTable<std::string> legTrackText{};   // 3 digits, "045"
+  LegTable<float> legMapDistance{};       // [mm] on the map, [NM] when mapScale is 1
+  LegTable<float> legDistance{};          // [NM] one decimal
+  LegTable<float> legHeading{};           // [deg] 1..360
+  LegTable<std::string> legHeadingText{};
+  LegTable<float> legGroundSpeed{};       // [kts] one decimal
+  LegTable<std::string> legTimeText{};    // MM:SS, without procedure turn
+  LegTable<float> legProcedureTurn{};     // 1: a procedure turn before leg i
+  LegTable<std::string> scheduleTime{};   // HH:MM:SS at the end of leg i; [0] pass start
+
+  // Results of the whole plan.
+  std::string passStartTime;
+  float totalDistance = 0;            // [NM]
+  std::string landingTime;            // HH:MM:00
+  float degToRad = 0;
+  float windCorrection = 0;           // [deg] of the last leg computed
+
+  // The student's flight plan being marked.
+  LegTable<float> studentTrack{};
+  LegTable<float> studentHeading{};
+  LegTable<float> studentGroundSpeed{};
+  LegTable<std::string> studentLegMinutes{};
+  LegTable<std::string> studentLegSeconds{};
+
+  bool inMemory() const { return !navexIdent.empty(); }
+  // legCount as a loop bound, clamped to what the tables hold.
+  int legs() const;
+};
+
+}  // namespace korvale

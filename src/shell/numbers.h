@@ -1,0 +1,35 @@
+#pragma once
+// Number texts shared by every screen, printout and file: the plain number
+// text, the "###.#" patterns, and reading the number a text begins with.
+#include <string>
+#include <string_view>
+
+namespace korvale {
+
+// Sign place ("-" or a blank), then the digits: whole numbers without a
+// point, other values with up to 16 significant digits, no trailing zeros and
+// no "0" before the point ([ 5], [-12.5], [ .5]). No trailing blank.
+std::string plainNumber(double value);
+
+// A single-precision value: the stored float, written from its exact value.
+inline std::string plainNumber(float value) { return plainNumber(static_cast<double>(value)); }
+
+// As printed on the screen or the printer: the plain number and one blank.
+inline std::string printedNumber(float value) { return plainNumber(value) + " "; }
+
+// The value through a pattern such as "##.#": rounded to the pattern's
+// decimals by its exact value, halves away from zero, right-aligned; "%" and
+// the plain text when it does not fit.
+std::string formatPattern(double value, std::string_view pattern);
+inline std::string formatPattern(float value, std::string_view pattern) {
+  return formatPattern(static_cast<double>(value), pattern);
+}
+
+// The decimal number a text begins with (leading blanks skipped, a sign,
+// digits and one point); 0 when it begins with none.
+double leadingNumber(std::string_view text);
+
+// A real used as a whole number: nearest, halves to the even neighbour.
+long roundHalfEven(double value);
+
+}  // namespace korvale

@@ -1,0 +1,64 @@
+#pragma once
+// The program's one system object: the machine, the settings, the exercise
+// record, the run state and the message window. Every procedure takes it.
+#include <string>
+
+#include "platform/line_printer.h"
+#include "platform/platform.h"
+#include "shell/exercise.h"
+#include "shell/settings.h"
+
+namespace korvale {
+
+enum class Menu { Main, Ipex };
+
+// Control that jumps: continue at the head of a menu loop. Caught only by
+// the menu driver.
+struct GoToMenu {
+  Menu menu;
+};
+
+// The user leaves the program (exit question answered Y). Caught by main().
+struct ExitProgram {
+  int status = 0;
+};
+
+enum class Recovery { None, Save, Selection, Shared };
+
+struct RunState {
+  std::string exerciseKind = "NAVEX";  // "NAVEX" or "IPEX"
+  std::string currentFunction;         // "F1".."F8" while a function runs
+  std::string commandBuffer;
+  std::string dataDrive;               // "A:" ...; empty until a save or selection
+  float currentRow = 0;                // lines used on the current printed page
+  std::string chosenName;              // exercise file being loaded, for messages
+  Recovery recovery = Recovery::None;  // the recovery in force
+};
+
+struct MessageWindow {
+  std::string line1, line2, line3;
+  int row = 11;     // reference row R
+  int column = 39;  // centre column C
+};
+
+struct System {
+  explicit System(Platform platform) : io(platform), printer(platform.printer) {}
+
+  Platform io;
+  Settings settings;
+  Exercise ex;
+  RunState run;
+  MessageWindow message;
+  LinePrinter printer;
+
+  void setNormalColours() {
+    io.screen.setColours(colour(settings.normalForeground), colour(settings.normalBackground));
+  }
+  void setEditColours() {
+    io.screen.setColours(colour(settings.editForeground), colour(settings.editBackground));
+  }
+  // The menu of the current exercise kind.
+  Menu currentMenu() const { return run.exerciseKind == "IPEX" ? Menu::Ipex : Menu::Main; }
+};
+
+}  // namespace korvale

@@ -1,0 +1,66 @@
+#include "support/test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/app.h"
+#include "platform/cp437.h"
+#include "shell/menus.h"
+
+namespace korvale::test {
+
+TempDir::TempDir() {
+  std::string tmpl = (std::filesystem::temp_directory_path() / "korvale-test-XXXXXX").string();
+  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  for (auto& e : std::filesystem::recursive_directory_iterator(path_, ec))
+    std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(path_, ec);
+}
+
+void TempDir::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream out(file(name), std::ios::binary);
+  out << bytes;
+}
+
+std::string TempDir::read(const std::string& name) const {
+  std::ifstream in(file(name), std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool TempDir::exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
+
+Harness::Harness(bool runStartUp) {
+  std::ostringstream quiet;
+  initWorkingDirectory(dir.path(), quiet, quiet);
+  if (runStartUp) startUp(sys);
+}
+
+bool Harness::runMenusUntilScriptEnds() {
+  try {
+    runMenus(sys);
+  } catch (const ScriptEnded&) {
+    return false;
+  } catch (const ExitProgram&) {
+    return true;
+  }
+}
+
+std::string Harness::row(int r) const { return cp437ToUtf8(machine.screen.rowText(r), true); }
+
+std::string Harness::rowPart(int r, int from, int to) const {
+  return cp437ToUtf8(machine.screen.rowText(r, from, to), true);
+}
+
+}  // namespace korvale::test

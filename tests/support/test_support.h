@@ -1,0 +1,48 @@
+#pragma once
+// Shared test fixtures: a temporary working directory with the default files,
+// and a headless machine with the program's system object on it.
+#include <memory>
+#include <string>
+
+#include "platform/headless/headless.h"
+#include "shell/system.h"
+
+namespace korvale::test {
+
+// A fresh directory under the system's temporary directory, removed at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// A working directory with the default files (and drive folder A), a
+// headless machine on it and a System that has run start-up.
+struct Harness {
+  explicit Harness(bool runStartUp = true);
+  TempDir dir;
+  HeadlessMachine machine{dir.path()};
+  System sys{machine.platform()};
+
+  TextScreen& screen() { return machine.screen; }
+  // Appends keys to the script (see parseKeyScript).
+  void keys(const std::string& script) { machine.keys.add(script); }
+  // Runs the menus from the main menu's head until the script is used up
+  // (returns normally) or the program exits (returns true).
+  bool runMenusUntilScriptEnds();
+  // A row of the screen as UTF-8.
+  std::string row(int r) const;
+  std::string rowPart(int r, int from, int to) const;
+};
+
+}  // namespace korvale::test
