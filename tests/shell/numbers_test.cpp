@@ -1,0 +1,107 @@
+#include "shell/numbers.h"
+
+#include <gtest/gtest.h>
+
+#include "shell/time_text.h"
+
+namespace korvale {
+namespace {
+
+struct PatternCase {
+  double value;
+  const char* pattern;
+  const char* expected;
+};
+
+TEST(FormatPattern, RoundsByExactValueAndAlignsRight) {
+  const PatternCase cases[] = {
+      {5, "##.#", " 5.0"},
+      {2.25, "##.#", " 2.3"},            // exact half: away from zero
+      {-2.25, "##.#", "-2.3"},
+      {0.45f, "##.#", " 0.4"},           // the float lies just below 0.45
+      {0.4, "##.#", " 0.4"},
+      {13.5, "##.#", "13.5"},
+      {123.4, "##.#", "%123.4"},         // does not fit: "%" and the plain text
+      {100, "##.#", "%100"},
+      {250000, "######", "250000"},
+      {1234567, "######", "%1234567"},
+      {0, "###", "  0"},
+      {5, "###", "  5"},
+      {2.5, "###", "  3"},
+      {98, "###.#", " 98.0"},
+      {91.4f, "###.#", " 91.4"},
+      {-5, "###", " -5"},
+      {-99.5, "##.#", "%-99.5"},         // the sign needs a place of its own
+      {12.345, "##.##", "12.35"},
+      {7, "####", "   7"},
+      {44.3f, "###.##", " 44.30"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(formatPattern(c.value, c.pattern), c.expected) << c.value << " " << c.pattern;
+}
+
+TEST(PlainNumber, SignPlaceDigitsSixteenSignificant) {
+  const std::pair<double, const char*> cases[] = {
+      {5, " 5"},
+      {12, " 12"},
+      {360, " 360"},
+      {0, " 0"},
+      {-3, "-3"},
+      {123.5, " 123.5"},
+      {0.5, " .5"},
+      {-0.25, "-.25"},
+      {static_cast<double>(12.3f), " 12.30000019073486"},
+      {50000, " 50000"},
+      {1e20, " 100000000000000000000"},
+      {0.000001, " .000001"},
+  };
+  for (const auto& [v, text] : cases) EXPECT_EQ(plainNumber(v), text) << v;
+  EXPECT_EQ(printedNumber(270.0f), " 270 ");
+}
+
+TEST(LeadingNumber, ReadsTheNumberATextBeginsWith) {
+  const std::pair<const char*, double> cases[] = {
+      {"80", 80},     {"  62.5", 62.5}, {"abc", 0},    {"", 0},       {"12.45", 12.45},
+      {"9:30", 9},    {"-7", -7},       {".5", 0.5},   {"1.2.3", 1.2}, {"+4x", 4},
+      {"-", 0},       {"3 4", 3},
+  };
+  for (const auto& [text, v] : cases) EXPECT_DOUBLE_EQ(leadingNumber(text), v) << text;
+}
+
+TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
+  EXPECT_EQ(roundHalfEven(4.5), 4);
+  EXPECT_EQ(roundHalfEven(5.5), 6);
+  EXPECT_EQ(roundHalfEven(-2.5), -2);
+  EXPECT_EQ(roundHalfEven(62.5), 62);
+  EXPECT_EQ(roundHalfEven(64.6), 65);
+}
+
+TEST(AddToTime, CarriesOncePerUnitAndWrapsTheDay) {
+  struct Case {
+    const char* in;
+    long minutes, seconds;
+    const char* out;
+  } cases[] = {
+      {"10:58:40", 3, 30, "11:02:10"}, {"23:50:00", 12, 0, "00:02:00"}, {"9:05:00", 0, 0, "09:05:00"},
+      {"00:00:00", 60, 0, "01:00:00"}, {"10:05:00", 8, 16, "10:13:16"}, {"10:31:21", 5, 0, "10:36:21"},
+      {"23:59:59", 0, 59, "00:00:58"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(addToTime(c.in, c.minutes, c.seconds), c.out) << c.in;
+}
+
+TEST(ToThreeDigits, PadsWithZeros) {
+  EXPECT_EQ(toThreeDigits(" 5"), "005");
+  EXPECT_EQ(toThreeDigits(" 45"), "045");
+  EXPECT_EQ(toThreeDigits(" 360"), "360");
+  EXPECT_EQ(toThreeDigits(" 0"), "000");
+  EXPECT_EQ(toThreeDigits(plainNumber(7.0)), "007");
+}
+
+TEST(TwoDigits, AsTheTimeTextsWriteThem) {
+  EXPECT_EQ(twoDigits(7), "07");
+  EXPECT_EQ(twoDigits(59), "59");
+  EXPECT_EQ(twoDigits(0), "00");
+  EXPECT_EQ(twoDigits(-3), "03");  // a negative value keeps only its last digit
+}
+
+}  // namespace
+}  // namespace korvale
