@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/app.h"
+#include "app/batch.h"
 #include "app/options.h"
 #include "platform/fault.h"
 #include "platform/host/host_devices.h"
@@ -62,7 +63,7 @@ int main(int argc, char** argv) {
       case Command::Version: std::cout << "korvale " << KORVALE_VERSION << "\n"; return 0;
       case Command::Init: return initWorkingDirectory(options.arguments.front(), std::cout, std::cerr);
       case Command::Plan:
-      case Command::Form: std::cerr << "korvale: batch printing is not available yet\n"; return 2;
+      case Command::Form: return runBatch(options, std::cout, std::cerr);
       case Command::Run: return runInteractive(options);
     }
   } catch (const OptionsError& e) {

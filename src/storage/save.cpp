@@ -1,12 +1,102 @@
-// Not built yet: the function leaves to the head of the main menu.
+// The save question and the save to the data drive, with the save recovery:
+// a file or device fault while the exercise file is written shows
+// "DISK NOT READY." and asks for the drive again.
+#include "platform/fault.h"
+#include "shell/line_input.h"
 #include "shell/procedures.h"
 #include "shell/screen_kit.h"
+#include "storage/exercise_file.h"
+#include "storage/storage.h"
 
 namespace korvale {
+namespace {
+
+// Sets the recovery in force for the life of an operation.
+class RecoveryScope {
+ public:
+  RecoveryScope(System& sys, Recovery r) : sys_(sys), before_(sys.run.recovery) { sys.run.recovery = r; }
+  ~RecoveryScope() { sys_.run.recovery = before_; }
+  RecoveryScope(const RecoveryScope&) = delete;
+  RecoveryScope& operator=(const RecoveryScope&) = delete;
+
+ private:
+  System& sys_;
+  Recovery before_;
+};
+
+bool acceptedDriveLetter(char c) { return (c >= 'A' && c <= 'M') || (c >= 'a' && c <= 'm'); }
+
+// Writes the exercise file of the current kind to `path`. An IPEX exercise is
+// the fix file copied byte for byte; the fix file goes only once the copy is
+// in place.
+void writeExerciseFile(System& sys, const std::string& path) {
+  if (sys.run.exerciseKind == "IPEX") {
+    std::string fixFile = exerciseFileName("IPEX", sys.ex.navexIdent, ".TMP");
+    sys.io.files.write(path, sys.io.files.read(fixFile));
+    sys.io.files.remove(fixFile);
+    return;
+  }
+  sys.io.files.write(path, writeNavexFile(sys.ex));
+}
+
+}  // namespace
+
+std::string readDriveAnswer(System& sys) {
+  return readLine(sys, LineInputRules{.leftArrowErases = true, .escapeClears = true, .maxLength = 255});
+}
+
+void applyDriveAnswer(System& sys, const std::string& answer) {
+  if (!answer.empty()) sys.run.dataDrive = answer;
+  if (sys.run.dataDrive.size() == 1) sys.run.dataDrive += ":";
+}
 
 void askSaveExercise(System& sys) {
+  auto& screen = sys.io.screen;
+  screen.locate(25, 1);
+  screen.setColours(colour(sys.settings.messageForeground), 0);
+  screen.print(std::string(23, ' ') + " SAVE THIS " + sys.run.exerciseKind + " ON DISK? [Y/N] " +
+               std::string(20, ' '));
+  sys.setNormalColours();
+  std::string key;
+  for (;;) {
+    key = sys.io.keyboard.poll().chars;
+    if (key == "N" || key == "n" || key == "Y" || key == "y") break;
+  }
+  screen.setBackground(0);
+  screen.locate(25, 1);
+  screen.print(std::string(80, ' '));
+  sys.setNormalColours();
+  if (key == "Y" || key == "y") saveExercise(sys);
+}
+
+void saveExercise(System& sys) {
+  RecoveryScope recovery(sys, Recovery::Save);
+  auto& screen = sys.io.screen;
+  if (sys.run.dataDrive.empty()) sys.run.dataDrive = "A:";
   drawBackground(sys);
-  throw GoToMenu{Menu::Main};
+  for (;;) {
+    screen.printAt(12, 26, " SAVE THIS " + sys.run.exerciseKind + " ON DRIVE ");
+    screen.printAt(12, 52, sys.run.dataDrive);
+    screen.locate(12, 52);
+    std::string answer = readDriveAnswer(sys);
+    drawBackground(sys);
+    applyDriveAnswer(sys, answer);
+    if (!acceptedDriveLetter(sys.run.dataDrive[0])) {
+      sys.io.speaker.beep();
+      continue;
+    }
+    std::string path = sys.run.dataDrive + exerciseFileName(sys.run.exerciseKind, sys.ex.navexIdent);
+    try {
+      writeExerciseFile(sys, path);
+    } catch (const Fault& fault) {
+      if (fault.code() < errc::kBadFileNumber) throw;
+      setMessagePosition(sys, 20.4f);
+      msg::diskNotReady(sys);
+      continue;
+    }
+    if (sys.run.exerciseKind != "IPEX") drawBackground(sys);
+    return;
+  }
 }
 
 }  // namespace korvale

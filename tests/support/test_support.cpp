@@ -47,6 +47,18 @@ Harness::Harness(bool runStartUp) {
   if (runStartUp) startUp(sys);
 }
 
+Harness::Harness(const FilesFactory& makeFiles, bool runStartUp)
+    : sys{replaceFiles(machine, dir.path(), makeFiles)} {
+  std::ostringstream quiet;
+  initWorkingDirectory(dir.path(), quiet, quiet);
+  if (runStartUp) startUp(sys);
+}
+
+Platform Harness::replaceFiles(HeadlessMachine& machine, const std::string& workDir, const FilesFactory& makeFiles) {
+  machine.files = makeFiles(workDir);
+  return machine.platform();
+}
+
 bool Harness::runMenusUntilScriptEnds() {
   try {
     runMenus(sys);

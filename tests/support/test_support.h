@@ -1,6 +1,7 @@
 #pragma once
 // Shared test fixtures: a temporary working directory with the default files,
 // and a headless machine with the program's system object on it.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,6 +31,10 @@ class TempDir {
 // headless machine on it and a System that has run start-up.
 struct Harness {
   explicit Harness(bool runStartUp = true);
+  // With the machine's file system replaced before start-up (for example a
+  // HostFiles that injects faults); `makeFiles` gets the working directory.
+  using FilesFactory = std::function<std::unique_ptr<Files>(const std::string& workDir)>;
+  explicit Harness(const FilesFactory& makeFiles, bool runStartUp = true);
   TempDir dir;
   HeadlessMachine machine{dir.path()};
   System sys{machine.platform()};
@@ -43,6 +48,9 @@ struct Harness {
   // A row of the screen as UTF-8.
   std::string row(int r) const;
   std::string rowPart(int r, int from, int to) const;
+
+ private:
+  static Platform replaceFiles(HeadlessMachine& machine, const std::string& workDir, const FilesFactory& makeFiles);
 };
 
 }  // namespace korvale::test

@@ -1,15 +1,18 @@
 #include "platform/host/host_devices.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/host/printer_sinks.h"
 
 namespace korvale {
 namespace {
@@ -22,41 +25,86 @@ class NoPrinter : public Printer {
   void abandonJob() override {}
 };
 
-// The classic printer-to-file: the exact printer byte stream, appended.
-class FilePrinter : public Printer {
- public:
-  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
-  void send(std::string_view bytes) override {
-    int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) throw Fault(errc::kDeviceIo, "printer file " + path_);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ::close(fd);
-        throw Fault(errno == ENOSPC ? errc::kOutOfPaper : errc::kDeviceIo, "printer file " + path_);
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-  }
-  void finishJob() override {}
-  void abandonJob() override {}
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
- private:
-  std::string path_;
-};
+// A queue name goes to lp as one argument; refuse what lp would take for an
+// option or what no queue name holds.
+bool plausibleQueue(const std::string& q) {
+  if (q.empty() || q[0] == '-') return false;
+  for (unsigned char c : q)
+    if (c <= ' ' || c == 127) return false;
+  return true;
+}
 
 }  // namespace
 
 std::unique_ptr<Printer> makePrinter(const std::string& spec) {
+  auto rest = [&](const std::string& prefix) { return spec.substr(prefix.size()); };
   if (spec == "none") return std::make_unique<NoPrinter>();
-  if (spec.rfind("file:", 0) == 0 && spec.size() > 5) return std::make_unique<FilePrinter>(spec.substr(5));
-  throw std::invalid_argument("unknown printer '" + spec + "' (use file:PATH or none)");
+  if (startsWith(spec, "file:") && spec.size() > 5) return makeFilePrinter(rest("file:"));
+  if (startsWith(spec, "dir:") && spec.size() > 4) return makeDirPrinter(rest("dir:"));
+  if (startsWith(spec, "pdf:") && spec.size() > 4) return makePdfPrinter(rest("pdf:"));
+  if (spec == "lp") return makeLpPrinter({});
+  if (startsWith(spec, "lp:")) {
+    LpSettings lp;
+    lp.queue = rest("lp:");
+    if (!plausibleQueue(lp.queue)) throw std::invalid_argument("printer queue '" + lp.queue + "' is not a queue name");
+    return makeLpPrinter(lp);
+  }
+  throw std::invalid_argument("unknown printer '" + spec + "' (use file:PATH, dir:DIR, pdf:DIR, lp[:QUEUE] or none)");
 }
 
-std::string defaultPrinterSpec(const std::string& workDir) { return "file:" + workDir + "/PRINTER.PRN"; }
+std::string defaultPrinterSpec(const std::string& workDir) { return "pdf:" + workDir + "/PRINTOUT"; }
+
+std::string readHostFile(const std::string& hostPath) {
+  auto fault = [&](int err) { return Fault(faultCodeForErrno(err), hostPath, std::strerror(err)); };
+  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw fault(errno);
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    throw fault(EISDIR);
+  }
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      int e = errno;
+      ::close(fd);
+      throw fault(e);
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes) {
+  std::size_t slash = hostPath.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  std::string tmp = dir + "/.korvale-XXXXXX";
+  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
+  if (fd < 0) throw hostFault(errno, hostPath);
+  int err = 0;
+  std::size_t done = 0;
+  while (!err && done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) err = n < 0 ? errno : EIO;
+    else done += static_cast<std::size_t>(n);
+  }
+  if (!err && ::fchmod(fd, 0644) != 0) err = errno;
+  if (!err && ::fsync(fd) != 0) err = errno;
+  if (::close(fd) != 0 && !err && errno != EINTR) err = errno;
+  if (!err && ::rename(tmp.c_str(), hostPath.c_str()) != 0) err = errno;
+  if (err) {
+    ::unlink(tmp.c_str());
+    throw hostFault(err, hostPath);
+  }
+}
 
 HostShell::HostShell(std::string editorCommand, std::function<void()> beforeRun, std::function<void()> afterRun)
     : editorCommand_(std::move(editorCommand)), beforeRun_(std::move(beforeRun)), afterRun_(std::move(afterRun)) {}

@@ -1,0 +1,127 @@
+#include "entry/input_rules.h"
+
+#include "shell/numbers.h"
+#include "shell/screen_kit.h"
+
+namespace korvale {
+
+namespace {
+
+// Rule codes of the refusals.
+constexpr int kScaleRange = 9201;
+constexpr int kTooManyTurningPoints = 9210;
+constexpr int kTasRule = 9220;  // its messages are shown as its tests fail
+constexpr int kWindDirectionRule = 9231;
+constexpr int kWindAbove30 = 9241;
+constexpr int kWindNotMultipleOf5 = 9242;
+constexpr int kTimeTooShort = 9251;
+constexpr int kHoursAbove23 = 9253;
+constexpr int kMinutesAbove59 = 9254;
+constexpr int kStartMinutesAbove30 = 9260;
+constexpr int kReturnMinutesAbove30 = 9270;
+
+// The TAS tests show their messages at once, in order; the first message
+// saves the screen, a second one must not replace that save, so that one
+// removeMessage takes both windows away.
+int checkTas(System& sys, float tas) {
+  bool failed = false;
+  if (tas < 60) {
+    setMessagePosition(sys, 9.649999f);
+    msg::tasBelow60(sys, /*saveScreen=*/!failed);
+    failed = true;
+  }
+  if (tas > 120) {
+    setMessagePosition(sys, 9.649999f);
+    msg::tasAbove120(sys, /*saveScreen=*/!failed);
+    failed = true;
+  }
+  if (!isMultipleOf5(tas)) {
+    setMessagePosition(sys, 9.629999f);
+    msg::multiplesOf5Kts(sys, /*saveScreen=*/!failed);
+    failed = true;
+  }
+  return failed ? kTasRule : 0;
+}
+
+int ruleCodeOf(System& sys, FieldEditState& st) {
+  const float v = st.entryValue;
+  int code = 0;
+  switch (st.fieldRow) {
+    case field::kMapScale:
+      if ((v != 1 && v < 50000) || v > 500000) code = kScaleRange;
+      break;
+    case field::kTurningPoints:
+      if (v > 7) code = kTooManyTurningPoints;
+      break;
+    case field::kTas:
+      code = checkTas(sys, v);
+      break;
+    case field::kWindDirection:
+      if (v > 360 || !isMultipleOf5(v)) code = kWindDirectionRule;
+      break;
+    case field::kWindSpeed:
+      if (v > 30) code = kWindAbove30;
+      if (!isMultipleOf5(v) && sys.settings.windSpeedMode != "A") code = kWindNotMultipleOf5;
+      break;
+    case field::kTakeOffTime: {
+      TimeCheck t = checkTakeOffTime(st.entryText);
+      st.entryText = t.text;
+      code = t.ruleCode;
+      break;
+    }
+    case field::kMinutesToStart:
+      if (v > 30) code = kStartMinutesAbove30;
+      break;
+    case field::kMinutesReturn:
+      if (v > 30) code = kReturnMinutesAbove30;
+      break;
+    default:  // the ident: anything goes
+      break;
+  }
+  return code;
+}
+
+void showRefusal(System& sys, int code) {
+  switch (code) {
+    case kScaleRange: setMessagePosition(sys, 5.65f); msg::mapScaleRange(sys); break;
+    case kTooManyTurningPoints: setMessagePosition(sys, 7.65f); msg::tooManyTurningPoints(sys); break;
+    case kWindDirectionRule: setMessagePosition(sys, 11.65f); msg::multiplesOf5Deg(sys); break;
+    case kWindAbove30: setMessagePosition(sys, 13.65f); msg::windAbove30(sys); break;
+    case kWindNotMultipleOf5: setMessagePosition(sys, 13.65f); msg::multiplesOf5Kts(sys); break;
+    case kTimeTooShort:
+    case kHoursAbove23:
+    case kMinutesAbove59: setMessagePosition(sys, 15.65f); msg::invalidTime(sys); break;
+    case kStartMinutesAbove30: setMessagePosition(sys, 17.65f); msg::minutesAbove30(sys); break;
+    case kReturnMinutesAbove30: setMessagePosition(sys, 19.65f); msg::minutesAbove30(sys); break;
+    default: break;  // the TAS messages are already shown
+  }
+}
+
+}  // namespace
+
+bool isMultipleOf5(float value) { return roundHalfEven(value) % 5 == 0; }
+
+TimeCheck checkTakeOffTime(const std::string& entryText) {
+  TimeCheck t;
+  std::string text = entryText;
+  if (text.size() < 4) t.ruleCode = kTimeTooShort;
+  if (text.size() == 4) text = "0" + text;
+  std::string hours = text.substr(0, 2);
+  std::string minutes = text.size() >= 2 ? text.substr(text.size() - 2) : text;
+  if (leadingNumber(hours) > 23) t.ruleCode = kHoursAbove23;
+  if (leadingNumber(minutes) > 59) t.ruleCode = kMinutesAbove59;
+  t.text = hours + ":" + minutes;
+  return t;
+}
+
+void checkInput(System& sys, FieldEditState& st) {
+  if (st.inputRejected) removeMessage(sys);
+  st.inputRejected = false;
+  int code = ruleCodeOf(sys, st);
+  if (code == 0) return;
+  st.entryText.clear();
+  showRefusal(sys, code);
+  st.inputRejected = true;
+}
+
+}  // namespace korvale

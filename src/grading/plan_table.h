@@ -1,0 +1,19 @@
+#pragma once
+// The flight-plan table: the student's form of the exercise in memory, shown
+// after AUTO (display mode) and used to type a student's plan for marking.
+#include "shell/system.h"
+
+namespace korvale {
+
+// The most legs the table has room for (rows 8 to 22, bottom rule on 23).
+inline constexpr int kPlanTableLegs = 8;
+
+// Draws the table (the background, the title row, the headings and one row
+// per leg). Exercises whose ident begins with "#" show their true tracks.
+void drawPlanTable(System& sys);
+
+// Marking mode: the instructor types the student's plan into the table,
+// then the penalties are computed. Never returns to its caller.
+[[noreturn]] void editStudentPlan(System& sys);
+
+}  // namespace korvale

@@ -1,0 +1,29 @@
+#pragma once
+// The flight plan of the exercise in memory: the leg distances, headings,
+// ground speeds and times, the procedure turns, the time schedule, the total
+// distance and the landing time.
+#include <optional>
+#include <string>
+
+#include "shell/exercise.h"
+
+namespace korvale {
+
+// Why an exercise cannot be computed (data that only an exercise file
+// written by other means can hold: a TAS of 0, a wind as strong as the TAS,
+// a ground speed that rounds to 0, more than 11 legs, numbers that are not
+// numbers). Empty when the plan can be computed.
+struct PlanProblem {
+  std::string reason;  // second line of the refusal, upper case
+};
+std::optional<PlanProblem> planProblem(const Exercise& ex);
+
+// Computes the whole plan into the record. Never divides by zero or leaves
+// the leg tables, whatever the data; the results are only meaningful when
+// planProblem found nothing.
+void computePlan(Exercise& ex);
+
+// The refusal's first line.
+inline constexpr const char* kPlanRefusedLine = "EXERCISE CANNOT BE COMPUTED";
+
+}  // namespace korvale

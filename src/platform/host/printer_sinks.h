@@ -1,0 +1,42 @@
+#pragma once
+// The printer sinks behind makePrinter, and the helpers they share with the
+// batch commands: the printer byte stream as UTF-8 text, numbered printout
+// files written atomically, and the PDF page renderer.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/devices.h"
+
+namespace korvale {
+
+// CP437 printer bytes as UTF-8 text: CR LF becomes LF, form feeds stay.
+std::string printerBytesToText(std::string_view bytes);
+
+// dir:DIR — each printout as UTF-8 text in its own file DIR/korvale-NNNN.txt.
+std::unique_ptr<Printer> makeDirPrinter(std::string dir);
+// pdf:DIR — each printout as a PDF in DIR/korvale-NNNN.pdf.
+std::unique_ptr<Printer> makePdfPrinter(std::string dir);
+// file:PATH — the exact printer byte stream, appended to PATH.
+std::unique_ptr<Printer> makeFilePrinter(std::string path);
+
+// lp[:QUEUE] — each printout handed to the print service as one job.
+struct LpSettings {
+  std::string queue;          // empty: the default destination
+  std::string program = "lp"; // looked up in PATH
+  int timeoutMs = 20000;      // the job is killed after this
+};
+std::unique_ptr<Printer> makeLpPrinter(LpSettings settings);
+
+// Writes `bytes` to DIR/korvale-NNNN.EXT under the next free number (after
+// the highest one there), creating DIR when needed; the file appears whole
+// or not at all. Returns its path. Faults carry printer codes.
+std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes);
+
+// Printer jobs (CP437 byte streams) as one PDF: A4 portrait, 80 columns in a
+// monospaced font, a new page at every form feed (and when a page is full).
+// Throws a Fault with a printer code when cairo fails.
+std::string renderPrinterPdf(const std::vector<std::string>& jobs);
+
+}  // namespace korvale

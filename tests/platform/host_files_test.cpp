@@ -1,0 +1,149 @@
+// The host file system behind the drive letters: names stay inside their
+// drive's directory, and a write replaces a file whole or not at all.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "platform/fault.h"
+#include "support/test_support.h"
+
+namespace korvale {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+int faultCode(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Fault& fault) {
+    return fault.code();
+  }
+  return 0;
+}
+
+// Fails the next `failures` writes of file data with a host error.
+class FailingFiles : public HostFiles {
+ public:
+  using HostFiles::HostFiles;
+  int failures = 0;
+  int error = ENOSPC;
+
+ protected:
+  void beforeWrite(const std::string& hostPath) override {
+    if (failures > 0) {
+      --failures;
+      throw hostFault(error, hostPath);
+    }
+  }
+};
+
+struct HostFilesTest : ::testing::Test {
+  TempDir work;
+  TempDir outside;
+  HostFilesTest() {
+    fs::create_directory(work.file("A"));
+    fs::create_directory(work.file("A/DATA"));
+  }
+};
+
+TEST_F(HostFilesTest, DriveTextsReachTheirDirectories) {
+  HostFiles files(work.path(), {{'B', outside.path()}});
+  files.write("A:NAVEX07.DTA", "a");
+  files.write("a:\\DATA\\NAVEX08.DTA", "b");
+  files.write("b:NAVEX09.DTA", "c");
+  EXPECT_EQ(work.read("A/NAVEX07.DTA"), "a");
+  EXPECT_EQ(work.read("A/DATA/NAVEX08.DTA"), "b");
+  EXPECT_EQ(outside.read("NAVEX09.DTA"), "c");
+  // Names and folders are found whatever their case.
+  EXPECT_EQ(files.read("A:\\data\\navex08.dta"), "b");
+  EXPECT_EQ(files.read("B:NAVEX09.DTA"), "c");
+}
+
+TEST_F(HostFilesTest, NamesThatLeaveTheDriveAreRefused) {
+  HostFiles files(work.path(), {});
+  fs::create_symlink(outside.path(), work.file("A/OUT"));
+  outside.write("SECRET.DTA", "x");
+  struct Case {
+    const char* path;
+    int code;
+  } cases[] = {
+      {"A:..\\NAVEX07.DTA", errc::kPathNotFound},
+      {"A:\\..\\NAVEX07.DTA", errc::kPathNotFound},
+      {"A:\\DATA\\..\\..\\NAVEX07.DTA", errc::kPathNotFound},
+      {"A:..", errc::kPathNotFound},
+      {"A:\\OUT\\NAVEX07.DTA", errc::kPathNotFound},
+      {"A:/tmp/NAVEX07.DTA", errc::kBadFileName},
+      {"A:NAVEX/.DTA", errc::kBadFileName},
+      {"/tmp/NAVEX07.DTA", errc::kBadFileName},
+      {"..\\NAVEX07.DTA", errc::kPathNotFound},
+      {"Z:NAVEX07.DTA", errc::kDeviceUnavailable},
+      {"C:NAVEX07.DTA", errc::kDiskNotReady},  // no directory behind C
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(faultCode([&] { files.write(c.path, "bad"); }), c.code) << c.path;
+    EXPECT_NE(faultCode([&] { files.read(c.path); }), 0) << c.path;
+  }
+  EXPECT_EQ(faultCode([&] { files.read("A:\\OUT\\SECRET.DTA"); }), errc::kPathNotFound);
+  EXPECT_EQ(faultCode([&] { files.list("A:\\OUT\\*.DTA"); }), errc::kPathNotFound);
+  // Nothing was written anywhere but where it belongs.
+  EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator{}), 1);
+  EXPECT_FALSE(work.exists("NAVEX07.DTA"));
+  EXPECT_FALSE(fs::exists(fs::path(work.path()).parent_path() / "NAVEX07.DTA"));
+}
+
+TEST_F(HostFilesTest, ASymlinkedFileIsNeitherReadNorWrittenThrough) {
+  HostFiles files(work.path(), {});
+  outside.write("TARGET", "keep");
+  fs::create_symlink(outside.file("TARGET"), work.file("A/NAVEX07.DTA"));
+  EXPECT_EQ(faultCode([&] { files.read("A:NAVEX07.DTA"); }), errc::kFileNotFound);
+  EXPECT_EQ(faultCode([&] { files.write("A:NAVEX07.DTA", "new"); }), errc::kPathAccess);
+  EXPECT_EQ(outside.read("TARGET"), "keep");
+}
+
+TEST_F(HostFilesTest, AFailedWriteLeavesTheOldFileAndNoLeftovers) {
+  FailingFiles files(work.path(), {});
+  files.write("A:NAVEX07.DTA", "old contents");
+  for (int error : {ENOSPC, EROFS, EIO}) {
+    files.failures = 1;
+    files.error = error;
+    EXPECT_EQ(faultCode([&] { files.write("A:NAVEX07.DTA", "new contents"); }), faultCodeForErrno(error));
+    EXPECT_EQ(work.read("A/NAVEX07.DTA"), "old contents");
+  }
+  // Only the file itself: no temporary file stays beside it.
+  EXPECT_EQ(std::distance(fs::directory_iterator(work.file("A")), fs::directory_iterator{}), 2);  // + DATA
+  files.write("A:NAVEX07.DTA", "new contents");
+  EXPECT_EQ(work.read("A/NAVEX07.DTA"), "new contents");
+  EXPECT_EQ(fs::status(work.file("A/NAVEX07.DTA")).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+}
+
+TEST_F(HostFilesTest, AReadOnlyDirectoryRefusesTheWrite) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
+  HostFiles files(work.path(), {});
+  files.write("A:NAVEX07.DTA", "old");
+  fs::permissions(work.file("A"), fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(faultCode([&] { files.write("A:NAVEX07.DTA", "new"); }), errc::kPathAccess);
+  fs::permissions(work.file("A"), fs::perms::owner_all);
+  EXPECT_EQ(work.read("A/NAVEX07.DTA"), "old");
+}
+
+TEST_F(HostFilesTest, ListingMatchesThePatternAndHidesTemporaryFiles) {
+  HostFiles files(work.path(), {});
+  for (const char* n : {"NAVEX07.DTA", "navex08.dta", "IPEX07.DTA", ".korvale-abc123", "NAVEX09.TXT"})
+    work.write(std::string("A/") + n, "x");
+  std::vector<std::string> names;
+  for (const DirEntry& e : files.list("A:NAVEX*.DTA")) names.push_back(e.name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"NAVEX07.DTA", "navex08.dta"}));
+  EXPECT_TRUE(files.list("A:XYZ*.DTA").empty());
+  EXPECT_GT(files.freeBytes("A:NAVEX*.DTA"), 0u);
+}
+
+}  // namespace
+}  // namespace korvale

@@ -1,0 +1,221 @@
+#include "platform/host/printer_sinks.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <stdexcept>
+#include <string>
+
+#include "platform/fault.h"
+#include "platform/host/host_devices.h"
+#include "support/test_support.h"
+
+namespace korvale {
+namespace {
+
+using test::TempDir;
+
+// A small printout in CP437 with two pages: a box character, CR LF, form feeds.
+const std::string kTwoPages = "\r\n \xDD\xC4\xC4\xDE x\r\n\f\r\nPAGE 2\r\n\f\r\n";
+
+int faultCode(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Fault& fault) {
+    return fault.code();
+  }
+  return 0;
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+int pdfPages(const std::string& path) {
+  std::string out;
+  if (FILE* p = ::popen(("pdfinfo '" + path + "' 2>/dev/null").c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  std::smatch m;
+  if (std::regex_search(out, m, std::regex("Pages:\\s+(\\d+)"))) return std::stoi(m[1]);
+  return -1;
+}
+
+TEST(MakePrinter, KnownAndRefusedSpecs) {
+  for (const char* spec : {"none", "file:/tmp/x.prn", "dir:/tmp/x", "pdf:/tmp/x", "lp", "lp:office"})
+    EXPECT_NE(makePrinter(spec), nullptr) << spec;
+  for (const char* spec : {"", "file:", "dir:", "pdf:", "lp:", "lp:-o", "lp:a b", "printer", "FILE:x"})
+    EXPECT_THROW(makePrinter(spec), std::invalid_argument) << spec;
+  EXPECT_EQ(defaultPrinterSpec("/home/u/kvl"), "pdf:/home/u/kvl/PRINTOUT");
+}
+
+TEST(MakePrinter, NoneTimesOut) {
+  auto p = makePrinter("none");
+  EXPECT_EQ(faultCode([&] { p->send("\r\n"); }), errc::kDeviceTimeout);
+}
+
+TEST(PrinterBytesToText, Utf8WithFormFeedsAndLfLines) {
+  EXPECT_EQ(printerBytesToText(kTwoPages), "\n ▌──▐ x\n\f\nPAGE 2\n\f\n");
+}
+
+TEST(FilePrinter, AppendsTheExactByteStream) {
+  TempDir dir;
+  auto p = makePrinter("file:" + dir.file("PRINTER.PRN"));
+  p->send("first ");
+  p->send(kTwoPages);
+  p->finishJob();
+  p->send("half");
+  p->abandonJob();  // what went out stays, as on paper
+  p->send("third");
+  p->finishJob();
+  EXPECT_EQ(dir.read("PRINTER.PRN"), "first " + kTwoPages + "halfthird");
+}
+
+TEST(FilePrinter, FullDiskAndMissingFolderArePrinterFaults) {
+  auto full = makePrinter("file:/dev/full");
+  EXPECT_EQ(faultCode([&] { full->send("x"); }), errc::kOutOfPaper);
+  TempDir dir;
+  auto nowhere = makePrinter("file:" + dir.file("no/such/folder.prn"));
+  int code = faultCode([&] { nowhere->send("x"); });
+  EXPECT_TRUE(isPrinterFault(code)) << code;
+}
+
+TEST(DirPrinter, EachPrintoutItsOwnNumberedFile) {
+  TempDir dir;
+  const std::string out = dir.file("PRINTOUT");  // created on the first printout
+  auto p = makePrinter("dir:" + out);
+  p->send(kTwoPages);
+  p->finishJob();
+  p->send("dropped");
+  p->abandonJob();
+  p->finishJob();  // an empty job writes nothing
+  p->send("second\r\n\f\r\n");
+  p->finishJob();
+  EXPECT_EQ(filesIn(out), (std::vector<std::string>{"korvale-0001.txt", "korvale-0002.txt"}));
+  EXPECT_EQ(dir.read("PRINTOUT/korvale-0001.txt"), printerBytesToText(kTwoPages));
+  EXPECT_EQ(dir.read("PRINTOUT/korvale-0002.txt"), "second\n\f\n");
+
+  // numbering goes on after the highest number there, whatever made it
+  dir.write("PRINTOUT/korvale-0041.txt", "old");
+  p->send("x");
+  p->finishJob();
+  EXPECT_TRUE(dir.exists("PRINTOUT/korvale-0042.txt"));
+  EXPECT_EQ(filesIn(out).size(), 4u);  // no temporary file left behind
+}
+
+TEST(DirPrinter, UnwritableFolderIsAPrinterFault) {
+  TempDir dir;
+  dir.write("plain-file", "");
+  auto p = makePrinter("dir:" + dir.file("plain-file"));
+  p->send("x");
+  int code = faultCode([&] { p->finishJob(); });
+  EXPECT_TRUE(isPrinterFault(code)) << code;
+  p->abandonJob();
+}
+
+TEST(PdfPrinter, OnePagePerFormFeed) {
+  TempDir dir;
+  auto p = makePrinter("pdf:" + dir.path());
+  p->send(kTwoPages);
+  p->finishJob();
+  p->send("no form feed at the end\r\n");
+  p->finishJob();
+  ASSERT_EQ(filesIn(dir.path()), (std::vector<std::string>{"korvale-0001.pdf", "korvale-0002.pdf"}));
+  EXPECT_EQ(dir.read("korvale-0001.pdf").substr(0, 5), "%PDF-");
+  EXPECT_EQ(pdfPages(dir.file("korvale-0001.pdf")), 2);
+  EXPECT_EQ(pdfPages(dir.file("korvale-0002.pdf")), 1);
+
+  std::string three = renderPrinterPdf({kTwoPages, "third page\r\n\f\r\n"});
+  dir.write("three.pdf", three);
+  EXPECT_EQ(pdfPages(dir.file("three.pdf")), 3);
+}
+
+TEST(PdfPrinter, APageFullOfLinesGoesOnToTheNext) {
+  std::string lines;
+  for (int i = 0; i < 100; ++i) lines += "line\r\n";
+  TempDir dir;
+  dir.write("long.pdf", renderPrinterPdf({lines + "\f\r\n"}));
+  EXPECT_EQ(pdfPages(dir.file("long.pdf")), 2);
+}
+
+// ---- lp: a stand-in print program records its arguments and its input ----
+
+struct FakeLp {
+  TempDir dir;
+  std::string program(const std::string& body, const std::string& name = "lp") {
+    const std::string path = dir.file(name);
+    dir.write(name, "#!/bin/sh\n" + body + "\n");
+    ::chmod(path.c_str(), 0755);
+    return path;
+  }
+};
+
+TEST(LpPrinter, OneJobPerPrintoutWithTheQueue) {
+  FakeLp fake;
+  LpSettings s;
+  s.queue = "office";
+  s.program = fake.program("echo \"$@\" >> \"$(dirname \"$0\")/args\"; cat >> \"$(dirname \"$0\")/jobs\"; "
+                           "echo 'request id is office-1 (1 file(s))'");
+  auto p = makeLpPrinter(s);
+  p->send(kTwoPages);
+  p->finishJob();
+  p->send("second\r\n\f\r\n");
+  p->finishJob();
+  EXPECT_EQ(fake.dir.read("args"), "-d office -t korvale\n-d office -t korvale\n");
+  EXPECT_EQ(fake.dir.read("jobs"), printerBytesToText(kTwoPages) + "second\n\f\n");
+}
+
+TEST(LpPrinter, RefusalsAndSilenceArePrinterFaults) {
+  FakeLp fake;
+  struct Case {
+    const char* what;
+    std::string program;
+    int code;
+    const char* placeHas;
+  } cases[] = {
+      {"unknown queue", fake.program("cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1",
+                                     "lp-refuses"),
+       errc::kDeviceFault, "does not exist"},
+      {"no lp", fake.dir.file("no-such-lp"), errc::kDeviceUnavailable, "cannot start"},
+      {"no answer", fake.program("exec sleep 30", "lp-hangs"), errc::kDeviceTimeout, "no answer"},
+  };
+  for (const auto& c : cases) {
+    LpSettings s;
+    s.program = c.program;
+    s.timeoutMs = 1000;
+    auto p = makeLpPrinter(s);
+    p->send(kTwoPages);
+    auto start = std::chrono::steady_clock::now();
+    try {
+      p->finishJob();
+      ADD_FAILURE() << c.what << ": no fault";
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.code(), c.code) << c.what;
+      EXPECT_TRUE(isPrinterFault(f.code())) << c.what;
+      EXPECT_NE(f.place().find(c.placeHas), std::string::npos) << c.what << ": " << f.place();
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+    p->abandonJob();
+  }
+}
+
+TEST(LpPrinter, AProgramThatStopsReadingDoesNotEndOurs) {
+  FakeLp fake;
+  LpSettings s;
+  s.program = fake.program("exit 0");
+  auto p = makeLpPrinter(s);
+  p->send(std::string(1 << 20, 'x'));  // more than a pipe holds
+  EXPECT_EQ(faultCode([&] { p->finishJob(); }), errc::kDeviceFault);
+}
+
+}  // namespace
+}  // namespace korvale
