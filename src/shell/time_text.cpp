@@ -26,6 +26,17 @@ std::string addToTime(std::string_view timeIn, long addMinutes, long addSeconds)
     hours += 1;
   }
   if (hours >= 24) hours -= 24;
+  // A negative flying time (the entry rules set upper limits only) borrows
+  // from the next unit instead of writing a wrong time.
+  if (seconds < 0) {
+    seconds += 60;
+    minutes -= 1;
+  }
+  while (minutes < 0) {
+    minutes += 60;
+    hours -= 1;
+  }
+  while (hours < 0) hours += 24;
   return twoDigits(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(seconds);
 }
 

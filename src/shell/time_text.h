@@ -10,7 +10,8 @@ namespace korvale {
 std::string twoDigits(long value);
 
 // Adds whole minutes and seconds to a time text HH:MM:SS (or H:MM:SS), with
-// one carry per unit and the day wrapping at 24 hours.
+// one carry per unit and the day wrapping at 24 hours. Negative minutes
+// borrow from the hours (10:00:00 minus 5 minutes is 09:55:00).
 std::string addToTime(std::string_view timeIn, long addMinutes, long addSeconds);
 
 // The plain text of a whole number 0-999 (" 5") as three digits ("005").
