@@ -602,7 +602,9 @@ std::optional<Key> CursesTerminal::nextKey(int timeoutMs) {
       char buffer[256];
       ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (n > 0) {
-        pending_.append(buffer, static_cast<std::size_t>(n));
+        // Keys typed while the terminal is too small to show the screen would
+        // act unseen: they are dropped.
+        if (!noticeShown_) pending_.append(buffer, static_cast<std::size_t>(n));
         continue;
       }
       if (n == 0 || (errno != EINTR && errno != EAGAIN)) hangUp();
