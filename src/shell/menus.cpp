@@ -146,14 +146,15 @@ Menu mainMenuLoop(System& sys) {
 void askExit(System& sys) {
   msg::exitQuestion(sys);
   for (;;) {
-    std::string key = sys.io.keyboard.poll().chars;
-    if (key == "Y" || key == "y") {
+    const KeyInput in = sys.io.keyboard.poll();
+    const char key = in.chars.size() == 1 ? in.chars[0] : '\0';
+    if (key == 'Y' || key == 'y') {
       sys.setNormalColours();
       sys.io.screen.clear();
       if (sys.io.files.exists("G.BLD")) sys.io.files.remove("G.BLD");
       throw ExitProgram{0};
     }
-    if (key == "N" || key == "n") {
+    if (key == 'N' || key == 'n') {
       removeMessage(sys);
       throw GoToMenu{sys.currentMenu()};
     }

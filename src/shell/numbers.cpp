@@ -37,40 +37,53 @@ std::string fixedAwayFromZero(double absValue, int decimals) {
   std::string out = digits.substr(0, intLen);
   // strip leading zeros of the integer part, keep one
   std::size_t nz = out.find_first_not_of('0');
-  out = nz == std::string::npos ? "0" : out.substr(nz);
-  if (decimals > 0) out += "." + digits.substr(intLen);
+  out = nz == std::string::npos ? std::string("0") : out.substr(nz);
+  if (decimals > 0) {
+    out += '.';
+    out.append(digits, intLen);
+  }
   return out;
 }
 
 }  // namespace
 
-std::string plainNumber(double value) {
+std::string plainNumber(double value, int significantDigits) {
   if (value == 0 || std::isnan(value)) return " 0";
-  std::string sign = value < 0 ? "-" : " ";
+  std::string out(1, value < 0 ? '-' : ' ');
   double a = std::fabs(value);
-  if (std::isinf(a)) return sign + "INF";
-  // 16 significant digits, then written out in fixed notation.
+  if (std::isinf(a)) return out.append("INF");
+  // The significant digits, then written out in fixed notation.
   char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15e", a);
-  std::string s = buf;  // d.ddddddddddddddde[+-]XX
+  std::snprintf(buf, sizeof buf, "%.*e", significantDigits - 1, a);
+  std::string s = buf;  // d.ddd...e[+-]XX
   std::size_t e = s.find('e');
   int exponent = std::atoi(s.c_str() + e + 1);
-  std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
+  std::string digits(1, s[0]);
+  if (e > 2) digits.append(s, 2, e - 2);
   while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  std::string out;
   int intDigits = exponent + 1;
   if (intDigits <= 0) {
-    out = "." + std::string(static_cast<std::size_t>(-intDigits), '0') + digits;
+    out += '.';
+    out.append(static_cast<std::size_t>(-intDigits), '0');
+    out += digits;
   } else if (static_cast<std::size_t>(intDigits) >= digits.size()) {
-    out = digits + std::string(static_cast<std::size_t>(intDigits) - digits.size(), '0');
+    out += digits;
+    out.append(static_cast<std::size_t>(intDigits) - digits.size(), '0');
   } else {
-    out = digits.substr(0, static_cast<std::size_t>(intDigits)) + "." +
-          digits.substr(static_cast<std::size_t>(intDigits));
+    out.append(digits, 0, static_cast<std::size_t>(intDigits));
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(intDigits));
   }
-  return sign + out;
+  return out;
 }
 
-std::string formatPattern(double value, std::string_view pattern) {
+std::string plainNumber(double value) { return plainNumber(value, 16); }
+
+std::string displayNumber(float value) { return plainNumber(static_cast<double>(value), 7); }
+
+namespace {
+
+std::string formatPattern(double value, std::string_view pattern, const std::string& plainText) {
   std::size_t width = pattern.size();
   std::size_t point = pattern.find('.');
   int decimals = point == std::string_view::npos ? 0 : static_cast<int>(width - point - 1);
@@ -79,11 +92,28 @@ std::string formatPattern(double value, std::string_view pattern) {
   bool isZero = body.find_first_not_of("0.") == std::string::npos;
   bool negative = value < 0 && !isZero;
   std::string intPart = body.substr(0, body.find('.'));
-  if (intPlaces == 0 && intPart == "0") body = body.substr(1);  // no place for the "0"
-  std::string text = (negative ? "-" : "") + body;
+  if (intPlaces == 0 && intPart == "0") body.erase(0, 1);  // no place for the "0"
   std::size_t neededInt = (negative ? 1 : 0) + (intPlaces == 0 && intPart == "0" ? 0 : intPart.size());
-  if (neededInt > intPlaces) return "%" + plainNumber(value).substr(value < 0 ? 0 : 1);
-  return std::string(width - text.size(), ' ') + text;
+  if (neededInt > intPlaces) {
+    std::string overflow("%");
+    overflow.append(plainText, plainText[0] == ' ' ? 1 : 0);
+    return overflow;
+  }
+  std::size_t textSize = body.size() + (negative ? 1 : 0);
+  std::string out(width - textSize, ' ');
+  if (negative) out += '-';
+  out += body;
+  return out;
+}
+
+}  // namespace
+
+std::string formatPattern(double value, std::string_view pattern) {
+  return formatPattern(value, pattern, plainNumber(value));
+}
+
+std::string formatPattern(float value, std::string_view pattern) {
+  return formatPattern(static_cast<double>(value), pattern, displayNumber(value));
 }
 
 double leadingNumber(std::string_view text) {

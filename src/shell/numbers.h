@@ -9,21 +9,26 @@ namespace korvale {
 // Sign place ("-" or a blank), then the digits: whole numbers without a
 // point, other values with up to 16 significant digits, no trailing zeros and
 // no "0" before the point ([ 5], [-12.5], [ .5]). No trailing blank.
+// This is the form of the exercise files: a float is written from its exact
+// value, so 12.3 stored in single precision gives [ 12.30000019073486].
 std::string plainNumber(double value);
-
-// A single-precision value: the stored float, written from its exact value.
 inline std::string plainNumber(float value) { return plainNumber(static_cast<double>(value)); }
+std::string plainNumber(double value, int significantDigits);
 
-// As printed on the screen or the printer: the plain number and one blank.
-inline std::string printedNumber(float value) { return plainNumber(value) + " "; }
+// A single-precision value as the screen and the printer show it: the plain
+// form with the 7 significant digits the value holds (75.4, not
+// 75.40000152587891).
+std::string displayNumber(float value);
+
+// As printed on the screen or the printer: the number and one blank.
+inline std::string printedNumber(float value) { return displayNumber(value) + " "; }
 
 // The value through a pattern such as "##.#": rounded to the pattern's
 // decimals by its exact value, halves away from zero, right-aligned; "%" and
 // the plain text when it does not fit.
+// A float that does not fit gives "%" and its displayNumber digits.
 std::string formatPattern(double value, std::string_view pattern);
-inline std::string formatPattern(float value, std::string_view pattern) {
-  return formatPattern(static_cast<double>(value), pattern);
-}
+std::string formatPattern(float value, std::string_view pattern);
 
 // The decimal number a text begins with (leading blanks skipped, a sign,
 // digits and one point); 0 when it begins with none.

@@ -1,5 +1,7 @@
 #include "shell/time_text.h"
 
+#include <algorithm>
+
 #include "shell/numbers.h"
 
 namespace korvale {
@@ -11,6 +13,10 @@ std::string twoDigits(long value) {
 }
 
 std::string addToTime(std::string_view timeIn, long addMinutes, long addSeconds) {
+  // Callers add at most an hour; keep anything wilder (a crafted file) from
+  // overflowing the arithmetic below.
+  addMinutes = std::clamp(addMinutes, -100000L, 100000L);
+  addSeconds = std::clamp(addSeconds, -100000L, 100000L);
   std::string t(timeIn);
   if (t.size() == 7) t = "0" + t;
   t.resize(8, ' ');
@@ -29,14 +35,16 @@ std::string addToTime(std::string_view timeIn, long addMinutes, long addSeconds)
   // A negative flying time (the entry rules set upper limits only) borrows
   // from the next unit instead of writing a wrong time.
   if (seconds < 0) {
-    seconds += 60;
-    minutes -= 1;
+    long borrow = (-seconds + 59) / 60;
+    seconds += 60 * borrow;
+    minutes -= borrow;
   }
-  while (minutes < 0) {
-    minutes += 60;
-    hours -= 1;
+  if (minutes < 0) {
+    long borrow = (-minutes + 59) / 60;
+    minutes += 60 * borrow;
+    hours -= borrow;
   }
-  while (hours < 0) hours += 24;
+  if (hours < 0) hours = (hours % 24 + 24) % 24;
   return twoDigits(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(seconds);
 }
 

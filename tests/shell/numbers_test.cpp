@@ -58,6 +58,18 @@ TEST(PlainNumber, SignPlaceDigitsSixteenSignificant) {
   EXPECT_EQ(printedNumber(270.0f), " 270 ");
 }
 
+// The screen and the printer show a float with the digits it holds; only the
+// exercise files carry the 16-digit form of its exact value.
+TEST(DisplayNumber, SingleValuesShowTheirSevenDigits) {
+  EXPECT_EQ(printedNumber(75.4f), " 75.4 ");
+  EXPECT_EQ(displayNumber(4.6f), " 4.6");
+  EXPECT_EQ(displayNumber(-0.5f), "-.5");
+  EXPECT_EQ(displayNumber(500000.0f), " 500000");
+  EXPECT_EQ(formatPattern(100.4f, "##.#"), "%100.4");
+  EXPECT_EQ(formatPattern(1234567.0f, "######"), "%1234567");
+  EXPECT_EQ(plainNumber(12.3f), " 12.30000019073486");
+}
+
 TEST(LeadingNumber, ReadsTheNumberATextBeginsWith) {
   const std::pair<const char*, double> cases[] = {
       {"80", 80},     {"  62.5", 62.5}, {"abc", 0},    {"", 0},       {"12.45", 12.45},
