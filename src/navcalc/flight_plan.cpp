@@ -16,6 +16,10 @@ bool finite(float v) { return std::isfinite(v); }
 // Numbers used as whole minutes must fit a long comfortably.
 bool usableMinutes(float v) { return finite(v) && std::fabs(v) < 1e6f; }
 
+// Flying minutes as whole minutes for the time texts; what is not a usable
+// number counts as 0 (such an exercise is refused before it is computed).
+long wholeMinutes(float v) { return usableMinutes(v) ? roundHalfEven(v) : 0; }
+
 // A failed exercise leaves no plan of an earlier exercise behind.
 void clearPlan(Exercise& ex) {
   for (int i = 0; i < kLegTableSize; ++i) {
@@ -60,7 +64,7 @@ std::optional<PlanProblem> planProblem(const Exercise& ex) {
 }
 
 void computePlan(Exercise& ex) {
-  ex.passStartTime = addToTime(ex.takeOffTime, roundHalfEven(ex.minutesToStart), 0);
+  ex.passStartTime = addToTime(ex.takeOffTime, wholeMinutes(ex.minutesToStart), 0);
   ex.degToRad = degToRadConstant();
   ex.scheduleTime[0] = ex.passStartTime;
   ex.totalDistance = 0;
@@ -91,7 +95,7 @@ void computePlan(Exercise& ex) {
   }
 
   std::string landing =
-      addToTime(ex.scheduleTime[static_cast<std::size_t>(legs)], 1 + roundHalfEven(ex.minutesReturn), 0);
+      addToTime(ex.scheduleTime[static_cast<std::size_t>(legs)], 1 + wholeMinutes(ex.minutesReturn), 0);
   ex.landingTime = landing.substr(0, 6) + "00";
 }
 

@@ -217,6 +217,7 @@ TEST(PlanProblem, RefusesWhatCannotBeComputed) {
        "LEG 3 NOT VALID"},
       {"scale not a number", with([&](Exercise& e) { e.nmPerMapUnit = nan; }), "MAP SCALE NOT VALID"},
       {"minutes not a number", with([&](Exercise& e) { e.minutesReturn = nan; }), "FLYING MINUTES NOT VALID"},
+      {"minutes beyond any day", with([](Exercise& e) { e.minutesToStart = -1e30f; }), "FLYING MINUTES NOT VALID"},
       {"ground speed rounding to 0", with([](Exercise& e) {
          e.windDirection = 360;
          e.windSpeed = 99.97f;
