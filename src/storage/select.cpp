@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "platform/cp437.h"
 #include "platform/fault.h"
 #include "shell/numbers.h"
 #include "shell/procedures.h"

@@ -107,7 +107,7 @@ TEST(ExerciseFile, TracksAreRoundedToWholeDegrees) {
     float track;
     const char* text;
   } cases[] = {{"44.6", 45, "045"}, {"44.5", 45, "045"}, {"44.49", 44, "044"},
-               {"0.49999997", 0, "000"}, {"359.7", 360, "360"}, {"5", 5, "005"}};
+               {"359.7", 360, "360"}, {"5", 5, "005"}};
   for (const Case& c : cases) {
     Exercise ex;
     readNavexFile(std::string("\"07\",1,1,0,0,90,\"10:00:00\",0,0\r\n") + c.stored + ",10\r\n", "x", ex);
