@@ -4,7 +4,9 @@
 
 namespace korvale {
 
-std::string readLine(System& sys, const LineInputRules& rules) {
+namespace {
+
+std::optional<std::string> readLineImpl(System& sys, const LineInputRules& rules, bool escapeCancels) {
   auto& screen = sys.io.screen;
   std::string typed;
   auto eraseLast = [&] {
@@ -26,6 +28,7 @@ std::string readLine(System& sys, const LineInputRules& rules) {
     if (c == '\b') {
       eraseLast();
     } else if (c == '\x1b') {
+      if (escapeCancels && typed.empty()) return std::nullopt;
       if (rules.escapeClears)
         while (!typed.empty()) eraseLast();
     } else if (static_cast<unsigned char>(c) >= 32 && typed.size() < rules.maxLength) {
@@ -33,6 +36,14 @@ std::string readLine(System& sys, const LineInputRules& rules) {
       screen.print(std::string(1, c));
     }
   }
+}
+
+}  // namespace
+
+std::string readLine(System& sys, const LineInputRules& rules) { return *readLineImpl(sys, rules, false); }
+
+std::optional<std::string> readLineOrCancel(System& sys, const LineInputRules& rules) {
+  return readLineImpl(sys, rules, true);
 }
 
 double numberReply(const std::string& line) { return leadingNumber(line); }

@@ -2,6 +2,7 @@
 // Keyboard line input at the cursor: typed characters are echoed, Backspace
 // removes the last typed one, Return ends the line. The text shown before
 // the cursor stays; only typed keys form the answer.
+#include <optional>
 #include <string>
 
 #include "shell/system.h"
@@ -16,6 +17,8 @@ struct LineInputRules {
 
 // Reads one line; the cursor stays on its row afterwards.
 std::string readLine(System& sys, const LineInputRules& rules = {});
+// As readLine, but Esc pressed while nothing is typed cancels: no answer.
+std::optional<std::string> readLineOrCancel(System& sys, const LineInputRules& rules = {});
 
 // The number a reply begins with (0 when none), and a text reply without its
 // leading blanks, ending at the first comma (or at the closing quote when it

@@ -99,8 +99,14 @@ void showMessage(System& sys, MessageStyle style, bool saveScreen) {
   StyleColours c = coloursOf(sys.settings, style);
   screen.setColours(c.foreground, c.background);
   if (style == MessageStyle::Error) sys.io.speaker.beep();
-  if (saveScreen)
-    sys.io.files.write("G.BLD", encodeScreenImage(screen.bytes(kScreenSaveOffset, kScreenSaveBytes)));
+  if (saveScreen) {
+    sys.screenSave.rows = screen.bytes(kScreenSaveOffset, kScreenSaveBytes);
+    try {
+      sys.io.files.write("G.BLD", encodeScreenImage(sys.screenSave.rows));
+    } catch (const Fault&) {
+      // A full or read-only working directory: the copy in memory serves.
+    }
+  }
 
   const MessageWindow& m = sys.message;
   std::vector<std::string> lines{m.line1};
@@ -128,9 +134,17 @@ void showMessage(System& sys, MessageStyle style, bool saveScreen) {
 }
 
 void removeMessage(System& sys) {
-  std::string data = decodeScreenImage(sys.io.files.read("G.BLD"), "G.BLD");
-  sys.io.screen.setBytes(kScreenSaveOffset, data.substr(0, kScreenSaveBytes));
-  sys.io.files.remove("G.BLD");
+  std::string rows;
+  if (sys.io.files.exists("G.BLD")) {
+    rows = decodeScreenImage(sys.io.files.read("G.BLD"), "G.BLD");
+    sys.io.files.remove("G.BLD");
+  } else if (!sys.screenSave.rows.empty()) {
+    rows = sys.screenSave.rows;
+  } else {
+    throw Fault(errc::kFileNotFound, "G.BLD");
+  }
+  sys.screenSave.rows.clear();
+  sys.io.screen.setBytes(kScreenSaveOffset, rows.substr(0, kScreenSaveBytes));
 }
 
 namespace msg {

@@ -33,6 +33,7 @@ void setMessagePosition(System& sys, float code);
 // Draws the window of sys.message in a style, after saving rows 2-22 to G.BLD
 // (unless `saveScreen` is false: then the save of an earlier window stays,
 // so one removeMessage takes both away); then resets the message fields.
+// When G.BLD cannot be written the save is kept in memory only.
 void showMessage(System& sys, MessageStyle style, bool saveScreen = true);
 // Puts rows 2-22 back from G.BLD and deletes it.
 void removeMessage(System& sys);

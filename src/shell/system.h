@@ -41,6 +41,13 @@ struct MessageWindow {
   int column = 39;  // centre column C
 };
 
+// The screen under the last message window. G.BLD on disk is the saved copy;
+// this one serves when the disk cannot take it (a full or read-only working
+// directory must not break the window).
+struct ScreenSave {
+  std::string rows;  // rows 2-22 as screen bytes; empty when nothing is saved
+};
+
 struct System {
   explicit System(Platform platform) : io(platform), printer(platform.printer) {}
 
@@ -49,6 +56,7 @@ struct System {
   Exercise ex;
   RunState run;
   MessageWindow message;
+  ScreenSave screenSave;
   LinePrinter printer;
 
   void setNormalColours() {

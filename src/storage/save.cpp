@@ -41,9 +41,25 @@ void writeExerciseFile(System& sys, const std::string& path) {
 
 }  // namespace
 
-std::string readDriveAnswer(System& sys) {
-  return readLine(sys, LineInputRules{.leftArrowErases = true, .escapeClears = true, .maxLength = 255});
+namespace {
+constexpr LineInputRules kDriveAnswerRules{.leftArrowErases = true, .escapeClears = true, .maxLength = 255};
+
+// After a failed write the user may give up the save: Esc on an empty answer,
+// announced on the bottom row, so a drive that never gets ready cannot hold
+// the program in the question.
+constexpr const char* kLeaveHint = "PRESS Esc TO LEAVE WITHOUT SAVING";
+
+void showBottomRow(System& sys, const std::string& text) {
+  auto& screen = sys.io.screen;
+  screen.setColours(colour(sys.settings.messageForeground), 0);
+  std::string row(80, ' ');
+  row.replace(static_cast<std::size_t>(40 - static_cast<int>(text.size()) / 2), text.size(), text);
+  screen.printAt(25, 1, row);
+  sys.setNormalColours();
 }
+}  // namespace
+
+std::string readDriveAnswer(System& sys) { return readLine(sys, kDriveAnswerRules); }
 
 void applyDriveAnswer(System& sys, const std::string& answer) {
   if (!answer.empty()) sys.run.dataDrive = answer;
@@ -74,12 +90,17 @@ void saveExercise(System& sys) {
   auto& screen = sys.io.screen;
   if (sys.run.dataDrive.empty()) sys.run.dataDrive = "A:";
   drawBackground(sys);
+  bool writeFailed = false;
   for (;;) {
     screen.printAt(12, 26, " SAVE THIS " + sys.run.exerciseKind + " ON DRIVE ");
     screen.printAt(12, 52, sys.run.dataDrive);
     screen.locate(12, 52);
-    std::string answer = readDriveAnswer(sys);
+    std::optional<std::string> reply =
+        writeFailed ? readLineOrCancel(sys, kDriveAnswerRules) : std::optional(readDriveAnswer(sys));
     drawBackground(sys);
+    if (writeFailed) showBottomRow(sys, "");
+    if (!reply) return;
+    const std::string& answer = *reply;
     applyDriveAnswer(sys, answer);
     if (!acceptedDriveLetter(sys.run.dataDrive[0])) {
       sys.io.speaker.beep();
@@ -92,6 +113,8 @@ void saveExercise(System& sys) {
       if (fault.code() < errc::kBadFileNumber) throw;
       setMessagePosition(sys, 20.4f);
       msg::diskNotReady(sys);
+      writeFailed = true;
+      showBottomRow(sys, kLeaveHint);
       continue;
     }
     if (sys.run.exerciseKind != "IPEX") drawBackground(sys);
