@@ -19,7 +19,7 @@ namespace korvale {
 // Throws std::invalid_argument for a spec it does not know.
 std::unique_ptr<Printer> makePrinter(const std::string& spec);
 
-// The spec used when none is given: PDF printouts in WORKDIR/PRINTOUT.
+// The printer used when --printer is not given: PDF printouts in WORKDIR/PRINTOUT.
 std::string defaultPrinterSpec(const std::string& workDir);
 
 // The bytes of a host file. Throws a Fault with the file code of the failure,
