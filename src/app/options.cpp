@@ -34,6 +34,7 @@ std::string usageText() {
          "                   A drive whose directory does not exist is not ready.\n"
          "  --printer SPEC   where printouts go (also KORVALE_PRINTER):\n"
          "                   file:PATH, dir:DIR, lp[:QUEUE], pdf:DIR or none\n"
+         "                   (default: pdf:WORKDIR/PRINTOUT, one PDF file per printout)\n"
          "  --editor CMD     text editor for the IPEX fix lists (also KORVALE_EDITOR, EDITOR)\n";
 }
 
