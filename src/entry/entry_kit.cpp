@@ -11,6 +11,16 @@ ArrowTraps::ArrowTraps(System& sys) : sys_(sys) {
 
 ArrowTraps::~ArrowTraps() { sys_.io.keyboard.disarmTraps(); }
 
+void printField(System& sys, int row, int column, const std::string& text, Colours colours) {
+  if (colours == Colours::Edit) {
+    sys.setEditColours();
+  } else {
+    sys.setNormalColours();
+  }
+  sys.io.screen.printAt(row, column, text);
+  sys.setNormalColours();
+}
+
 float entryNumber(const std::string& text) { return static_cast<float>(leadingNumber(text)); }
 
 bool askAllDataCorrect(System& sys) {

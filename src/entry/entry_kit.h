@@ -32,6 +32,13 @@ class ArrowTraps {
   System& sys_;
 };
 
+// The current field is drawn in the edit colours, all others in the normal ones.
+enum class Colours { Normal, Edit };
+
+// Prints a field's text at its place in those colours; the normal colours are
+// in force afterwards.
+void printField(System& sys, int row, int column, const std::string& text, Colours colours);
+
 // The numeric value of an entry text as the editors keep it.
 float entryNumber(const std::string& text);
 

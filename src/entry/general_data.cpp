@@ -58,8 +58,6 @@ const FieldLayout& layoutOf(int row) {
   return kFields.front();
 }
 
-enum class Colours { Normal, Edit };
-
 class GeneralDataScreen {
  public:
   explicit GeneralDataScreen(System& sys) : sys_(sys), ex_(sys.ex) {}
@@ -142,15 +140,13 @@ class GeneralDataScreen {
 
   void drawEntry() {
     const FieldLayout& f = layoutOf(st_.fieldRow);
-    auto& screen = sys_.io.screen;
-    sys_.setEditColours();
     if (f.kind == FieldKind::Text) {
-      if (st_.entryText.size() == 1) screen.printAt(f.row, f.valueColumn, std::string(static_cast<std::size_t>(f.width), ' '));
-      screen.printAt(f.row, f.valueColumn, st_.entryText);
+      if (st_.entryText.size() == 1)
+        printField(sys_, f.row, f.valueColumn, std::string(static_cast<std::size_t>(f.width), ' '), Colours::Edit);
+      printField(sys_, f.row, f.valueColumn, st_.entryText, Colours::Edit);
     } else {
-      screen.printAt(f.row, f.valueColumn, formatPattern(st_.entryValue, f.pattern));
+      printField(sys_, f.row, f.valueColumn, formatPattern(st_.entryValue, f.pattern), Colours::Edit);
     }
-    sys_.setNormalColours();
   }
 
   // ---- Arrow keys ----
@@ -252,9 +248,7 @@ class GeneralDataScreen {
       text = row == field::kIdent ? ex_.navexIdent : takeOffHhmm_;
       if (static_cast<int>(text.size()) < f.width) text.resize(static_cast<std::size_t>(f.width), ' ');
     }
-    if (colours == Colours::Edit) sys_.setEditColours(); else sys_.setNormalColours();
-    sys_.io.screen.printAt(f.row, f.valueColumn, text);
-    sys_.setNormalColours();
+    printField(sys_, f.row, f.valueColumn, text, colours);
   }
 
   System& sys_;

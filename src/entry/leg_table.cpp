@@ -23,8 +23,6 @@ constexpr std::string_view kPattern = "###.#";
 constexpr int rowOf(int leg) { return 2 * leg + 3; }
 constexpr int legOf(int row) { return (row - 3) / 2; }
 
-enum class Colours { Normal, Edit };
-
 class LegTableScreen {
  public:
   explicit LegTableScreen(System& sys) : sys_(sys), ex_(sys.ex) {}
@@ -221,9 +219,7 @@ class LegTableScreen {
   void drawValue(float value, Colours colours) { drawAt(st_.fieldRow, st_.fieldColumn, value, colours); }
 
   void drawAt(int row, int column, float value, Colours colours) {
-    if (colours == Colours::Edit) sys_.setEditColours(); else sys_.setNormalColours();
-    sys_.io.screen.printAt(row, column, formatPattern(value, kPattern));
-    sys_.setNormalColours();
+    printField(sys_, row, column, formatPattern(value, kPattern), colours);
   }
 
   System& sys_;

@@ -15,6 +15,7 @@ namespace korvale {
 namespace {
 
 using test::TempDir;
+using test::pdfPages;
 
 // The worked example: TAS 100, wind 270/20, 1:500000, legs 360/50, 90/74, 200/40.
 std::string workedExampleFile(const std::string& ident) {
@@ -45,16 +46,6 @@ Outcome korvale(const TempDir& dir, const std::string& args) {
   return r;
 }
 
-int pdfPages(const std::string& path) {
-  std::string out;
-  if (FILE* p = ::popen(("pdfinfo '" + path + "' 2>/dev/null").c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  std::smatch m;
-  return std::regex_search(out, m, std::regex("Pages:\\s+(\\d+)")) ? std::stoi(m[1]) : -1;
-}
 
 TEST(BatchCommands, PrintoutsAreTheGoldenPrintouts) {
   TempDir dir;

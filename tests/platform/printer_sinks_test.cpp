@@ -18,6 +18,7 @@ namespace korvale {
 namespace {
 
 using test::TempDir;
+using test::pdfPages;
 
 // A small printout in CP437 with two pages: a box character, CR LF, form feeds.
 const std::string kTwoPages = "\r\n \xDD\xC4\xC4\xDE x\r\n\f\r\nPAGE 2\r\n\f\r\n";
@@ -38,17 +39,6 @@ std::vector<std::string> filesIn(const std::string& dir) {
   return names;
 }
 
-int pdfPages(const std::string& path) {
-  std::string out;
-  if (FILE* p = ::popen(("pdfinfo '" + path + "' 2>/dev/null").c_str(), "r")) {
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    ::pclose(p);
-  }
-  std::smatch m;
-  if (std::regex_search(out, m, std::regex("Pages:\\s+(\\d+)"))) return std::stoi(m[1]);
-  return -1;
-}
 
 TEST(MakePrinter, KnownAndRefusedSpecs) {
   for (const char* spec : {"none", "file:/tmp/x.prn", "dir:/tmp/x", "pdf:/tmp/x", "lp", "lp:office"})

@@ -10,6 +10,9 @@
 
 namespace korvale::test {
 
+// The number of pages of a PDF file (pdfinfo), or -1 when it cannot be read.
+int pdfPages(const std::string& path);
+
 // A fresh directory under the system's temporary directory, removed at the end.
 class TempDir {
  public:
