@@ -20,23 +20,6 @@ bool usableMinutes(float v) { return finite(v) && std::fabs(v) < 1e6f; }
 // number counts as 0 (such an exercise is refused before it is computed).
 long wholeMinutes(float v) { return usableMinutes(v) ? roundHalfEven(v) : 0; }
 
-// A failed exercise leaves no plan of an earlier exercise behind.
-void clearPlan(Exercise& ex) {
-  for (int i = 0; i < kLegTableSize; ++i) {
-    auto k = static_cast<std::size_t>(i);
-    ex.legDistance[k] = 0;
-    ex.legHeading[k] = 0;
-    ex.legHeadingText[k].clear();
-    ex.legGroundSpeed[k] = 0;
-    ex.legTimeText[k].clear();
-    ex.legProcedureTurn[k] = 0;
-    ex.scheduleTime[k].clear();
-  }
-  ex.passStartTime.clear();
-  ex.totalDistance = 0;
-  ex.landingTime.clear();
-}
-
 }  // namespace
 
 std::optional<PlanProblem> planProblem(const Exercise& ex) {
@@ -102,7 +85,7 @@ void computePlan(Exercise& ex) {
 void computeFlightPlan(System& sys) {
   drawBackground(sys);
   if (auto problem = planProblem(sys.ex)) {
-    clearPlan(sys.ex);
+    sys.ex.plan() = {};  // a failed exercise leaves no plan of an earlier one behind
     sys.message.line1 = kPlanRefusedLine;
     sys.message.line2 = problem->reason;
     showMessage(sys, MessageStyle::Error);
