@@ -3,6 +3,7 @@
 // lines are printed one after the other, so a plan of more than twelve
 // table lines scrolls the text area up and ends with the total on row 24.
 #include "shell/numbers.h"
+#include "shell/plan_layout.h"
 #include "shell/procedures.h"
 #include "shell/screen_kit.h"
 
@@ -33,27 +34,21 @@ void showFlightPlan(System& sys) {
   at(s, 2, stars);
   s.newLine();
   at(s, 2, "*");
-  at(s, 35, " NAVEX " + ex.navexIdent);
+  at(s, kTitleColumn, titleText(ex));
   at(s, 78, "*");
   s.newLine();
   at(s, 2, stars);
   s.newLine();
-  at(s, 1, " WIND   " + printedNumber(ex.windDirection) + "/" + printedNumber(ex.windSpeed) + " KTS");
-  at(s, 47, "TAKE OFF");
-  at(s, 60, ex.takeOffTime);
+  at(s, 1, " WIND   " + windText(ex));
+  at(s, plainPlan::kTimeLabelColumn, "TAKE OFF");
+  at(s, plainPlan::kTimeColumn, ex.takeOffTime);
   s.newLine();
   at(s, 1, " TAS          " + printedNumber(ex.tas) + " KTS");
-  at(s, 47, "PASS START");
-  at(s, 60, ex.passStartTime);
+  at(s, plainPlan::kTimeLabelColumn, "PASS START");
+  at(s, plainPlan::kTimeColumn, ex.passStartTime);
   s.newLine();
   s.newLine();
-  at(s, 5, "LEG");
-  at(s, 14, "DIST");
-  at(s, 23, "TT");
-  at(s, 32, "TH");
-  at(s, 41, "GS");
-  at(s, 47, "LEG TIME");
-  at(s, 57, "TIME SCHEDULE");
+  printLine(s, plainPlan::headingLine());
   s.newLine();
   at(s, 2, std::string(77, '-'));
   s.newLine();
@@ -63,25 +58,15 @@ void showFlightPlan(System& sys) {
     auto k = static_cast<std::size_t>(i);
     if (doubleSpaced) s.newLine();
     if (ex.legProcedureTurn[k] == 1) {
-      at(s, 16, "P R O C E D U R E   T U R N");
-      at(s, 49, "01:00");
+      printLine(s, plainPlan::turnLine());
       s.newLine();
       if (doubleSpaced) s.newLine();
     }
-    at(s, 5, printedNumber(static_cast<float>(i)));
-    at(s, 14, formatPattern(ex.legDistance[k], "##.#"));
-    at(s, 22, ex.legTrackText[k]);
-    at(s, 31, ex.legHeadingText[k]);
-    at(s, 39, formatPattern(ex.legGroundSpeed[k], "###.#"));
-    at(s, 49, ex.legTimeText[k]);
-    at(s, 60, ex.scheduleTime[k]);
+    printLine(s, plainPlan::legLine(ex, i));
     s.newLine();
   }
   s.newLine();
-  at(s, 13, formatPattern(ex.totalDistance, "###.#"));
-  at(s, 20, "N.m. TOTAL DISTANCE");
-  at(s, 44, "EST LANDINGTIME");
-  at(s, 60, ex.landingTime);
+  printLine(s, plainPlan::totalLine(ex));
 }
 
 }  // namespace korvale

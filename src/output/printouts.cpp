@@ -3,9 +3,8 @@
 
 #include <string>
 
-#include "output/printer_rules.h"
-#include "platform/cp437.h"
 #include "shell/numbers.h"
+#include "shell/plan_layout.h"
 #include "shell/procedures.h"
 #include "shell/recovery.h"
 #include "shell/screen_kit.h"
@@ -14,7 +13,6 @@ namespace korvale {
 namespace {
 
 constexpr char kFormFeed[] = "\f";
-constexpr char kTurnText[] = "P R O C E D U R E   T U R N";
 
 void starRow(LinePrinter& p, int from, int to) {
   p.printAt(from, std::string(static_cast<std::size_t>(to - from + 1), '*'));
@@ -23,13 +21,9 @@ void starRow(LinePrinter& p, int from, int to) {
 
 void framedRow(LinePrinter& p, int left, int right, const std::string& title = {}) {
   p.printAt(left, "*");
-  if (!title.empty()) p.printAt(35, title);
+  if (!title.empty()) p.printAt(kTitleColumn, title);
   p.printAt(right, "*");
   p.endLine();
-}
-
-std::string windText(const Exercise& ex) {
-  return printedNumber(ex.windDirection) + "/" + printedNumber(ex.windSpeed) + " KTS";
 }
 
 // Runs a printout as one printer job: finished when every line went out,
@@ -51,28 +45,22 @@ void writeFlightPlanPrintout(LinePrinter& p, const Exercise& ex) {
   p.endLine();
   starRow(p, 1, 79);
   framedRow(p, 1, 79);
-  framedRow(p, 1, 79, " NAVEX " + ex.navexIdent);
+  framedRow(p, 1, 79, titleText(ex));
   framedRow(p, 1, 79);
   starRow(p, 1, 79);
   p.endLine();
   p.printAt(1, "WIND   " + windText(ex));
-  p.printAt(47, "TAKE OFF");
-  p.printAt(60, ex.takeOffTime);
+  p.printAt(plainPlan::kTimeLabelColumn, "TAKE OFF");
+  p.printAt(plainPlan::kTimeColumn, ex.takeOffTime);
   p.endLine();
   p.endLine();
   p.printAt(1, "TAS          " + printedNumber(ex.tas) + " KTS");
-  p.printAt(47, "PASS START");
-  p.printAt(60, ex.passStartTime);
+  p.printAt(plainPlan::kTimeLabelColumn, "PASS START");
+  p.printAt(plainPlan::kTimeColumn, ex.passStartTime);
   p.endLine();
   p.endLine();
   p.endLine();
-  p.printAt(5, "LEG");
-  p.printAt(14, "DIST");
-  p.printAt(23, "TT");
-  p.printAt(32, "TH");
-  p.printAt(41, "GS");
-  p.printAt(47, "LEG TIME");
-  p.printAt(57, "TIME SCHEDULE");
+  printLine(p, plainPlan::headingLine());
   p.endLine();
   p.printAt(1, std::string(79, '-'));
   p.endLine();
@@ -82,99 +70,66 @@ void writeFlightPlanPrintout(LinePrinter& p, const Exercise& ex) {
     auto leg = static_cast<std::size_t>(i);
     p.endLine();
     if (ex.legProcedureTurn[leg] == 1) {
-      p.printAt(16, kTurnText);
-      p.printAt(49, "01:00");
+      printLine(p, plainPlan::turnLine());
       p.endLine();
       p.endLine();
     }
-    p.printAt(5, printedNumber(static_cast<float>(i)));
-    p.printAt(14, formatPattern(ex.legDistance[leg], "##.#"));
-    p.printAt(22, ex.legTrackText[leg]);
-    p.printAt(31, ex.legHeadingText[leg]);
-    p.printAt(39, formatPattern(ex.legGroundSpeed[leg], "###.#"));
-    p.printAt(49, ex.legTimeText[leg]);
-    p.printAt(60, ex.scheduleTime[leg]);
+    printLine(p, plainPlan::legLine(ex, i));
     p.endLine();
   }
 
   p.endLine();
   p.endLine();
   p.endLine();
-  p.printAt(13, formatPattern(ex.totalDistance, "###.#"));
-  p.printAt(20, "N.m. TOTAL DISTANCE");
-  p.printAt(44, "EST LANDINGTIME");
-  p.printAt(60, ex.landingTime);
+  printLine(p, plainPlan::totalLine(ex));
   p.endLine();
   p.print(kFormFeed);
   p.endLine();
 }
 
 void writeBlankFormPrintout(LinePrinter& p, const Exercise& ex) {
-  const std::string left = "▌"_cp, right = "▐"_cp, bar = "│"_cp, doubleBar = "║"_cp;
-  const bool withTracks = !ex.navexIdent.empty() && ex.navexIdent[0] == '#';
+  using namespace ruledTable;
+  // The heading data of the form, within the width of its table.
+  constexpr int kTimeLabelColumn = 48, kTimeColumn = 63, kTasValueColumn = 18;
 
   p.endLine();
   printerStarRule(p);
-  framedRow(p, 5, 75);
-  framedRow(p, 5, 75, " NAVEX " + ex.navexIdent);
-  framedRow(p, 5, 75);
+  framedRow(p, kLeftColumn, kRightColumn);
+  framedRow(p, kLeftColumn, kRightColumn, titleText(ex));
+  framedRow(p, kLeftColumn, kRightColumn);
   printerStarRule(p);
   p.endLine();
   p.endLine();
-  p.printAt(5, "WIND   " + windText(ex));
-  p.printAt(48, "TAKE OFF");
-  p.printAt(63, ex.takeOffTime);
+  p.printAt(kLeftColumn, "WIND   " + windText(ex));
+  p.printAt(kTimeLabelColumn, "TAKE OFF");
+  p.printAt(kTimeColumn, ex.takeOffTime);
   p.endLine();
   p.endLine();
-  p.printAt(5, "TAS");
-  p.printAt(18, printedNumber(ex.tas) + " KTS");
-  p.printAt(48, "PASS START");
-  p.printAt(63, ex.passStartTime);
+  p.printAt(kLeftColumn, "TAS");
+  p.printAt(kTasValueColumn, printedNumber(ex.tas) + " KTS");
+  p.printAt(kTimeLabelColumn, "PASS START");
+  p.printAt(kTimeColumn, ex.passStartTime);
   p.endLine();
   p.endLine();
   printerFramedHalfBlockRule(p);
-  p.printAt(5, left);
-  p.printAt(8, "LEG");
-  p.printAt(14, "DIST");
-  p.printAt(24, "TT");
-  p.printAt(33, "TH");
-  p.printAt(41, "GS");
-  p.printAt(48, "LEG TIME");
-  p.printAt(60, "TIME SCHEDULE");
-  p.printAt(75, right);
+  printLine(p, headingRow());
   p.endLine();
   printerFramedHalfBlockRule(p);
 
   for (int i = 1; i <= ex.legs(); ++i) {
-    auto leg = static_cast<std::size_t>(i);
-    if (ex.legProcedureTurn[leg] == 1) {
-      p.printAt(5, left);
-      p.printAt(16, kTurnText);
-      p.printAt(45, "│  01 : 00  ║ ░░░░░░░░░░░░░░░░▐"_cp);
+    if (ex.legProcedureTurn[static_cast<std::size_t>(i)] == 1) {
+      printLine(p, turnRow());
       printerColumnRule(p);
     }
-    p.printAt(5, left);
-    p.printAt(8, printedNumber(static_cast<float>(i)));
-    p.printAt(12, bar);
-    p.printAt(14, formatPattern(ex.legDistance[leg], "##.#"));
-    p.printAt(20, bar);
-    if (withTracks) p.printAt(23, ex.legTrackText[leg]);
-    p.printAt(29, bar);
-    p.printAt(38, bar);
-    p.printAt(45, bar);
-    p.printAt(51, ":");
-    p.printAt(57, doubleBar);
-    p.printAt(64, ":");
-    p.printAt(69, ":");
-    p.printAt(75, right);
+    printLine(p, legRow(ex, i, ScheduleBox::Open));
     if (i < ex.legs()) printerColumnRule(p);
   }
 
   printerHalfBlockRule(p);
   p.endLine();
   p.endLine();
-  p.printAt(14, formatPattern(ex.totalDistance, "##.#"));
-  p.printAt(20, "N.m. TOTAL DISTANCE");
+  p.printAt(kDistanceColumn, formatPattern(ex.totalDistance, "##.#"));
+  p.printAt(kTotalTextColumn, kTotalDistanceText);
   p.print(kFormFeed);
   p.endLine();
 }

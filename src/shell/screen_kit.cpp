@@ -26,29 +26,6 @@ void showFunctionBar(System& sys) {
   loadScreenImage(sys, "KVL_NMNU.BLD", 23 * kBytesPerRow);
 }
 
-// ---- Ruled lines ----
-
-void printHalfBlockRule(System& sys) {
-  auto& s = sys.io.screen;
-  s.locate(s.row(), 5);
-  s.print(std::string(71, '\xDF'));
-  s.newLine();
-}
-
-void printFramedHalfBlockRule(System& sys) {
-  auto& s = sys.io.screen;
-  s.locate(s.row(), 5);
-  s.print("▌"_cp + std::string(69, '\xDF') + "▐"_cp);
-  s.nextZone();
-}
-
-void printColumnRule(System& sys) {
-  auto& s = sys.io.screen;
-  s.locate(s.row(), 5);
-  s.print("▌──────┼───────┼────────┼────────┼──────┼───────────╫─────────────────▐"_cp);
-  s.newLine();
-}
-
 // ---- Message window ----
 
 MessageWindow positionFromCode(float code) {

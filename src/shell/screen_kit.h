@@ -1,7 +1,6 @@
 #pragma once
-// Screen images, the background and the function bar, the ruled lines of the
-// flight-plan table, the message window with its catalogue, and the printer
-// page end.
+// Screen images, the background and the function bar, the message window
+// with its catalogue, and the printer page end.
 #include <string>
 
 #include "shell/screen_image.h"
@@ -16,11 +15,6 @@ void loadScreenImage(System& sys, const std::string& name, int offset);
 void drawBackground(System& sys);
 // Hides the soft-key line and shows the function bar on row 24.
 void showFunctionBar(System& sys);
-
-// ---- Ruled lines, from column 5 of the cursor's row ----
-void printHalfBlockRule(System& sys);
-void printFramedHalfBlockRule(System& sys);
-void printColumnRule(System& sys);
 
 // ---- Message window ----
 enum class MessageStyle { Information, Question, Warning, Error, Blinking };

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "output/printer_rules.h"
 #include "platform/cp437.h"
 #include "platform/headless/headless.h"
 #include "platform/host/printer_sinks.h"
+#include "shell/plan_layout.h"
 #include "shell/procedures.h"
 #include "support/test_support.h"
 

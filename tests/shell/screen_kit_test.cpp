@@ -4,6 +4,7 @@
 
 #include "platform/cp437.h"
 #include "platform/fault.h"
+#include "shell/plan_layout.h"
 #include "support/test_support.h"
 
 namespace korvale {
