@@ -1,14 +1,11 @@
-// The general data screen: one column of nine fields, edited one at a time.
-// Typed keys collect in the entry text; an arrow key leaves the field, and on
-// leaving the input rules decide whether the entry goes into the record.
+#include "entry/general_data.h"
+
 #include <algorithm>
 #include <array>
-#include <string>
 #include <string_view>
+#include <vector>
 
-#include "entry/entry_kit.h"
 #include "entry/input_rules.h"
-#include "shell/numbers.h"
 #include "shell/procedures.h"
 #include "shell/screen_kit.h"
 
@@ -16,15 +13,13 @@ namespace korvale {
 
 namespace {
 
-enum class FieldKind { Text, Number };
-
 struct FieldLayout {
   int row;
   const char* label;
   const char* unit;
   int unitColumn;
   int valueColumn;
-  FieldKind kind;
+  CellKind kind;
   std::string_view pattern;  // number fields
   int width;                 // text fields: the longest text while typing
   float limit;               // number fields: the largest value while typing
@@ -34,236 +29,139 @@ struct FieldLayout {
 constexpr int kLabelColumn = 5;
 constexpr int kUnitColumn = 45;
 
-// In screen order; the row is the field's number.
+// In screen order; the row is the field's number, the cell its place here.
 constexpr std::array<FieldLayout, 9> kFields{{
-    {field::kIdent, "NAVEX IDENT/No", "", kUnitColumn, 41, FieldKind::Text, "", 2, 0, 0},
-    {field::kMapScale, "MAP SCALE", "1:", 35, 37, FieldKind::Number, "######", 0, 999999, 1},
-    {field::kTurningPoints, "NUMBER OF TURNING POINTS", "", kUnitColumn, 40, FieldKind::Number, "###", 0, 9, 0},
-    {field::kTas, "TAS", "kts", kUnitColumn, 40, FieldKind::Number, "###", 0, 999, 0},
-    {field::kWindDirection, "WIND DIRECTION", "deg", kUnitColumn, 40, FieldKind::Number, "###", 0, 360, 0},
-    {field::kWindSpeed, "WIND SPEED", "kts", kUnitColumn, 40, FieldKind::Number, "###", 0, 99, 0},
-    {field::kTakeOffTime, "TAKE-OFF TIME", "[HH:MM]", kUnitColumn, 38, FieldKind::Text, "", 5, 0, 0},
-    {field::kMinutesToStart, "FLYING TIME TO STARTING POINT", "min", kUnitColumn, 40, FieldKind::Number, "###", 0,
+    {field::kIdent, "NAVEX IDENT/No", "", kUnitColumn, 41, CellKind::Text, "", 2, 0, 0},
+    {field::kMapScale, "MAP SCALE", "1:", 35, 37, CellKind::Number, "######", 0, 999999, 1},
+    {field::kTurningPoints, "NUMBER OF TURNING POINTS", "", kUnitColumn, 40, CellKind::Number, "###", 0, 9, 0},
+    {field::kTas, "TAS", "kts", kUnitColumn, 40, CellKind::Number, "###", 0, 999, 0},
+    {field::kWindDirection, "WIND DIRECTION", "deg", kUnitColumn, 40, CellKind::Number, "###", 0, 360, 0},
+    {field::kWindSpeed, "WIND SPEED", "kts", kUnitColumn, 40, CellKind::Number, "###", 0, 99, 0},
+    {field::kTakeOffTime, "TAKE-OFF TIME", "[HH:MM]", kUnitColumn, 38, CellKind::Text, "", 5, 0, 0},
+    {field::kMinutesToStart, "FLYING TIME TO STARTING POINT", "min", kUnitColumn, 40, CellKind::Number, "###", 0,
      59, 0},
-    {field::kMinutesReturn, "FLYING TIME FOR RETURN FLIGHT", "min", kUnitColumn, 40, FieldKind::Number, "###", 0,
+    {field::kMinutesReturn, "FLYING TIME FOR RETURN FLIGHT", "min", kUnitColumn, 40, CellKind::Number, "###", 0,
      59, 0},
 }};
 
-constexpr int kFirstRow = field::kIdent;
-constexpr int kLastRow = field::kMinutesReturn;
+const FieldLayout& layoutOf(int cell) { return kFields.at(static_cast<std::size_t>(cell)); }
 
-const FieldLayout& layoutOf(int row) {
-  for (const FieldLayout& f : kFields)
-    if (f.row == row) return f;
-  return kFields.front();
+// The record field of a number field (each takes entryValue unrounded).
+float* numberField(Exercise& ex, int row) {
+  switch (row) {
+    case field::kMapScale: return &ex.mapScale;
+    case field::kTurningPoints: return &ex.turningPoints;
+    case field::kTas: return &ex.tas;
+    case field::kWindDirection: return &ex.windDirection;
+    case field::kWindSpeed: return &ex.windSpeed;
+    case field::kMinutesToStart: return &ex.minutesToStart;
+    case field::kMinutesReturn: return &ex.minutesReturn;
+    default: return nullptr;
+  }
 }
-
-class GeneralDataScreen {
- public:
-  explicit GeneralDataScreen(System& sys) : sys_(sys), ex_(sys.ex) {}
-
-  void run() {
-    open();
-    if (sys_.run.currentFunction != "F1") {
-      if (askAllDataCorrect(sys_)) return;  // confirmed as it stands
-      removeMessage(sys_);
-    }
-    edit();
-    close();
-  }
-
- private:
-  // What the key loop is doing.
-  enum class Phase {
-    Editing,    // typing into the current field; arrows leave it
-    Confirmed,  // the final question was answered yes
-  };
-
-  void open() {
-    drawBackground(sys_);
-    ex_.turningPoints = std::max(ex_.legCount - 1, 0.0f);
-    takeOffHhmm_ = ex_.takeOffTime.substr(0, 5);
-    sys_.setNormalColours();
-    for (const FieldLayout& f : kFields) {
-      sys_.io.screen.printAt(f.row, kLabelColumn, f.label);
-      if (*f.unit) sys_.io.screen.printAt(f.row, f.unitColumn, f.unit);
-      drawStored(f.row, Colours::Normal);
-    }
-  }
-
-  void edit() {
-    st_ = FieldEditState{};
-    st_.fieldRow = st_.previousRow = kFirstRow;
-    st_.fieldColumn = st_.previousColumn = layoutOf(kFirstRow).valueColumn;
-    // On opening the ident starts with an empty text, so the first key
-    // typed starts it afresh whatever the stored ident is.
-    drawStored(st_.fieldRow, Colours::Edit);
-    sys_.io.screen.locate(st_.fieldRow, st_.fieldColumn);
-
-    ArrowTraps traps(sys_);
-    phase_ = Phase::Editing;
-    while (phase_ != Phase::Confirmed) {
-      KeyInput in = sys_.io.keyboard.poll();
-      if (in.empty()) continue;
-      if (in.trap)
-        onArrow(*in.trap);
-      else
-        st_.entryText += in.chars;  // every key is taken, whatever it yields
-      st_.entryValue = entryNumber(st_.entryText);
-      if (phase_ == Phase::Confirmed || st_.entryText.empty()) continue;
-      applyTypingLimit();
-      drawEntry();
-    }
-  }
-
-  void close() {
-    sys_.setNormalColours();
-    drawBackground(sys_);
-    ex_.legCount = ex_.turningPoints + 1;
-    ex_.nmPerMapUnit = ex_.mapScale == 1 ? 1.0f : ex_.mapScale / 1852000.0f;
-    sys_.run.commandBuffer.clear();
-  }
-
-  // ---- Typing ----
-
-  // A text typed past its width starts afresh with the key just typed; a
-  // number typed past its limit is dropped.
-  void applyTypingLimit() {
-    const FieldLayout& f = layoutOf(st_.fieldRow);
-    if (f.kind == FieldKind::Text) {
-      if (static_cast<int>(st_.entryText.size()) > f.width) st_.entryText = st_.entryText.substr(st_.entryText.size() - 1);
-    } else if (st_.entryValue > f.limit) {
-      st_.entryValue = f.dropValue;
-      st_.entryText.clear();
-    }
-  }
-
-  void drawEntry() {
-    const FieldLayout& f = layoutOf(st_.fieldRow);
-    if (f.kind == FieldKind::Text) {
-      if (st_.entryText.size() == 1)
-        printField(sys_, f.row, f.valueColumn, std::string(static_cast<std::size_t>(f.width), ' '), Colours::Edit);
-      printField(sys_, f.row, f.valueColumn, st_.entryText, Colours::Edit);
-    } else {
-      printField(sys_, f.row, f.valueColumn, formatPattern(st_.entryValue, f.pattern), Colours::Edit);
-    }
-  }
-
-  // ---- Arrow keys ----
-
-  void onArrow(Trap trap) {
-    const bool forwards = trap == Trap::Right || trap == Trap::Down;
-    if (!leaveField()) return;
-    if (forwards) {
-      if (st_.fieldRow < kLastRow)
-        moveTo(st_.fieldRow + 2);
-      else
-        finalQuestion();
-    } else if (st_.fieldRow > kFirstRow) {
-      moveTo(st_.fieldRow - 2);
-    }
-  }
-
-  // Checks and stores the entry; false when the cursor has to stay.
-  bool leaveField() {
-    // The TAS has to be entered before its field can be left.
-    if (st_.entryText.empty() && st_.fieldRow == field::kTas && ex_.tas == 0) checkInput(sys_, st_);
-    if (st_.entryText.empty()) return !st_.inputRejected;
-    checkInput(sys_, st_);
-    if (st_.inputRejected) return false;
-    store();
-    return true;
-  }
-
-  void store() {
-    const float v = st_.entryValue;  // numbers are stored unrounded
-    switch (st_.fieldRow) {
-      case field::kIdent: ex_.navexIdent = st_.entryText; break;
-      case field::kMapScale: ex_.mapScale = v; break;
-      case field::kTurningPoints: ex_.turningPoints = v; break;
-      case field::kTas: ex_.tas = v; break;
-      case field::kWindDirection: ex_.windDirection = v; break;
-      case field::kWindSpeed: ex_.windSpeed = v; break;
-      case field::kTakeOffTime:
-        takeOffHhmm_ = st_.entryText;  // already in the form HH:MM
-        ex_.takeOffTime = takeOffHhmm_ + ":00";
-        break;
-      case field::kMinutesToStart: ex_.minutesToStart = v; break;
-      case field::kMinutesReturn: ex_.minutesReturn = v; break;
-      default: break;
-    }
-    st_.entryText.clear();
-  }
-
-  // Arrival at a field: a text field's entry starts as its stored text, so
-  // typing appends to it until the width is passed.
-  void moveTo(int row) {
-    st_.previousRow = st_.fieldRow;
-    st_.previousColumn = st_.fieldColumn;
-    st_.fieldRow = row;
-    st_.fieldColumn = layoutOf(row).valueColumn;
-    if (row == field::kIdent)
-      st_.entryText = ex_.navexIdent;
-    else if (row == field::kTakeOffTime)
-      st_.entryText = takeOffHhmm_;
-    else
-      st_.entryValue = storedNumber(row);
-    drawStored(st_.previousRow, Colours::Normal);
-    drawStored(st_.fieldRow, Colours::Edit);
-    sys_.io.screen.locate(st_.fieldRow, st_.fieldColumn);
-  }
-
-  void finalQuestion() {
-    if (askAllDataCorrect(sys_)) {
-      phase_ = Phase::Confirmed;
-      return;
-    }
-    removeMessage(sys_);
-    drawStored(st_.previousRow, Colours::Normal);
-    drawStored(kLastRow, Colours::Edit);
-    sys_.io.screen.locate(st_.fieldRow, st_.fieldColumn);
-  }
-
-  // ---- Stored values ----
-
-  float storedNumber(int row) const {
-    switch (row) {
-      case field::kMapScale: return ex_.mapScale;
-      case field::kTurningPoints: return ex_.turningPoints;
-      case field::kTas: return ex_.tas;
-      case field::kWindDirection: return ex_.windDirection;
-      case field::kWindSpeed: return ex_.windSpeed;
-      case field::kMinutesToStart: return ex_.minutesToStart;
-      case field::kMinutesReturn: return ex_.minutesReturn;
-      default: return 0;
-    }
-  }
-
-  void drawStored(int row, Colours colours) {
-    const FieldLayout& f = layoutOf(row);
-    std::string text;
-    if (f.kind == FieldKind::Number) {
-      text = formatPattern(storedNumber(row), f.pattern);
-    } else {
-      text = row == field::kIdent ? ex_.navexIdent : takeOffHhmm_;
-      if (static_cast<int>(text.size()) < f.width) text.resize(static_cast<std::size_t>(f.width), ' ');
-    }
-    printField(sys_, f.row, f.valueColumn, text, colours);
-  }
-
-  System& sys_;
-  Exercise& ex_;
-  FieldEditState st_;
-  std::string takeOffHhmm_;  // hours and minutes of takeOffTime, as edited
-  Phase phase_ = Phase::Editing;
-};
 
 }  // namespace
 
+GeneralDataScreen::GeneralDataScreen(System& sys) : CellEditor(sys), ex_(sys.ex) {
+  std::vector<EntryCell> cells;
+  for (const FieldLayout& f : kFields) {
+    if (f.row == field::kIdent) {
+      cells.push_back(textCell(
+          f.row, f.valueColumn, f.width, [this] { return ex_.navexIdent; },
+          [this](const std::string& text) { ex_.navexIdent = text; }));
+    } else if (f.row == field::kTakeOffTime) {
+      cells.push_back(textCell(
+          f.row, f.valueColumn, f.width, [this] { return takeOffHhmm_; },
+          [this](const std::string& text) {
+            takeOffHhmm_ = text;  // already in the form HH:MM
+            ex_.takeOffTime = takeOffHhmm_ + ":00";
+          }));
+    } else {
+      float* value = numberField(ex_, f.row);
+      cells.push_back(numberCell(
+          f.row, f.valueColumn, f.pattern, [value] { return *value; }, [value](float v) { *value = v; }));
+    }
+  }
+  setCells(std::move(cells));
+}
+
+void GeneralDataScreen::run() {
+  open();
+  if (sys_.run.currentFunction != "F1") {
+    if (askAllDataCorrect(sys_)) return;  // confirmed as it stands
+    removeMessage(sys_);
+  }
+  startEditing();
+  runKeyLoop();
+  close();
+}
+
+void GeneralDataScreen::open() {
+  drawBackground(sys_);
+  ex_.turningPoints = std::max(ex_.legCount - 1, 0.0f);
+  takeOffHhmm_ = ex_.takeOffTime.substr(0, 5);
+  sys_.setNormalColours();
+  for (int cell = 0; cell < cellCount(); ++cell) {
+    const FieldLayout& f = layoutOf(cell);
+    sys_.io.screen.printAt(f.row, kLabelColumn, f.label);
+    if (*f.unit) sys_.io.screen.printAt(f.row, f.unitColumn, f.unit);
+    drawCell(cell, Colours::Normal);
+  }
+}
+
+void GeneralDataScreen::startEditing() {
+  start(0, TypingState::Typing);
+  showCurrent();
+}
+
+void GeneralDataScreen::close() {
+  sys_.setNormalColours();
+  drawBackground(sys_);
+  ex_.legCount = ex_.turningPoints + 1;
+  ex_.nmPerMapUnit = ex_.mapScale == 1 ? 1.0f : ex_.mapScale / 1852000.0f;
+  sys_.run.commandBuffer.clear();
+}
+
+// Up and left go back a field, right and down forwards; from the last
+// field forwards is the final question.
+CellMove GeneralDataScreen::navigate(Trap arrow) const {
+  if (arrow == Trap::Right || arrow == Trap::Down)
+    return st_.cell + 1 < cellCount() ? CellMove::to(st_.cell + 1) : CellMove::ask();
+  return st_.cell > 0 ? CellMove::to(st_.cell - 1) : CellMove::stay();
+}
+
+// A text typed past its width starts afresh with the key just typed (drawn
+// alone in the blanked field); a number typed past its limit is dropped, and
+// the field shows the drop value.
+void GeneralDataScreen::typed() {
+  if (st_.entryText.empty()) return;
+  const FieldLayout& f = layoutOf(st_.cell);
+  if (f.kind == CellKind::Text) {
+    const auto width = static_cast<std::size_t>(f.width);
+    if (st_.entryText.size() > width) st_.entryText = st_.entryText.substr(st_.entryText.size() - 1);
+    if (st_.entryText.size() == 1)
+      printField(sys_, f.row, f.valueColumn, std::string(width, ' '), Colours::Edit);
+  } else if (st_.entryValue > f.limit) {
+    st_.entryValue = f.dropValue;
+    st_.entryText.clear();
+  }
+  drawEntry(Colours::Edit);
+}
+
+void GeneralDataScreen::checkEntry() { checkInput(sys_, st_); }
+
+// The TAS has to be entered before its field can be left.
+bool GeneralDataScreen::checksEmptyEntry() const { return st_.fieldRow == field::kTas && ex_.tas == 0; }
+
+// N keeps the cursor in the last field.
+void GeneralDataScreen::resumeAfterNo() {
+  drawCell(st_.previousCell, Colours::Normal);
+  showCurrent();
+}
+
 void editGeneralData(System& sys) { GeneralDataScreen(sys).run(); }
 
-void newExercise(System& sys) {
-  Exercise& ex = sys.ex;
+void setNewExerciseDefaults(Exercise& ex) {
   ex.navexIdent = "00";
   ex.takeOffTime = "00:00:00";
   ex.legCount = 0;
@@ -273,8 +171,13 @@ void newExercise(System& sys) {
   ex.windSpeed = 0;
   ex.minutesToStart = 0;
   ex.minutesReturn = 0;
+}
+
+void newExercise(System& sys) {
+  Exercise& ex = sys.ex;
+  setNewExerciseDefaults(ex);
   editGeneralData(sys);
-  for (int leg = 1; leg <= 8; ++leg) {
+  for (std::size_t leg = 1; leg <= 8; ++leg) {
     ex.legTrack[leg] = 0;
     ex.legTrackText[leg] = "000";
     ex.legMapDistance[leg] = 0;

@@ -2,7 +2,7 @@
 // The input rules of the general data screen: whether a value typed into a
 // field may be taken into the exercise record. A refused value is announced
 // next to its field and the typed text is discarded.
-#include "entry/entry_kit.h"
+#include "shell/cell_editor.h"
 #include "shell/system.h"
 
 namespace korvale {

@@ -1,11 +1,10 @@
-// The leg table: for every leg its true track and its length on the map (or
-// in nautical miles when the map scale is 1), edited as a grid of two
-// columns. The arrow keys store the field's entry and move; there are no
-// messages, only limits while typing.
+#include "entry/leg_table.h"
+
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
-#include "entry/entry_kit.h"
 #include "shell/numbers.h"
 #include "shell/procedures.h"
 #include "shell/screen_kit.h"
@@ -21,214 +20,114 @@ constexpr int kLabelColumn = 15;
 constexpr std::string_view kPattern = "###.#";
 
 constexpr int rowOf(int leg) { return 2 * leg + 3; }
-constexpr int legOf(int row) { return (row - 3) / 2; }
 
-class LegTableScreen {
- public:
-  explicit LegTableScreen(System& sys) : sys_(sys), ex_(sys.ex) {}
+// Two cells per leg in reading order: track 1, distance 1, track 2, ...
+constexpr int trackCell(int leg) { return 2 * (leg - 1); }
+constexpr int distanceCell(int leg) { return 2 * (leg - 1) + 1; }
 
-  void run() {
-    draw();
-    if (sys_.run.currentFunction != "F1") {
-      if (askAllDataCorrect(sys_)) return;  // the legs stand as they are
-      removeMessage(sys_);
-    }
-    edit();
-    close();
-  }
-
- private:
-  // What the key loop is doing.
-  enum class Phase {
-    FirstKeyWait,  // only a digit or "." starts an entry; arrows move
-    FreeTyping,    // every key is taken; arrows store the entry and move
-    Confirmed,     // the final question was answered yes
-  };
-
-  bool nauticalMiles() const { return ex_.mapScale == 1; }
-
-  void draw() {
-    auto& screen = sys_.io.screen;
-    drawBackground(sys_);
-    sys_.setNormalColours();
-    screen.printAt(3, 36, "TT");
-    screen.printAt(3, 50, "DIST");
-    for (int leg = 1; leg <= ex_.legs(); ++leg) {
-      screen.printAt(rowOf(leg), kLabelColumn, "* LEG " + printedNumber(static_cast<float>(leg)) + " *");
-      drawStored(rowOf(leg), kTrackColumn, Colours::Normal);
-      drawStored(rowOf(leg), kDistanceColumn, Colours::Normal);
-      screen.print(nauticalMiles() ? " n.m." : " mm");
-    }
-  }
-
-  void edit() {
-    st_ = FieldEditState{};
-    st_.fieldRow = st_.previousRow = rowOf(1);
-    st_.fieldColumn = st_.previousColumn = kTrackColumn;
-    drawStored(st_.fieldRow, st_.fieldColumn, Colours::Edit);
-    sys_.io.screen.locate(st_.fieldRow, st_.fieldColumn);
-
-    ArrowTraps traps(sys_);
-    phase_ = Phase::FirstKeyWait;
-    bool redraw = false;
-    while (phase_ != Phase::Confirmed) {
-      if (phase_ == Phase::FreeTyping) {
-        st_.entryValue = entryNumber(st_.entryText);
-        if (redraw && !st_.entryText.empty()) drawValue(st_.entryValue, Colours::Edit);
-        redraw = false;
-      }
-      KeyInput in = sys_.io.keyboard.poll();
-      if (in.trap) {
-        onArrow(*in.trap);
-        continue;
-      }
-      if (in.chars.empty()) continue;
-      switch (phase_) {
-        case Phase::FirstKeyWait:
-          if (startsEntry(in.chars)) {
-            st_.entryText = in.chars;
-            phase_ = Phase::FreeTyping;
-            redraw = true;
-          }
-          break;
-        case Phase::FreeTyping:
-          st_.entryText += in.chars;
-          if (!withinLimits(st_.entryText)) st_.entryText.clear();  // the field keeps the last value drawn
-          redraw = true;
-          break;
-        case Phase::Confirmed:
-          break;
-      }
-    }
-  }
-
-  void close() {
-    drawBackground(sys_);
-    if (nauticalMiles())
-      for (int leg = 1; leg <= ex_.legs(); ++leg) ex_.legMapDistance[leg] = ex_.legDistance[leg];
-  }
-
-  // ---- Typing ----
-
-  static bool startsEntry(const std::string& chars) {
-    return chars.size() == 1 && ((chars[0] >= '0' && chars[0] <= '9') || chars[0] == '.');
-  }
-
-  // An entry is dropped when its text passes 5 characters or its value 360
-  // (tracks and distances alike). A negative value is dropped too: neither a
-  // track nor a length can be below 0, and a negative track would not fit
-  // its three-digit text.
-  static bool withinLimits(const std::string& text) {
-    if (text.size() > 5) return false;
-    float value = entryNumber(text);
-    return value <= 360 && value >= 0;
-  }
-
-  // ---- Arrow keys ----
-
-  void onArrow(Trap trap) {
-    if (!st_.entryText.empty()) store();
-    const int leg = legOf(st_.fieldRow);
-    const bool onTrack = st_.fieldColumn == kTrackColumn;
-    const bool lastLeg = leg >= ex_.legs();
-    switch (trap) {
-      case Trap::Up:
-        if (leg > 1) moveTo(leg - 1, st_.fieldColumn);
-        break;
-      case Trap::Left:
-        if (!onTrack)
-          moveTo(leg, kTrackColumn);
-        else if (leg > 1)
-          moveTo(leg - 1, kDistanceColumn);
-        else
-          redrawCurrent();
-        break;
-      case Trap::Right:
-        if (onTrack)
-          moveTo(leg, kDistanceColumn);
-        else if (!lastLeg)
-          moveTo(leg + 1, kTrackColumn);
-        else
-          finalQuestion();
-        break;
-      case Trap::Down:
-        if (!lastLeg)
-          moveTo(leg + 1, st_.fieldColumn);
-        else
-          finalQuestion();
-        break;
-      case Trap::Return:
-        break;
-    }
-  }
-
-  void store() {
-    const int leg = legOf(st_.fieldRow);
-    if (st_.fieldColumn == kTrackColumn) {
-      float track = st_.entryValue;
-      if (track == 0) track = 360;
-      track = static_cast<float>(std::floor(static_cast<double>(track) + 0.5));
-      ex_.legTrack[leg] = track;
-      ex_.legTrackText[leg] = toThreeDigits(plainNumber(track));
-    } else if (nauticalMiles()) {
-      ex_.legDistance[leg] = st_.entryValue;
-    } else {
-      ex_.legMapDistance[leg] = st_.entryValue;
-    }
-    drawValue(st_.entryValue, Colours::Normal);
-    st_.entryText.clear();
-  }
-
-  void moveTo(int leg, int column) {
-    st_.previousRow = st_.fieldRow;
-    st_.previousColumn = st_.fieldColumn;
-    st_.fieldRow = rowOf(leg);
-    st_.fieldColumn = column;
-    drawStored(st_.previousRow, st_.previousColumn, Colours::Normal);
-    drawStored(st_.fieldRow, st_.fieldColumn, Colours::Edit);
-    sys_.io.screen.locate(st_.fieldRow, st_.fieldColumn);
-  }
-
-  void finalQuestion() {
-    if (askAllDataCorrect(sys_)) {
-      phase_ = Phase::Confirmed;
-      return;
-    }
-    removeMessage(sys_);
-    redrawCurrent();
-    phase_ = Phase::FirstKeyWait;
-  }
-
-  // ---- Drawing ----
-
-  void redrawCurrent() {
-    drawStored(st_.fieldRow, st_.fieldColumn, Colours::Edit);
-    sys_.io.screen.locate(st_.fieldRow, st_.fieldColumn);
-  }
-
-  float storedValue(int row, int column) const {
-    const auto leg = static_cast<std::size_t>(legOf(row));
-    if (column == kTrackColumn) return ex_.legTrack[leg];
-    return nauticalMiles() ? ex_.legDistance[leg] : ex_.legMapDistance[leg];
-  }
-
-  void drawStored(int row, int column, Colours colours) {
-    drawAt(row, column, storedValue(row, column), colours);
-  }
-
-  void drawValue(float value, Colours colours) { drawAt(st_.fieldRow, st_.fieldColumn, value, colours); }
-
-  void drawAt(int row, int column, float value, Colours colours) {
-    printField(sys_, row, column, formatPattern(value, kPattern), colours);
-  }
-
-  System& sys_;
-  Exercise& ex_;
-  FieldEditState st_;
-  Phase phase_ = Phase::FirstKeyWait;
-};
+// An entry is dropped when its text passes 5 characters or its value 360
+// (tracks and distances alike). A negative value is dropped too: neither a
+// track nor a length can be below 0, and a negative track would not fit
+// its three-digit text.
+bool withinLimits(const std::string& text) {
+  if (text.size() > 5) return false;
+  float value = entryNumber(text);
+  return value <= 360 && value >= 0;
+}
 
 }  // namespace
+
+LegTableScreen::LegTableScreen(System& sys) : CellEditor(sys), ex_(sys.ex) {
+  std::vector<EntryCell> cells;
+  // Editing starts in leg 1 even when the general data left no legs.
+  const int legs = std::max(ex_.legs(), 1);
+  for (int leg = 1; leg <= legs; ++leg) {
+    const auto k = static_cast<std::size_t>(leg);
+    cells.push_back(numberCell(
+        rowOf(leg), kTrackColumn, kPattern, [this, k] { return ex_.legTrack[k]; },
+        [this, k](float entry) {
+          float track = entry == 0 ? 360 : entry;
+          track = static_cast<float>(std::floor(static_cast<double>(track) + 0.5));
+          ex_.legTrack[k] = track;
+          ex_.legTrackText[k] = toThreeDigits(plainNumber(track));
+        }));
+    cells.push_back(numberCell(
+        rowOf(leg), kDistanceColumn, kPattern,
+        [this, k] { return nauticalMiles() ? ex_.legDistance[k] : ex_.legMapDistance[k]; },
+        [this, k](float entry) { (nauticalMiles() ? ex_.legDistance[k] : ex_.legMapDistance[k]) = entry; }));
+  }
+  setCells(std::move(cells));
+}
+
+void LegTableScreen::run() {
+  draw();
+  if (sys_.run.currentFunction != "F1") {
+    if (askAllDataCorrect(sys_)) return;  // the legs stand as they are
+    removeMessage(sys_);
+  }
+  startEditing();
+  runKeyLoop();
+  close();
+}
+
+void LegTableScreen::draw() {
+  auto& screen = sys_.io.screen;
+  drawBackground(sys_);
+  sys_.setNormalColours();
+  screen.printAt(3, 36, "TT");
+  screen.printAt(3, 50, "DIST");
+  for (int leg = 1; leg <= ex_.legs(); ++leg) {
+    screen.printAt(rowOf(leg), kLabelColumn, "* LEG " + printedNumber(static_cast<float>(leg)) + " *");
+    drawCell(trackCell(leg), Colours::Normal);
+    drawCell(distanceCell(leg), Colours::Normal);
+    screen.print(nauticalMiles() ? " n.m." : " mm");
+  }
+}
+
+void LegTableScreen::startEditing() {
+  start(trackCell(1), TypingState::Waiting);
+  showCurrent();
+}
+
+void LegTableScreen::close() {
+  drawBackground(sys_);
+  if (nauticalMiles())
+    for (std::size_t leg = 1; leg <= static_cast<std::size_t>(ex_.legs()); ++leg)
+      ex_.legMapDistance[leg] = ex_.legDistance[leg];
+}
+
+// Left and right walk through the cells in reading order, up and down keep
+// the column. Up on leg 1 stays where it is; left on the track of leg 1 is
+// drawn again as current; right from the last cell and down from the last
+// leg ask the final question.
+CellMove LegTableScreen::navigate(Trap arrow) const {
+  const int cell = st_.cell;
+  switch (arrow) {
+    case Trap::Up: return cell >= 2 ? CellMove::to(cell - 2) : CellMove::stay();
+    case Trap::Left: return CellMove::to(cell > 0 ? cell - 1 : cell);
+    case Trap::Right: return cell + 1 < cellCount() ? CellMove::to(cell + 1) : CellMove::ask();
+    case Trap::Down: return cell + 2 < cellCount() ? CellMove::to(cell + 2) : CellMove::ask();
+    case Trap::Return: break;
+  }
+  return CellMove::stay();
+}
+
+// The field keeps showing the last value drawn when an entry is dropped; the
+// next key starts a new one.
+void LegTableScreen::typed() {
+  if (!withinLimits(st_.entryText)) st_.entryText.clear();
+  st_.entryValue = entryNumber(st_.entryText);
+  if (!st_.entryText.empty()) drawEntry(Colours::Edit);
+}
+
+// The entry as typed shows in the normal colours until the cursor moves.
+void LegTableScreen::entryStored() { drawEntry(Colours::Normal); }
+
+// N goes back to the first-key wait in the same field.
+void LegTableScreen::resumeAfterNo() {
+  showCurrent();
+  st_.typing = TypingState::Waiting;
+}
 
 void editLegTable(System& sys) { LegTableScreen(sys).run(); }
 

@@ -2,13 +2,16 @@
 
 namespace korvale {
 
+char answerLetter(std::string_view key, std::string_view letters) {
+  if (key.size() != 1) return 0;
+  char upper = key[0];
+  if (upper >= 'a' && upper <= 'z') upper = static_cast<char>(upper - 'a' + 'A');
+  return letters.find(upper) != std::string_view::npos ? upper : 0;
+}
+
 char waitForAnswer(System& sys, std::string_view letters) {
   for (;;) {
-    const std::string key = sys.io.keyboard.poll().chars;
-    if (key.size() != 1) continue;
-    char upper = key[0];
-    if (upper >= 'a' && upper <= 'z') upper = static_cast<char>(upper - 'a' + 'A');
-    if (letters.find(upper) != std::string_view::npos) return upper;
+    if (const char answer = answerLetter(sys.io.keyboard.poll().chars, letters)) return answer;
   }
 }
 

@@ -1,10 +1,13 @@
 #pragma once
 // Helpers of the entry screen tests: running a screen on a key script until
 // the script ends, and finding what the message window shows.
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/headless/headless.h"
+#include "shell/cell_editor.h"
 #include "shell/procedures.h"
 #include "shell/settings.h"
 #include "support/test_support.h"
@@ -31,6 +34,46 @@ bool runScreen(Harness& h, const std::string& function, const std::string& keys,
     return false;
   }
   return true;
+}
+
+// What the keyboard gives for a key script while the four arrow keys are
+// armed: characters, arrow traps, a function key as its label's characters.
+inline std::vector<KeyInput> keyInputs(const System& sys, const std::string& script) {
+  std::vector<KeyInput> inputs;
+  for (const std::optional<Key>& key : parseKeyScript(script)) {
+    KeyInput in;
+    if (!key) {
+      inputs.push_back(in);
+      continue;
+    }
+    if (!key->isExtended()) {
+      in.chars = std::string(1, key->ch);
+      inputs.push_back(in);
+      continue;
+    }
+    switch (key->scanCode) {
+      case scan::kUp: in.trap = Trap::Up; break;
+      case scan::kLeft: in.trap = Trap::Left; break;
+      case scan::kRight: in.trap = Trap::Right; break;
+      case scan::kDown: in.trap = Trap::Down; break;
+      default: {
+        const int fn = key->scanCode - scan::kF1 + 1;
+        if (fn >= 1 && fn <= 10) {
+          for (char c : sys.io.keyboard.softKeys()[static_cast<std::size_t>(fn - 1)])
+            inputs.push_back(KeyInput{std::string(1, c), std::nullopt});
+          continue;
+        }
+        in.chars = std::string(1, '\0') + static_cast<char>(key->scanCode);
+      }
+    }
+    inputs.push_back(in);
+  }
+  return inputs;
+}
+
+// Feeds a key script to an editor, one step per key; the keyboard is not read.
+inline void stepKeys(CellEditor& editor, const System& sys, const std::string& script) {
+  for (const KeyInput& in : keyInputs(sys, script)) editor.step(in);
 }
 
 // The column where `text` (UTF-8) starts on a row, or -1.

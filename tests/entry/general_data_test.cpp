@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "entry/entry_test_support.h"
+#include "entry/general_data.h"
 #include "entry/input_rules.h"
 #include "shell/menus.h"
 #include "shell/screen_kit.h"
@@ -20,6 +21,30 @@ std::string keysToField(int row) {
 }
 
 bool typeNew(Harness& h, const std::string& keys) { return test::runScreen(h, "F1", keys, newExercise); }
+
+// The same screen driven through the editor's steps, one key at a time,
+// from the NEW defaults. True when the final question was answered Y.
+bool stepNew(Harness& h, const std::string& keys) {
+  h.sys.run.currentFunction = "F1";
+  setNewExerciseDefaults(h.sys.ex);
+  GeneralDataScreen screen(h.sys);
+  screen.open();
+  screen.startEditing();
+  test::stepKeys(screen, h.sys, keys);
+  if (!screen.confirmed()) return false;
+  screen.close();
+  return true;
+}
+
+// The tables below run both ways: the real key loop on a key script, and
+// the editor's steps.
+enum class Drive { KeyLoop, Steps };
+constexpr Drive kDrives[] = {Drive::KeyLoop, Drive::Steps};
+const char* nameOf(Drive drive) { return drive == Drive::KeyLoop ? "key loop" : "steps"; }
+
+bool typeNew(Harness& h, const std::string& keys, Drive drive) {
+  return drive == Drive::KeyLoop ? typeNew(h, keys) : stepNew(h, keys);
+}
 
 std::string fieldText(Harness& h, int row, int from, int to) { return h.rowPart(row, from, to); }
 
@@ -88,12 +113,15 @@ TEST(GeneralData, FieldWhileTyping) {
       {"take-off 9:3", keysToField(15) + "9:3", 15, 38, "9:3  "},
       {"take-off sixth key", keysToField(15) + "12:345", 15, 38, "5    "},
   };
-  for (const Case& c : cases) {
-    Harness h;
-    typeNew(h, c.keys);
-    std::string shown = c.shown;
-    EXPECT_EQ(fieldText(h, c.row, c.from, c.from + static_cast<int>(shown.size()) - 1), shown) << c.name;
-    EXPECT_EQ(h.screen().attrAt(c.row, c.from), test::editAttr(h.sys)) << c.name;
+  for (Drive drive : kDrives) {
+    for (const Case& c : cases) {
+      Harness h;
+      typeNew(h, c.keys, drive);
+      std::string shown = c.shown;
+      EXPECT_EQ(fieldText(h, c.row, c.from, c.from + static_cast<int>(shown.size()) - 1), shown)
+          << c.name << ", " << nameOf(drive);
+      EXPECT_EQ(h.screen().attrAt(c.row, c.from), test::editAttr(h.sys)) << c.name << ", " << nameOf(drive);
+    }
   }
 }
 
@@ -165,10 +193,12 @@ TEST(GeneralData, StoredValues) {
       // Up from the last field goes back without the final question.
       {"minutes return on up", 19, "3<Up>", with([](Stored& s) { s.minutesReturn = 3; })},
   };
-  for (const Case& c : cases) {
-    Harness h;
-    typeNew(h, keysToField(c.row) + c.typed);
-    expectStored(h.sys.ex, c.row, c.stored, c.name);
+  for (Drive drive : kDrives) {
+    for (const Case& c : cases) {
+      Harness h;
+      typeNew(h, keysToField(c.row) + c.typed, drive);
+      expectStored(h.sys.ex, c.row, c.stored, std::string(c.name) + ", " + nameOf(drive));
+    }
   }
 }
 
@@ -254,29 +284,32 @@ TEST(InputRules, RefusalsAndTheirMessages) {
       {"return 30", 19, "30", {}},
       {"return 31", 19, "31", {{19, ">30 MINUTES NOT ACCEPTED", 53, 18, 51}}},
   };
-  for (const Case& c : cases) {
-    Harness h;
-    typeNew(h, keysToField(c.row) + c.typed + "<Right>");
-    if (c.messages.empty()) {
-      // accepted: the next field (or the final question) is current, nothing beeped
-      if (c.row < field::kMinutesReturn) {
-        EXPECT_EQ(h.screen().attrAt(c.row + 2, 42), test::editAttr(h.sys)) << c.name;
-      } else {
-        EXPECT_EQ(columnOf(h, 21, "ALL DATA CORRECT ? [Y/N]"), 28) << c.name;
+  for (Drive drive : kDrives) {
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.name) + ", " + nameOf(drive);
+      Harness h;
+      typeNew(h, keysToField(c.row) + c.typed + "<Right>", drive);
+      if (c.messages.empty()) {
+        // accepted: the next field (or the final question) is current, nothing beeped
+        if (c.row < field::kMinutesReturn) {
+          EXPECT_EQ(h.screen().attrAt(c.row + 2, 42), test::editAttr(h.sys)) << name;
+        } else {
+          EXPECT_EQ(columnOf(h, 21, "ALL DATA CORRECT ? [Y/N]"), 28) << name;
+        }
+        EXPECT_EQ(h.machine.speaker.beeps, 0) << name;
+        continue;
       }
-      EXPECT_EQ(h.machine.speaker.beeps, 0) << c.name;
-      continue;
+      for (const Message& m : c.messages) {
+        EXPECT_EQ(columnOf(h, m.row, m.text), m.textColumn) << name << ": " << m.text;
+        EXPECT_EQ(h.screen().charAt(m.frameTop, m.frameLeft), 0xC9) << name << ": " << m.text;  // ╔
+      }
+      EXPECT_EQ(h.machine.speaker.beeps, 1) << name;
+      EXPECT_EQ(h.screen().attrAt(c.row, 42), test::editAttr(h.sys)) << name;
+      if (c.row < field::kMinutesReturn) {
+        EXPECT_EQ(h.screen().attrAt(c.row + 2, 42), test::normalAttr(h.sys)) << name;
+      }
+      expectStored(h.sys.ex, c.row, Stored{}, name);
     }
-    for (const Message& m : c.messages) {
-      EXPECT_EQ(columnOf(h, m.row, m.text), m.textColumn) << c.name << ": " << m.text;
-      EXPECT_EQ(h.screen().charAt(m.frameTop, m.frameLeft), 0xC9) << c.name << ": " << m.text;  // ╔
-    }
-    EXPECT_EQ(h.machine.speaker.beeps, 1) << c.name;
-    EXPECT_EQ(h.screen().attrAt(c.row, 42), test::editAttr(h.sys)) << c.name;
-    if (c.row < field::kMinutesReturn) {
-      EXPECT_EQ(h.screen().attrAt(c.row + 2, 42), test::normalAttr(h.sys)) << c.name;
-    }
-    expectStored(h.sys.ex, c.row, Stored{}, c.name);
   }
 }
 
@@ -347,17 +380,19 @@ TEST(InputRules, MultipleOf5) {
 }
 
 TEST(GeneralData, FinalQuestion) {
-  // N keeps the cursor in the last field; a new entry there asks again.
-  Harness h;
-  typeNew(h, keysToField(19) + "<Down>N7<Right>");
-  EXPECT_EQ(h.sys.ex.minutesReturn, 7);
-  EXPECT_EQ(columnOf(h, 21, "ALL DATA CORRECT ? [Y/N]"), 28);
+  for (Drive drive : kDrives) {
+    // N keeps the cursor in the last field; a new entry there asks again.
+    Harness h;
+    typeNew(h, keysToField(19) + "<Down>N7<Right>", drive);
+    EXPECT_EQ(h.sys.ex.minutesReturn, 7) << nameOf(drive);
+    EXPECT_EQ(columnOf(h, 21, "ALL DATA CORRECT ? [Y/N]"), 28) << nameOf(drive);
 
-  Harness n;
-  typeNew(n, keysToField(19) + "<Down>N");
-  EXPECT_EQ(columnOf(n, 21, "ALL DATA CORRECT ? [Y/N]"), -1);
-  EXPECT_EQ(n.screen().attrAt(19, 42), test::editAttr(n.sys));
-  EXPECT_FALSE(n.dir.exists("G.BLD"));
+    Harness n;
+    typeNew(n, keysToField(19) + "<Down>N", drive);
+    EXPECT_EQ(columnOf(n, 21, "ALL DATA CORRECT ? [Y/N]"), -1) << nameOf(drive);
+    EXPECT_EQ(n.screen().attrAt(19, 42), test::editAttr(n.sys)) << nameOf(drive);
+    EXPECT_FALSE(n.dir.exists("G.BLD")) << nameOf(drive);
+  }
 }
 
 TEST(GeneralData, ClosingSetsLegCountAndMapUnit) {
@@ -370,15 +405,17 @@ TEST(GeneralData, ClosingSetsLegCountAndMapUnit) {
       {"<Right>50000<Right>7" + keysToField(19).substr(14) + "<Right>Y", 8, 50000 / 1852000.0f},
       {"<Right><Right>-3" + keysToField(19).substr(14) + "<Right>Y", -2, 1},
   };
-  for (const Case& c : cases) {
-    Harness h;
-    EXPECT_TRUE(typeNew(h, c.keys)) << c.keys;
-    EXPECT_EQ(h.sys.ex.legCount, c.legCount) << c.keys;
-    EXPECT_EQ(h.sys.ex.nmPerMapUnit, c.nmPerMapUnit) << c.keys;
-    EXPECT_TRUE(h.sys.run.commandBuffer.empty());
-    EXPECT_FALSE(h.sys.io.keyboard.armed(Trap::Right));
-    // the background is back
-    EXPECT_EQ(columnOf(h, 3, "NAVEX IDENT/No"), -1);
+  for (Drive drive : kDrives) {
+    for (const Case& c : cases) {
+      Harness h;
+      EXPECT_TRUE(typeNew(h, c.keys, drive)) << c.keys << ", " << nameOf(drive);
+      EXPECT_EQ(h.sys.ex.legCount, c.legCount) << c.keys << ", " << nameOf(drive);
+      EXPECT_EQ(h.sys.ex.nmPerMapUnit, c.nmPerMapUnit) << c.keys << ", " << nameOf(drive);
+      EXPECT_TRUE(h.sys.run.commandBuffer.empty());
+      EXPECT_FALSE(h.sys.io.keyboard.armed(Trap::Right));
+      // the background is back
+      EXPECT_EQ(columnOf(h, 3, "NAVEX IDENT/No"), -1);
+    }
   }
 }
 

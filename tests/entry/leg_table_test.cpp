@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "entry/entry_test_support.h"
+#include "entry/leg_table.h"
 #include "shell/numbers.h"
 #include "shell/screen_kit.h"
 
@@ -26,6 +27,29 @@ void setUp(Harness& h, int legs, float mapScale) {
 }
 
 bool typeLegs(Harness& h, const std::string& keys) { return test::runScreen(h, "F1", keys, editLegTable); }
+
+// The same screen driven through the editor's steps, one key at a time.
+// True when the final question was answered Y.
+bool stepLegs(Harness& h, const std::string& keys) {
+  h.sys.run.currentFunction = "F1";
+  LegTableScreen screen(h.sys);
+  screen.draw();
+  screen.startEditing();
+  test::stepKeys(screen, h.sys, keys);
+  if (!screen.confirmed()) return false;
+  screen.close();
+  return true;
+}
+
+// The tables below run both ways: the real key loop on a key script, and
+// the editor's steps.
+enum class Drive { KeyLoop, Steps };
+constexpr Drive kDrives[] = {Drive::KeyLoop, Drive::Steps};
+const char* nameOf(Drive drive) { return drive == Drive::KeyLoop ? "key loop" : "steps"; }
+
+bool typeLegs(Harness& h, const std::string& keys, Drive drive) {
+  return drive == Drive::KeyLoop ? typeLegs(h, keys) : stepLegs(h, keys);
+}
 
 // The one field in the edit colours, as (row, column); (0, 0) when none.
 std::pair<int, int> currentField(Harness& h) {
@@ -71,12 +95,14 @@ TEST(LegTable, TypingAndItsLimits) {
       {"12.345", " 12.3"},  {"12.3456", "  6.0"}, {"abc7", "  7.0"}, {"<F1>7", "  7.0"},
       {"7x", "  7.0"},      {"360", "360.0"},    {"361", " 36.0"},   {".5", "  0.5"},
   };
-  for (const Case& c : cases) {
-    Harness h;
-    setUp(h, 3, 500000);
-    typeLegs(h, c.keys);
-    EXPECT_EQ(h.rowPart(5, 35, 39), c.shown) << c.keys;
-    EXPECT_EQ(h.screen().attrAt(5, 35), test::editAttr(h.sys)) << c.keys;
+  for (Drive drive : kDrives) {
+    for (const Case& c : cases) {
+      Harness h;
+      setUp(h, 3, 500000);
+      typeLegs(h, c.keys, drive);
+      EXPECT_EQ(h.rowPart(5, 35, 39), c.shown) << c.keys << ", " << nameOf(drive);
+      EXPECT_EQ(h.screen().attrAt(5, 35), test::editAttr(h.sys)) << c.keys << ", " << nameOf(drive);
+    }
   }
 }
 
@@ -89,15 +115,17 @@ TEST(LegTable, StoredTracks) {
       {"0", 360, "360"},  {"44.5", 45, "045"}, {"7", 7, "007"},   {"0.3", 0, "000"},   {"360", 360, "360"},
       {"359.6", 360, "360"}, {"90", 90, "090"}, {"200", 200, "200"}, {"44.4", 44, "044"},
   };
-  for (const Case& c : cases) {
-    Harness h;
-    setUp(h, 3, 500000);
-    typeLegs(h, std::string(c.typed) + "<Right>");
-    EXPECT_EQ(h.sys.ex.legTrack[1], c.track) << c.typed;
-    EXPECT_EQ(h.sys.ex.legTrackText[1], c.text) << c.typed;
-    // the move redraws the track with its stored value
-    EXPECT_EQ(h.rowPart(5, 35, 39), formatPattern(c.track, "###.#")) << c.typed;
-    EXPECT_EQ(h.screen().attrAt(5, 35), test::normalAttr(h.sys)) << c.typed;
+  for (Drive drive : kDrives) {
+    for (const Case& c : cases) {
+      Harness h;
+      setUp(h, 3, 500000);
+      typeLegs(h, std::string(c.typed) + "<Right>", drive);
+      EXPECT_EQ(h.sys.ex.legTrack[1], c.track) << c.typed << ", " << nameOf(drive);
+      EXPECT_EQ(h.sys.ex.legTrackText[1], c.text) << c.typed << ", " << nameOf(drive);
+      // the move redraws the track with its stored value
+      EXPECT_EQ(h.rowPart(5, 35, 39), formatPattern(c.track, "###.#")) << c.typed << ", " << nameOf(drive);
+      EXPECT_EQ(h.screen().attrAt(5, 35), test::normalAttr(h.sys)) << c.typed << ", " << nameOf(drive);
+    }
   }
 }
 
@@ -164,14 +192,16 @@ TEST(LegTable, ArrowWalk) {
       {"<Down><Left>", {5, 50}},
       {"5<Down>7<Up>", {5, 35}},
   };
-  for (const Case& c : cases) {
-    Harness h;
-    setUp(h, 3, 500000);
-    typeLegs(h, c.keys);
-    EXPECT_EQ(currentField(h), c.current) << c.keys;
-    EXPECT_EQ(h.screen().row(), c.current.first) << c.keys;
-    EXPECT_EQ(h.screen().column(), c.current.second) << c.keys;
-    EXPECT_FALSE(asks(h)) << c.keys;
+  for (Drive drive : kDrives) {
+    for (const Case& c : cases) {
+      Harness h;
+      setUp(h, 3, 500000);
+      typeLegs(h, c.keys, drive);
+      EXPECT_EQ(currentField(h), c.current) << c.keys << ", " << nameOf(drive);
+      EXPECT_EQ(h.screen().row(), c.current.first) << c.keys << ", " << nameOf(drive);
+      EXPECT_EQ(h.screen().column(), c.current.second) << c.keys << ", " << nameOf(drive);
+      EXPECT_FALSE(asks(h)) << c.keys << ", " << nameOf(drive);
+    }
   }
 }
 
@@ -186,43 +216,47 @@ TEST(LegTable, UpOnLegOneStoresWithoutMoving) {
 }
 
 TEST(LegTable, FinalQuestion) {
-  for (const char* toQuestion : {"<Down><Down><Down>", "<Right><Down><Down><Down>", "<Down><Down><Right><Right>"}) {
-    Harness h;
-    setUp(h, 3, 500000);
-    typeLegs(h, toQuestion);
-    EXPECT_TRUE(asks(h)) << toQuestion;
-  }
-  // N returns to the same field, in the first-key wait, with the arrows armed;
-  // the same arrow asks again.
-  Harness n;
-  setUp(n, 3, 500000);
-  typeLegs(n, "<Down><Down><Down>N");
-  EXPECT_FALSE(asks(n));
-  EXPECT_EQ(currentField(n), std::make_pair(9, 35));
+  for (Drive drive : kDrives) {
+    for (const char* toQuestion : {"<Down><Down><Down>", "<Right><Down><Down><Down>", "<Down><Down><Right><Right>"}) {
+      Harness h;
+      setUp(h, 3, 500000);
+      typeLegs(h, toQuestion, drive);
+      EXPECT_TRUE(asks(h)) << toQuestion << ", " << nameOf(drive);
+    }
+    // N returns to the same field, in the first-key wait, with the arrows armed;
+    // the same arrow asks again.
+    Harness n;
+    setUp(n, 3, 500000);
+    typeLegs(n, "<Down><Down><Down>N", drive);
+    EXPECT_FALSE(asks(n)) << nameOf(drive);
+    EXPECT_EQ(currentField(n), std::make_pair(9, 35)) << nameOf(drive);
 
-  Harness again;
-  setUp(again, 3, 500000);
-  typeLegs(again, "<Down><Down><Down>Nx8<Up><Down><Down>");
-  EXPECT_EQ(again.sys.ex.legTrack[3], 8);  // "x" was ignored by the first-key wait
-  EXPECT_TRUE(asks(again));
+    Harness again;
+    setUp(again, 3, 500000);
+    typeLegs(again, "<Down><Down><Down>Nx8<Up><Down><Down>", drive);
+    EXPECT_EQ(again.sys.ex.legTrack[3], 8) << nameOf(drive);  // "x" was ignored by the first-key wait
+    EXPECT_TRUE(asks(again)) << nameOf(drive);
+  }
 }
 
 TEST(LegTable, ClosingCopiesNauticalMiles) {
-  Harness h;
-  setUp(h, 2, 1);
-  EXPECT_TRUE(typeLegs(h, "90<Right>12.5<Right>180<Right>7<Right>Y"));
-  EXPECT_EQ(h.sys.ex.legDistance[1], 12.5f);
-  EXPECT_EQ(h.sys.ex.legDistance[2], 7);
-  EXPECT_EQ(h.sys.ex.legMapDistance[1], 12.5f);
-  EXPECT_EQ(h.sys.ex.legMapDistance[2], 7);
-  EXPECT_FALSE(h.sys.io.keyboard.armed(Trap::Down));
-  EXPECT_EQ(columnOf(h, 3, "DIST"), -1);  // the background is back
+  for (Drive drive : kDrives) {
+    Harness h;
+    setUp(h, 2, 1);
+    EXPECT_TRUE(typeLegs(h, "90<Right>12.5<Right>180<Right>7<Right>Y", drive)) << nameOf(drive);
+    EXPECT_EQ(h.sys.ex.legDistance[1], 12.5f) << nameOf(drive);
+    EXPECT_EQ(h.sys.ex.legDistance[2], 7) << nameOf(drive);
+    EXPECT_EQ(h.sys.ex.legMapDistance[1], 12.5f) << nameOf(drive);
+    EXPECT_EQ(h.sys.ex.legMapDistance[2], 7) << nameOf(drive);
+    EXPECT_FALSE(h.sys.io.keyboard.armed(Trap::Down)) << nameOf(drive);
+    EXPECT_EQ(columnOf(h, 3, "DIST"), -1) << nameOf(drive);  // the background is back
 
-  Harness mm;
-  setUp(mm, 1, 250000);
-  EXPECT_TRUE(typeLegs(mm, "90<Right>12.5<Right>Y"));
-  EXPECT_EQ(mm.sys.ex.legMapDistance[1], 12.5f);
-  EXPECT_EQ(mm.sys.ex.legDistance[1], 0);  // left to the computation
+    Harness mm;
+    setUp(mm, 1, 250000);
+    EXPECT_TRUE(typeLegs(mm, "90<Right>12.5<Right>Y", drive)) << nameOf(drive);
+    EXPECT_EQ(mm.sys.ex.legMapDistance[1], 12.5f) << nameOf(drive);
+    EXPECT_EQ(mm.sys.ex.legDistance[1], 0) << nameOf(drive);  // left to the computation
+  }
 }
 
 TEST(LegTable, EightLegsLeaveRoomForTheQuestion) {
