@@ -64,7 +64,7 @@ class GeneralDataScreen {
 
   void run() {
     open();
-    if (sys_.run.currentFunction != "F1") {
+    if (sys_.run.currentFunction != MenuFunction::New) {
       if (askAllDataCorrect(sys_)) return;  // confirmed as it stands
       removeMessage(sys_);
     }

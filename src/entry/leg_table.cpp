@@ -29,7 +29,7 @@ class LegTableScreen {
 
   void run() {
     draw();
-    if (sys_.run.currentFunction != "F1") {
+    if (sys_.run.currentFunction != MenuFunction::New) {
       if (askAllDataCorrect(sys_)) return;  // the legs stand as they are
       removeMessage(sys_);
     }

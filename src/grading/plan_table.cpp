@@ -63,7 +63,7 @@ void showPlanTable(System& sys) {
   withSharedRecovery(sys, [&] {
     if (!sys.ex.inMemory() || sys.ex.legs() == 0) msg::noExerciseInMemory(sys);
     drawPlanTable(sys);
-    if (sys.run.currentFunction == "F7") editStudentPlan(sys);
+    if (sys.run.currentFunction == MenuFunction::FpPen) editStudentPlan(sys);
   });
 }
 

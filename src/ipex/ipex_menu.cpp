@@ -5,7 +5,7 @@
 namespace korvale {
 
 void enterIpexMode(System& sys) {
-  sys.run.exerciseKind = "NAVEX";
+  sys.run.exerciseKind = ExerciseKind::Navex;
   drawBackground(sys);
   throw GoToMenu{Menu::Main};
 }

@@ -28,17 +28,17 @@ void menuHead(System& sys) {
   sys.io.screen.showSoftKeys(sys.io.keyboard.softKeys());
   sys.setNormalColours();
   sys.run.commandBuffer.clear();
-  sys.run.currentFunction.clear();
+  sys.run.currentFunction = MenuFunction::None;
 }
 
-void startFunction(System& sys, const char* function) {
+void startFunction(System& sys, MenuFunction function) {
   sys.run.currentFunction = function;
   showFunctionBar(sys);
 }
 
 // The fixed sequences of the main menu's functions.
 void runNew(System& sys) {
-  startFunction(sys, "F1");
+  startFunction(sys, MenuFunction::New);
   newExercise(sys);
   editLegTable(sys);
   computeFlightPlan(sys);
@@ -47,7 +47,7 @@ void runNew(System& sys) {
 }
 
 void runAuto(System& sys) {
-  startFunction(sys, "F2");
+  startFunction(sys, MenuFunction::Auto);
   generateAutoExercise(sys);
   computeFlightPlan(sys);
   drawBackground(sys);
@@ -57,7 +57,7 @@ void runAuto(System& sys) {
 }
 
 void runChange(System& sys) {
-  startFunction(sys, "F4");
+  startFunction(sys, MenuFunction::Change);
   if (!sys.ex.inMemory()) msg::noExerciseInMemory(sys);
   editGeneralData(sys);
   computeFlightPlan(sys);
@@ -84,7 +84,7 @@ void startUp(System& sys) {
   checkImage(sys, "KVL_NMNU.BLD");
   loadScreenImage(sys, "KVL_BKGR.BLD", 0);
   sys.message = MessageWindow{};
-  sys.run.exerciseKind = "NAVEX";
+  sys.run.exerciseKind = ExerciseKind::Navex;
   // Return is caught by the file list's trap whatever the lock keys show;
   // the keyboard layer has no lock-key states, so there is nothing to define.
   defineMainSoftKeys(sys);
@@ -106,31 +106,31 @@ Menu mainMenuLoop(System& sys) {
     if (is("AUTO  ", '2')) { runAuto(sys); return Menu::Main; }
     if (is("SELECT", '3')) {
       showFunctionBar(sys);
-      sys.run.currentFunction = "F3";
+      sys.run.currentFunction = MenuFunction::Select;
       selectExercise(sys);
     }
     if (is("CHANGE", '4')) { runChange(sys); return Menu::Main; }
     if (is("PRINT ", '5')) {
-      startFunction(sys, "F5");
+      startFunction(sys, MenuFunction::Print);
       printFlightPlan(sys);
       showFlightPlan(sys);
       return Menu::Main;
     }
     if (is("FORM  ", '6')) {
-      startFunction(sys, "F6");
+      startFunction(sys, MenuFunction::Form);
       printBlankForm(sys);
       showFlightPlan(sys);
       return Menu::Main;
     }
     if (is("FP.PEN", '7')) {
       showFunctionBar(sys);
-      sys.run.currentFunction = "F7";
+      sys.run.currentFunction = MenuFunction::FpPen;
       showPlanTable(sys);
       return Menu::Main;
     }
     if (is("IPEX  ", '8')) {
-      startFunction(sys, "F8");
-      sys.run.exerciseKind = "IPEX";
+      startFunction(sys, MenuFunction::Ipex);
+      sys.run.exerciseKind = ExerciseKind::Ipex;
       enterIpexMode(sys);
     }
     // CLEAR goes on with the remaining tests instead of ending the pass.

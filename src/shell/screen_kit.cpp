@@ -150,7 +150,7 @@ void removeMessage(System& sys) {
 namespace msg {
 void printingInProgress(System& sys) { show(sys, MessageStyle::Information, "PRINTING IN PROGRESS"); }
 void printing(System& sys) {
-  show(sys, MessageStyle::Information, "PRINTING " + sys.run.exerciseKind + sys.ex.navexIdent);
+  show(sys, MessageStyle::Information, "PRINTING " + kindText(sys.run.exerciseKind) + sys.ex.navexIdent);
 }
 void printerNotReady(System& sys) {
   show(sys, MessageStyle::Warning, "PRINTER NOT READY. CHECK PRINTER AND TRY AGAIN");
@@ -172,7 +172,7 @@ void notFound(System& sys) {
   show(sys, MessageStyle::Error, sys.run.chosenName + " NOT FOUND", "CONTINUE OR QUIT? [C/Q]");
 }
 void noneFoundOnDrive(System& sys) {
-  show(sys, MessageStyle::Error, "NO " + sys.run.exerciseKind + " FOUND ON DRIVE " + sys.run.dataDrive,
+  show(sys, MessageStyle::Error, "NO " + kindText(sys.run.exerciseKind) + " FOUND ON DRIVE " + sys.run.dataDrive,
        "CONTINUE OR QUIT? [C/Q]");
 }
 void exitQuestion(System& sys) { show(sys, MessageStyle::Warning, "EXIT KORVALE AND RETURN TO DOS?  [Y/N]"); }
@@ -187,8 +187,8 @@ void invalidTime(System& sys) { show(sys, MessageStyle::Error, "NOT VALID TIME E
 void minutesAbove30(System& sys) { show(sys, MessageStyle::Error, ">30 MINUTES NOT ACCEPTED"); }
 
 void noExerciseInMemory(System& sys) {
-  show(sys, MessageStyle::Warning, "NO " + sys.run.exerciseKind + " IN MEMORY. USE F1, F2 OR F3 FIRST");
-  throw GoToMenu{sys.run.currentFunction == "F8" ? Menu::Ipex : Menu::Main};
+  show(sys, MessageStyle::Warning, "NO " + kindText(sys.run.exerciseKind) + " IN MEMORY. USE F1, F2 OR F3 FIRST");
+  throw GoToMenu{sys.run.currentFunction == MenuFunction::Ipex ? Menu::Ipex : Menu::Main};
 }
 
 void functionNotInstalled(System& sys) {

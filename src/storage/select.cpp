@@ -106,7 +106,7 @@ class FileList {
 
   void drawPage() {
     auto& screen = sys_.io.screen;
-    const std::string& kind = sys_.run.exerciseKind;
+    const std::string kind = kindText(sys_.run.exerciseKind);
     drawBackground(sys_);
     screen.locate(5, 1);
     screen.setCursorVisible(false);
@@ -159,13 +159,18 @@ class ListKeys {
   bool armed_ = true;
 };
 
+// Which failure window the selection recovery shows: none found on the drive
+// while the drive is asked and the files are listed, the name not found once
+// a file has been chosen.
+enum class SelectPhase { ListingFiles, Loading };
+
 // One pass of the selection, from the drive question to a loaded exercise
 // (true), or to the failure window (false).
 bool selectAndLoad(System& sys) {
   auto& screen = sys.io.screen;
   auto& files = sys.io.files;
-  const std::string kind = sys.run.exerciseKind;
-  std::string selectPhase = "F";
+  const std::string kind = kindText(sys.run.exerciseKind);
+  SelectPhase selectPhase = SelectPhase::ListingFiles;
   if (sys.run.dataDrive.empty()) sys.run.dataDrive = "A:";
   try {
     drawBackground(sys);
@@ -195,7 +200,7 @@ bool selectAndLoad(System& sys) {
     }
 
     sys.run.chosenName = splitName(listCell(chosen).substr(0, 8)).base + ".DTA";
-    selectPhase = "L";
+    selectPhase = SelectPhase::Loading;
     showFunctionBar(sys);
     msg::searchingFor(sys);
     std::string ident = readExerciseIdent(files.read(sys.run.dataDrive + chosen), sys.run.chosenName);
@@ -209,7 +214,7 @@ bool selectAndLoad(System& sys) {
   } catch (const Fault& fault) {
     if (fault.code() < errc::kInternal) throw;
     drawBackground(sys);
-    if (selectPhase == "F") {
+    if (selectPhase == SelectPhase::ListingFiles) {
       msg::noneFoundOnDrive(sys);
     } else {
       msg::notFound(sys);
@@ -231,14 +236,14 @@ bool continueChosen(System& sys) {
 // IPEX-mode menu from it, else the menu of the current kind.
 [[noreturn]] void quitSelection(System& sys) {
   drawBackground(sys);
-  if (sys.run.currentFunction == "F3") throw GoToMenu{Menu::Main};
-  if (sys.run.currentFunction == "F8") throw GoToMenu{Menu::Ipex};
+  if (sys.run.currentFunction == MenuFunction::Select) throw GoToMenu{Menu::Main};
+  if (sys.run.currentFunction == MenuFunction::Ipex) throw GoToMenu{Menu::Ipex};
   throw GoToMenu{sys.currentMenu()};
 }
 
 [[noreturn]] void followUpAfterLoad(System& sys) {
   computeFlightPlan(sys);
-  if (sys.run.currentFunction == "F8") {
+  if (sys.run.currentFunction == MenuFunction::Ipex) {
     drawBackground(sys);
     throw GoToMenu{Menu::Ipex};
   }

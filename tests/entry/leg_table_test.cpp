@@ -25,7 +25,7 @@ void setUp(Harness& h, int legs, float mapScale) {
   }
 }
 
-bool typeLegs(Harness& h, const std::string& keys) { return test::runScreen(h, "F1", keys, editLegTable); }
+bool typeLegs(Harness& h, const std::string& keys) { return test::runScreen(h, MenuFunction::New, keys, editLegTable); }
 
 // The one field in the edit colours, as (row, column); (0, 0) when none.
 std::pair<int, int> currentField(Harness& h) {
@@ -240,7 +240,7 @@ TEST(LegTable, ChangeAsksFirst) {
   setUp(h, 3, 500000);
   h.sys.ex.legTrack[1] = 360;
   h.sys.ex.legMapDistance[1] = 50;
-  EXPECT_TRUE(test::runScreen(h, "F4", "5<Right>Y", editLegTable));
+  EXPECT_TRUE(test::runScreen(h, MenuFunction::Change, "5<Right>Y", editLegTable));
   EXPECT_EQ(h.sys.ex.legTrack[1], 360);
   EXPECT_EQ(h.rowPart(5, 35, 39), "360.0");
   EXPECT_EQ(h.rowPart(5, 50, 54), " 50.0");
@@ -249,7 +249,7 @@ TEST(LegTable, ChangeAsksFirst) {
 
   Harness n;
   setUp(n, 3, 500000);
-  test::runScreen(n, "F4", "N9<Right>", editLegTable);
+  test::runScreen(n, MenuFunction::Change, "N9<Right>", editLegTable);
   EXPECT_EQ(n.sys.ex.legTrack[1], 9);
   EXPECT_EQ(currentField(n), std::make_pair(5, 50));
 }

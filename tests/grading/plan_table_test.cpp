@@ -79,7 +79,7 @@ void loadWorkedExample(Exercise& ex) {
 TEST(PlanTable, DrawsTheWorkedExampleWithoutTracks) {
   Harness h;
   loadWorkedExample(h.sys.ex);
-  h.sys.run.currentFunction = "F2";
+  h.sys.run.currentFunction = MenuFunction::Auto;
   showPlanTable(h.sys);  // display mode returns
 
   expectRow(h, 3, rowWith({{12, " NAVEX 07"}, {32, "WIND  270 / 20  KTS"}, {60, "TAS  100 "}}));
@@ -150,7 +150,7 @@ TEST(PlanTable, RefusesWithoutAnExercise) {
     loadWorkedExample(h.sys.ex);
     h.sys.ex.navexIdent = c.ident;
     h.sys.ex.legCount = c.legCount;
-    h.sys.run.currentFunction = "F7";
+    h.sys.run.currentFunction = MenuFunction::FpPen;
     try {
       showPlanTable(h.sys);
       ADD_FAILURE() << "no refusal";
@@ -165,7 +165,7 @@ TEST(PlanTable, RefusesWithoutAnExercise) {
 TEST(PlanTable, MarkingModeTakesOverAfterTheTable) {
   Harness h;
   loadWorkedExample(h.sys.ex);
-  h.sys.run.currentFunction = "F7";
+  h.sys.run.currentFunction = MenuFunction::FpPen;
   EXPECT_THROW(showPlanTable(h.sys), GoToMenu);  // it never returns to its caller
 }
 

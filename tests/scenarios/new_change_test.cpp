@@ -61,7 +61,7 @@ TEST(NewScenario, WorkedExampleThroughTheMenu) {
 // the save question that follows them.
 TEST(NewScenario, WorkedExampleEndsOnTheFlightPlanScreen) {
   Harness h;
-  h.sys.run.currentFunction = "F1";
+  h.sys.run.currentFunction = MenuFunction::New;
   h.keys(kGeneralData + kLegs);
   newExercise(h.sys);
   editLegTable(h.sys);
