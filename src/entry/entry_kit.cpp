@@ -26,7 +26,6 @@ float entryNumber(const std::string& text) { return static_cast<float>(leadingNu
 bool askAllDataCorrect(System& sys) {
   std::string& answer = sys.run.commandBuffer;
   answer.clear();
-  setMessagePosition(sys, 21.4f);
   msg::allDataCorrect(sys);
   for (;;) {
     KeyInput in = sys.io.keyboard.poll();

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "output/output_messages.h"
 #include "output/printer_rules.h"
 #include "platform/cp437.h"
 #include "shell/numbers.h"
@@ -182,7 +183,7 @@ void writeBlankFormPrintout(LinePrinter& p, const Exercise& ex) {
 void printFlightPlan(System& sys) {
   withSharedRecovery(sys, [&] {
     if (!sys.ex.inMemory()) msg::noExerciseInMemory(sys);
-    msg::printing(sys);
+    msg::printing(sys, sys.run.exerciseKind, sys.ex.navexIdent);
     printJob(sys.printer, [&] { writeFlightPlanPrintout(sys.printer, sys.ex); });
   });
 }

@@ -83,7 +83,6 @@ void startUp(System& sys) {
   checkImage(sys, "KVL_BKGR.BLD");
   checkImage(sys, "KVL_NMNU.BLD");
   loadScreenImage(sys, "KVL_BKGR.BLD", 0);
-  sys.message = MessageWindow{};
   sys.run.exerciseKind = ExerciseKind::Navex;
   // Return is caught by the file list's trap whatever the lock keys show;
   // the keyboard layer has no lock-key states, so there is nothing to define.

@@ -10,7 +10,7 @@ void handleSharedFault(System& sys, const Fault& fault) {
     msg::printerNotReady(sys);
     throw GoToMenu{sys.currentMenu()};
   }
-  if (fault.code() == errc::kFileNotFound) msg::notFound(sys);
+  if (fault.code() == errc::kFileNotFound) msg::notFound(sys, sys.run.chosenName);
   continueOrQuit(sys);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The program's one system object: the machine, the settings, the exercise
-// record, the run state and the message window. Every procedure takes it.
+// record, the run state and the screen under the message window. Every
+// procedure takes it.
 #include <string>
 
 #include "platform/line_printer.h"
@@ -71,12 +72,6 @@ struct RunState {
   Recovery recovery = Recovery::None;  // the recovery in force
 };
 
-struct MessageWindow {
-  std::string line1, line2, line3;
-  int row = 11;     // reference row R
-  int column = 39;  // centre column C
-};
-
 // The screen under the last message window. G.BLD on disk is the saved copy;
 // this one serves when the disk cannot take it (a full or read-only working
 // directory must not break the window).
@@ -91,7 +86,6 @@ struct System {
   Settings settings;
   Exercise ex;
   RunState run;
-  MessageWindow message;
   ScreenSave screenSave;
   LinePrinter printer;
 

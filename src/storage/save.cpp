@@ -7,6 +7,7 @@
 #include "shell/screen_kit.h"
 #include "storage/exercise_file.h"
 #include "storage/storage.h"
+#include "storage/storage_messages.h"
 
 namespace korvale {
 namespace {
@@ -111,7 +112,6 @@ void saveExercise(System& sys) {
       writeExerciseFile(sys, path);
     } catch (const Fault& fault) {
       if (fault.code() < errc::kBadFileNumber) throw;
-      setMessagePosition(sys, 20.4f);
       msg::diskNotReady(sys);
       writeFailed = true;
       showBottomRow(sys, kLeaveHint);

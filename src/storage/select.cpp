@@ -12,6 +12,7 @@
 #include "shell/screen_kit.h"
 #include "storage/exercise_file.h"
 #include "storage/storage.h"
+#include "storage/storage_messages.h"
 
 namespace korvale {
 namespace {
@@ -202,7 +203,7 @@ bool selectAndLoad(System& sys) {
     sys.run.chosenName = splitName(listCell(chosen).substr(0, 8)).base + ".DTA";
     selectPhase = SelectPhase::Loading;
     showFunctionBar(sys);
-    msg::searchingFor(sys);
+    msg::searchingFor(sys, sys.run.chosenName);
     std::string ident = readExerciseIdent(files.read(sys.run.dataDrive + chosen), sys.run.chosenName);
 
     // The exercise to load is always a NAVEX file: for an IPEX file it is the
@@ -215,9 +216,9 @@ bool selectAndLoad(System& sys) {
     if (fault.code() < errc::kInternal) throw;
     drawBackground(sys);
     if (selectPhase == SelectPhase::ListingFiles) {
-      msg::noneFoundOnDrive(sys);
+      msg::noneFoundOnDrive(sys, sys.run.exerciseKind, sys.run.dataDrive);
     } else {
-      msg::notFound(sys);
+      msg::notFound(sys, sys.run.chosenName);
     }
     return false;
   }

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "navcalc/navcalc_messages.h"
 #include "platform/fault.h"
 #include "shell/procedures.h"
 #include "shell/screen_kit.h"
