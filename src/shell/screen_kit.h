@@ -1,7 +1,7 @@
 #pragma once
 // Screen images, the background and the function bar, the ruled lines of the
-// flight-plan table, the message window with the shell's own messages, and the printer
-// page end.
+// flight-plan table, the message window with the shell's own messages, and
+// the printer page end.
 #include <string>
 #include <utility>
 
