@@ -5,7 +5,6 @@
 #include "entry/entry_messages.h"
 #include "shell/line_input.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
 #include "shell/random.h"
 #include "shell/screen_kit.h"
 #include "shell/time_text.h"

@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "entry/entry_kit.h"
+#include "entry/entry_screens.h"
 #include "entry/input_rules.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
 #include "shell/screen_kit.h"
 
 namespace korvale {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "entry/entry_kit.h"
+#include "entry/entry_screens.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
 #include "shell/screen_kit.h"
 #include "shell/time_text.h"
 

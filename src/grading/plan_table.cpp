@@ -4,7 +4,6 @@
 
 #include "platform/cp437.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
 #include "shell/recovery.h"
 #include "shell/screen_kit.h"
 

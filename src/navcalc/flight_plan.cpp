@@ -5,7 +5,6 @@
 #include "navcalc/navcalc_messages.h"
 #include "navcalc/wind_triangle.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
 #include "shell/screen_kit.h"
 #include "shell/time_text.h"
 

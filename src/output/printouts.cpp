@@ -7,7 +7,6 @@
 #include "output/printer_rules.h"
 #include "platform/cp437.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
 #include "shell/recovery.h"
 #include "shell/screen_kit.h"
 

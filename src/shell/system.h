@@ -89,6 +89,12 @@ struct System {
   ScreenSave screenSave;
   LinePrinter printer;
 
+  // The continue-or-quit wait in which the shared recovery ends (C: the
+  // selection of a stored exercise; Q: a jump to a menu). Set at start-up by
+  // the program, which knows what follows a load; returns the menu whose head
+  // comes after the loaded exercise's follow-up.
+  Menu (*continueOrQuit)(System& sys) = nullptr;
+
   void setNormalColours() {
     io.screen.setColours(colour(settings.normalForeground), colour(settings.normalBackground));
   }

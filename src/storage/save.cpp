@@ -2,8 +2,8 @@
 // a file or device fault while the exercise file is written shows
 // "DISK NOT READY." and asks for the drive again.
 #include "platform/fault.h"
+#include "shell/answer.h"
 #include "shell/line_input.h"
-#include "shell/procedures.h"
 #include "shell/screen_kit.h"
 #include "storage/exercise_file.h"
 #include "storage/storage.h"
@@ -74,16 +74,12 @@ void askSaveExercise(System& sys) {
   screen.print(std::string(23, ' ') + " SAVE THIS " + kindText(sys.run.exerciseKind) + " ON DISK? [Y/N] " +
                std::string(20, ' '));
   sys.setNormalColours();
-  std::string key;
-  for (;;) {
-    key = sys.io.keyboard.poll().chars;
-    if (key == "N" || key == "n" || key == "Y" || key == "y") break;
-  }
+  const char answer = waitForAnswer(sys, "YN");
   screen.setBackground(0);
   screen.locate(25, 1);
   screen.print(std::string(80, ' '));
   sys.setNormalColours();
-  if (key == "Y" || key == "y") saveExercise(sys);
+  if (answer == 'Y') saveExercise(sys);
 }
 
 void saveExercise(System& sys) {

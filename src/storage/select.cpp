@@ -7,8 +7,8 @@
 #include <cctype>
 
 #include "platform/fault.h"
+#include "shell/answer.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
 #include "shell/screen_kit.h"
 #include "storage/exercise_file.h"
 #include "storage/storage.h"
@@ -225,13 +225,7 @@ bool selectAndLoad(System& sys) {
 }
 
 // C or c: true; Q or q: false. Other keys are ignored.
-bool continueChosen(System& sys) {
-  for (;;) {
-    std::string key = sys.io.keyboard.poll().chars;
-    if (key == "C" || key == "c") return true;
-    if (key == "Q" || key == "q") return false;
-  }
-}
+bool continueChosen(System& sys) { return waitForAnswer(sys, "CQ") == 'C'; }
 
 // The menu to go back to when the user quits: the main menu from SELECT, the
 // IPEX-mode menu from it, else the menu of the current kind.
@@ -240,16 +234,6 @@ bool continueChosen(System& sys) {
   if (sys.run.currentFunction == MenuFunction::Select) throw GoToMenu{Menu::Main};
   if (sys.run.currentFunction == MenuFunction::Ipex) throw GoToMenu{Menu::Ipex};
   throw GoToMenu{sys.currentMenu()};
-}
-
-[[noreturn]] void followUpAfterLoad(System& sys) {
-  computeFlightPlan(sys);
-  if (sys.run.currentFunction == MenuFunction::Ipex) {
-    drawBackground(sys);
-    throw GoToMenu{Menu::Ipex};
-  }
-  showFlightPlan(sys);
-  throw GoToMenu{Menu::Main};
 }
 
 }  // namespace
@@ -284,17 +268,14 @@ void selectExercise(System& sys) {
   } scope{sys, sys.run.recovery};
   for (;;) {
     sys.run.recovery = Recovery::Selection;
-    if (selectAndLoad(sys)) {
-      sys.run.recovery = scope.before;
-      followUpAfterLoad(sys);
-    }
+    if (selectAndLoad(sys)) return;
     if (!continueChosen(sys)) quitSelection(sys);
   }
 }
 
 void continueOrQuit(System& sys) {
-  if (continueChosen(sys)) selectExercise(sys);
-  quitSelection(sys);
+  if (!continueChosen(sys)) quitSelection(sys);
+  selectExercise(sys);
 }
 
 }  // namespace korvale

@@ -3,9 +3,9 @@
 // the script ends, and finding what the message window shows.
 #include <string>
 
+#include "entry/entry_screens.h"
 #include "platform/cp437.h"
 #include "platform/headless/headless.h"
-#include "shell/procedures.h"
 #include "shell/settings.h"
 #include "support/test_support.h"
 

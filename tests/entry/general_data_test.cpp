@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/menus.h"
 #include "entry/entry_test_support.h"
 #include "entry/input_rules.h"
-#include "shell/menus.h"
 #include "shell/screen_kit.h"
 
 namespace korvale {

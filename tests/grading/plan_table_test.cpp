@@ -10,7 +10,6 @@
 #include "navcalc/flight_plan.h"
 #include "platform/cp437.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
 #include "support/test_support.h"
 
 namespace korvale {

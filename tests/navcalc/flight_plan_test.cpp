@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "navcalc/wind_triangle.h"
-#include "shell/procedures.h"
 #include "support/test_support.h"
 
 namespace korvale {

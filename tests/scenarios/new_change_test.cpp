@@ -4,8 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "entry/entry_screens.h"
+#include "navcalc/flight_plan.h"
+#include "output/flight_plan_screen.h"
 #include "platform/cp437.h"
-#include "shell/procedures.h"
 #include "support/test_support.h"
 
 namespace korvale {

@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/menus.h"
 #include "platform/fault.h"
-#include "shell/procedures.h"
 #include "shell/recovery.h"
 #include "storage/exercise_file.h"
 #include "storage/storage.h"
@@ -238,7 +238,7 @@ TEST(StorageScenario, IdentsThatAreNoFileNameStillSaveInsideTheDrive) {
     h.sys.ex = Exercise{};
     h.keys("<Enter><Enter>");
     h.sys.run.currentFunction = MenuFunction::Select;
-    EXPECT_EQ(menuAfter([&] { selectExercise(h.sys); }), Menu::Main) << ident;
+    EXPECT_EQ(menuAfter([&] { selectAndFollowUp(h.sys); }), Menu::Main) << ident;
     EXPECT_EQ(h.sys.ex.navexIdent, ident);
   }
 }
@@ -472,11 +472,11 @@ TEST(StorageScenario, IpexFileLoadsTheNavexItBelongsTo) {
   h.sys.run.exerciseKind = ExerciseKind::Ipex;
   h.sys.run.currentFunction = MenuFunction::Ipex;
   h.keys("<Enter>");
-  runUntilScriptEnds([&] { selectExercise(h.sys); });
+  runUntilScriptEnds([&] { selectAndFollowUp(h.sys); });
   EXPECT_EQ(h.rowPart(5, 1, 27), "THESE IPEX ARE STORED ON A:");
   EXPECT_EQ(h.rowPart(25, 15, 65), "INDICATE DESIRED IPEX WITH ARROW, THEN PRESS RETURN");
   h.keys("<Enter><Enter>");
-  EXPECT_EQ(menuAfter([&] { selectExercise(h.sys); }), Menu::Ipex);
+  EXPECT_EQ(menuAfter([&] { selectAndFollowUp(h.sys); }), Menu::Ipex);
   EXPECT_EQ(writeNavexFile(h.sys.ex), kExampleFile);
   EXPECT_FALSE(h.sys.ex.landingTime.empty());  // computed
 }
@@ -487,12 +487,12 @@ TEST(StorageScenario, MissingNavexOfAnIpexFile) {
   h.sys.run.exerciseKind = ExerciseKind::Ipex;
   h.sys.run.currentFunction = MenuFunction::Ipex;
   h.keys("<Enter><Enter>");
-  runUntilScriptEnds([&] { selectExercise(h.sys); });
+  runUntilScriptEnds([&] { selectAndFollowUp(h.sys); });
   EXPECT_EQ(h.rowPart(11, 32, 48), "NAVEX07 NOT FOUND");
   EXPECT_EQ(h.rowPart(12, 29, 51), "CONTINUE OR QUIT? [C/Q]");
   EXPECT_FALSE(h.sys.ex.inMemory());
   h.keys("<Enter><Enter>Q");
-  EXPECT_EQ(menuAfter([&] { selectExercise(h.sys); }), Menu::Ipex);
+  EXPECT_EQ(menuAfter([&] { selectAndFollowUp(h.sys); }), Menu::Ipex);
 }
 
 TEST(StorageScenario, StoredIdentNamesTheFileThatIsLoaded) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/menus.h"
 #include "platform/fault.h"
 #include "shell/screen_kit.h"
 #include "support/test_support.h"

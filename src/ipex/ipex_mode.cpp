@@ -1,5 +1,6 @@
 // Not built yet: the function leaves to the head of the main menu.
-#include "shell/procedures.h"
+#include "ipex/ipex_mode.h"
+
 #include "shell/screen_kit.h"
 
 namespace korvale {
