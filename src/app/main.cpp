@@ -9,7 +9,7 @@
 #include "platform/host/host_devices.h"
 #include "platform/host/host_env.h"
 #include "platform/terminal/terminal.h"
-#include "shell/menus.h"
+#include "app/menus.h"
 #include "shell/system.h"
 
 using namespace korvale;

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "entry/entry_messages.h"
 #include "shell/line_input.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
 #include "shell/random.h"
 #include "shell/screen_kit.h"
 #include "shell/time_text.h"
@@ -79,11 +79,11 @@ void generateAutoExercise(System& sys, const RandomDraw& r) {
     sys.setNormalColours();
     AutoTasVerdict verdict = checkAutoTas(sys.ex.tas);
     if (verdict == AutoTasVerdict::Accepted) break;
-    setMessagePosition(sys, 16.4f);
+    const MessagePosition underQuestion = positionFromCode(16.4f);
     switch (verdict) {
-      case AutoTasVerdict::Below60: msg::tasBelow60(sys); break;
-      case AutoTasVerdict::Above120: msg::tasAbove120(sys); break;
-      default: msg::multiplesOf5Kts(sys); break;
+      case AutoTasVerdict::Below60: msg::tasBelow60(sys, underQuestion); break;
+      case AutoTasVerdict::Above120: msg::tasAbove120(sys, underQuestion); break;
+      default: msg::multiplesOf5Kts(sys, underQuestion); break;
     }
   }
   drawBackground(sys);

@@ -29,5 +29,7 @@ AutoTasVerdict checkAutoTas(float tas);
 
 // The whole generator with its TAS question, on the given draws.
 void generateAutoExercise(System& sys, const RandomDraw& r);
+// The same on draws seeded from the clock.
+void generateAutoExercise(System& sys);
 
 }  // namespace korvale

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "entry/input_rules.h"
-#include "shell/procedures.h"
+#include "entry/entry_screens.h"
 #include "shell/screen_kit.h"
 
 namespace korvale {
@@ -87,7 +87,7 @@ GeneralDataScreen::GeneralDataScreen(System& sys) : CellEditor(sys), ex_(sys.ex)
 
 void GeneralDataScreen::run() {
   open();
-  if (sys_.run.currentFunction != "F1") {
+  if (sys_.run.currentFunction != MenuFunction::New) {
     if (askAllDataCorrect(sys_)) return;  // confirmed as it stands
     removeMessage(sys_);
   }

@@ -1,5 +1,6 @@
 #include "entry/input_rules.h"
 
+#include "entry/entry_messages.h"
 #include "shell/numbers.h"
 #include "shell/screen_kit.h"
 
@@ -25,19 +26,17 @@ constexpr int kReturnMinutesAbove30 = 9270;
 // removeMessage takes both windows away.
 int checkTas(System& sys, float tas) {
   bool failed = false;
+  auto under = [&] { return failed ? ScreenUnder::KeepEarlierSave : ScreenUnder::Save; };
   if (tas < 60) {
-    setMessagePosition(sys, 9.649999f);
-    msg::tasBelow60(sys, /*saveScreen=*/!failed);
+    msg::tasBelow60(sys, positionFromCode(9.649999f), under());
     failed = true;
   }
   if (tas > 120) {
-    setMessagePosition(sys, 9.649999f);
-    msg::tasAbove120(sys, /*saveScreen=*/!failed);
+    msg::tasAbove120(sys, positionFromCode(9.649999f), under());
     failed = true;
   }
   if (!isMultipleOf5(tas)) {
-    setMessagePosition(sys, 9.629999f);
-    msg::multiplesOf5Kts(sys, /*saveScreen=*/!failed);
+    msg::multiplesOf5Kts(sys, positionFromCode(9.629999f), under());
     failed = true;
   }
   return failed ? kTasRule : 0;
@@ -83,16 +82,16 @@ int ruleCodeOf(System& sys, FieldEditState& st) {
 
 void showRefusal(System& sys, int code) {
   switch (code) {
-    case kScaleRange: setMessagePosition(sys, 5.65f); msg::mapScaleRange(sys); break;
-    case kTooManyTurningPoints: setMessagePosition(sys, 7.65f); msg::tooManyTurningPoints(sys); break;
-    case kWindDirectionRule: setMessagePosition(sys, 11.65f); msg::multiplesOf5Deg(sys); break;
-    case kWindAbove30: setMessagePosition(sys, 13.65f); msg::windAbove30(sys); break;
-    case kWindNotMultipleOf5: setMessagePosition(sys, 13.65f); msg::multiplesOf5Kts(sys); break;
+    case kScaleRange: msg::mapScaleRange(sys, positionFromCode(5.65f)); break;
+    case kTooManyTurningPoints: msg::tooManyTurningPoints(sys, positionFromCode(7.65f)); break;
+    case kWindDirectionRule: msg::multiplesOf5Deg(sys, positionFromCode(11.65f)); break;
+    case kWindAbove30: msg::windAbove30(sys, positionFromCode(13.65f)); break;
+    case kWindNotMultipleOf5: msg::multiplesOf5Kts(sys, positionFromCode(13.65f)); break;
     case kTimeTooShort:
     case kHoursAbove23:
-    case kMinutesAbove59: setMessagePosition(sys, 15.65f); msg::invalidTime(sys); break;
-    case kStartMinutesAbove30: setMessagePosition(sys, 17.65f); msg::minutesAbove30(sys); break;
-    case kReturnMinutesAbove30: setMessagePosition(sys, 19.65f); msg::minutesAbove30(sys); break;
+    case kMinutesAbove59: msg::invalidTime(sys, positionFromCode(15.65f)); break;
+    case kStartMinutesAbove30: msg::minutesAbove30(sys, positionFromCode(17.65f)); break;
+    case kReturnMinutesAbove30: msg::minutesAbove30(sys, positionFromCode(19.65f)); break;
     default: break;  // the TAS messages are already shown
   }
 }

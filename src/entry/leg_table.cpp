@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/numbers.h"
-#include "shell/procedures.h"
+#include "entry/entry_screens.h"
 #include "shell/screen_kit.h"
 #include "shell/time_text.h"
 
@@ -61,7 +61,7 @@ LegTableScreen::LegTableScreen(System& sys) : CellEditor(sys), ex_(sys.ex) {
 
 void LegTableScreen::run() {
   draw();
-  if (sys_.run.currentFunction != "F1") {
+  if (sys_.run.currentFunction != MenuFunction::New) {
     if (askAllDataCorrect(sys_)) return;  // the legs stand as they are
     removeMessage(sys_);
   }

@@ -4,7 +4,6 @@
 
 #include "shell/numbers.h"
 #include "shell/plan_layout.h"
-#include "shell/procedures.h"
 #include "shell/recovery.h"
 #include "shell/screen_kit.h"
 
@@ -46,7 +45,7 @@ void showPlanTable(System& sys) {
   withSharedRecovery(sys, [&] {
     if (!sys.ex.inMemory() || sys.ex.legs() == 0) msg::noExerciseInMemory(sys);
     drawPlanTable(sys);
-    if (sys.run.currentFunction == "F7") editStudentPlan(sys);
+    if (sys.run.currentFunction == MenuFunction::FpPen) editStudentPlan(sys);
   });
 }
 

@@ -15,6 +15,10 @@ constexpr int planTableLegRow(int leg) { return 6 + 2 * leg; }
 // per leg). Exercises whose ident begins with "#" show their true tracks.
 void drawPlanTable(System& sys);
 
+// The table of the exercise in memory under the shared recovery; for FP.PEN
+// then marking mode. Without an exercise, the missing-exercise message.
+void showPlanTable(System& sys);
+
 // Marking mode: the instructor types the student's plan into the table,
 // then the penalties are computed. Never returns to its caller.
 [[noreturn]] void editStudentPlan(System& sys);

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "navcalc/navcalc_messages.h"
 #include "navcalc/wind_triangle.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
 #include "shell/screen_kit.h"
 #include "shell/time_text.h"
 
@@ -86,9 +86,7 @@ void computeFlightPlan(System& sys) {
   drawBackground(sys);
   if (auto problem = planProblem(sys.ex)) {
     sys.ex.plan() = {};  // a failed exercise leaves no plan of an earlier one behind
-    sys.message.line1 = kPlanRefusedLine;
-    sys.message.line2 = problem->reason;
-    showMessage(sys, MessageStyle::Error);
+    msg::planRefused(sys, problem->reason);
     throw GoToMenu{sys.currentMenu()};
   }
   msg::calculating(sys);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "shell/exercise.h"
+#include "shell/system.h"
 
 namespace korvale {
 
@@ -22,6 +23,11 @@ std::optional<PlanProblem> planProblem(const Exercise& ex);
 // the leg tables, whatever the data; the results are only meaningful when
 // planProblem found nothing.
 void computePlan(Exercise& ex);
+
+// The background, then "CALCULATING" and the plan of the exercise in memory.
+// An exercise that cannot be computed loses its plan and is refused with a
+// window; the function then ends at the head of the current menu.
+void computeFlightPlan(System& sys);
 
 // The refusal's first line.
 inline constexpr const char* kPlanRefusedLine = "EXERCISE CANNOT BE COMPUTED";

@@ -2,9 +2,10 @@
 // leg and per procedure turn, the total distance and the landing time. The
 // lines are printed one after the other, so a plan of more than twelve
 // table lines scrolls the text area up and ends with the total on row 24.
+#include "output/flight_plan_screen.h"
+
 #include "shell/numbers.h"
 #include "shell/plan_layout.h"
-#include "shell/procedures.h"
 #include "shell/screen_kit.h"
 
 namespace korvale {

@@ -3,9 +3,10 @@
 
 #include <string>
 
+#include "output/output_messages.h"
+#include "output/printouts.h"
 #include "shell/numbers.h"
 #include "shell/plan_layout.h"
-#include "shell/procedures.h"
 #include "shell/recovery.h"
 #include "shell/screen_kit.h"
 
@@ -137,7 +138,7 @@ void writeBlankFormPrintout(LinePrinter& p, const Exercise& ex) {
 void printFlightPlan(System& sys) {
   withSharedRecovery(sys, [&] {
     if (!sys.ex.inMemory()) msg::noExerciseInMemory(sys);
-    msg::printing(sys);
+    msg::printing(sys, sys.run.exerciseKind, sys.ex.navexIdent);
     printJob(sys.printer, [&] { writeFlightPlanPrintout(sys.printer, sys.ex); });
   });
 }

@@ -4,6 +4,7 @@
 // the batch commands share them.
 #include "platform/line_printer.h"
 #include "shell/exercise.h"
+#include "shell/system.h"
 
 namespace korvale {
 
@@ -16,5 +17,11 @@ void writeFlightPlanPrintout(LinePrinter& printer, const Exercise& ex);
 // the true tracks when the ident begins with "#". Ends with the form feed
 // after the total line.
 void writeBlankFormPrintout(LinePrinter& printer, const Exercise& ex);
+
+// PRINT and FORM: the printout of the exercise in memory under the shared
+// recovery, after its message; without an exercise, the missing-exercise
+// message.
+void printFlightPlan(System& sys);
+void printBlankForm(System& sys);
 
 }  // namespace korvale

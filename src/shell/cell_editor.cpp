@@ -32,7 +32,6 @@ ArrowTraps::~ArrowTraps() { sys_.io.keyboard.disarmTraps(); }
 
 void showAllDataCorrect(System& sys) {
   sys.run.commandBuffer.clear();
-  setMessagePosition(sys, 21.4f);
   msg::allDataCorrect(sys);
 }
 

@@ -1,179 +1,78 @@
 #include "shell/menus.h"
 
-#include "platform/fault.h"
-#include "shell/procedures.h"
+#include "shell/answer.h"
 #include "shell/screen_kit.h"
-#include "shell/settings.h"
 
 namespace korvale {
 namespace {
 
-constexpr std::array<const char*, 10> kMainLabels = {"NEW   ", "AUTO  ", "SELECT", "CHANGE", "PRINT ",
-                                                     "FORM  ", "FP.PEN", "IPEX  ", "CLEAR ", "DOS   "};
+constexpr std::string_view kBlankLabel = "      ";
 
-const char* kImageHint =
-    "the screen images KVL_BKGR.BLD and KVL_NMNU.BLD belong in the working directory; "
-    "create one with: korvale init DIR";
-
-void checkImage(System& sys, const std::string& name) {
-  try {
-    decodeScreenImage(sys.io.files.read(name), name);
-  } catch (const Fault& f) {
-    throw Fault(f.code(), f.place(), kImageHint);
-  }
-}
-
-void menuHead(System& sys) {
+void menuHead(System& sys, const MenuTable& table) {
+  // The labels are set here as well, so that a jump into a menu finds its own.
+  for (int k = 1; k <= 10; ++k) sys.io.keyboard.setSoftKey(k, std::string(softKeyLabel(table, k)));
   sys.io.screen.setColours(7, 0);
   sys.io.screen.showSoftKeys(sys.io.keyboard.softKeys());
   sys.setNormalColours();
   sys.run.commandBuffer.clear();
-  sys.run.currentFunction.clear();
-}
-
-void startFunction(System& sys, const char* function) {
-  sys.run.currentFunction = function;
-  showFunctionBar(sys);
-}
-
-// The fixed sequences of the main menu's functions.
-void runNew(System& sys) {
-  startFunction(sys, "F1");
-  newExercise(sys);
-  editLegTable(sys);
-  computeFlightPlan(sys);
-  showFlightPlan(sys);
-  askSaveExercise(sys);
-}
-
-void runAuto(System& sys) {
-  startFunction(sys, "F2");
-  generateAutoExercise(sys);
-  computeFlightPlan(sys);
-  drawBackground(sys);
-  showPlanTable(sys);
-  askSaveExercise(sys);
-  drawBackground(sys);
-}
-
-void runChange(System& sys) {
-  startFunction(sys, "F4");
-  if (!sys.ex.inMemory()) msg::noExerciseInMemory(sys);
-  editGeneralData(sys);
-  computeFlightPlan(sys);
-  editLegTable(sys);
-  computeFlightPlan(sys);
-  showFlightPlan(sys);
-  askSaveExercise(sys);
+  sys.run.currentFunction = table.atHead;
 }
 
 }  // namespace
+
+std::string_view softKeyLabel(const MenuTable& table, int softKey) {
+  for (const MenuCommand& c : table.commands)
+    if (c.softKey == softKey) return c.label;
+  return kBlankLabel;
+}
+
+void defineSoftKeys(System& sys, const MenuTable& table) {
+  sys.io.screen.hideSoftKeys();
+  for (int k = 1; k <= 10; ++k) sys.io.keyboard.setSoftKey(k, std::string(softKeyLabel(table, k)));
+}
 
 bool commandMatches(const std::string& buffer, std::string_view label, char digit) {
   return buffer.compare(0, 6, label) == 0 || (buffer.size() == 1 && buffer[0] == digit);
 }
 
-void defineMainSoftKeys(System& sys) {
-  sys.io.screen.hideSoftKeys();
-  for (int k = 1; k <= 10; ++k) sys.io.keyboard.setSoftKey(k, kMainLabels[static_cast<std::size_t>(k - 1)]);
-}
-
-void startUp(System& sys) {
-  sys.settings = readSettings(sys.io.files);
-  checkImage(sys, "KVL_BKGR.BLD");
-  checkImage(sys, "KVL_NMNU.BLD");
-  loadScreenImage(sys, "KVL_BKGR.BLD", 0);
-  sys.message = MessageWindow{};
-  sys.run.exerciseKind = "NAVEX";
-  // Return is caught by the file list's trap whatever the lock keys show;
-  // the keyboard layer has no lock-key states, so there is nothing to define.
-  defineMainSoftKeys(sys);
-}
-
-Menu mainMenuLoop(System& sys) {
-  menuHead(sys);
+Menu runMenuLoop(System& sys, const MenuTable& table) {
+  menuHead(sys, table);
   std::string& buffer = sys.run.commandBuffer;
   for (;;) {
     buffer += sys.io.keyboard.poll().chars;
+    // A stray leading blank is dropped once the buffer holds seven characters.
     if (!buffer.empty() && buffer[0] == ' ' && buffer.size() > 6) buffer = buffer.substr(buffer.size() - 6);
-
-    auto is = [&](std::string_view label, char digit) {
-      if (!commandMatches(buffer, label, digit)) return false;
+    for (const MenuCommand& command : table.commands) {
+      if (!commandMatches(buffer, command.label, command.digit)) continue;
       buffer.clear();
-      return true;
-    };
-    if (is("NEW   ", '1')) { runNew(sys); return Menu::Main; }
-    if (is("AUTO  ", '2')) { runAuto(sys); return Menu::Main; }
-    if (is("SELECT", '3')) {
-      showFunctionBar(sys);
-      sys.run.currentFunction = "F3";
-      selectExercise(sys);
+      command.run(sys);
+      if (command.after == AfterCommand::Head) return table.menu;
     }
-    if (is("CHANGE", '4')) { runChange(sys); return Menu::Main; }
-    if (is("PRINT ", '5')) {
-      startFunction(sys, "F5");
-      printFlightPlan(sys);
-      showFlightPlan(sys);
-      return Menu::Main;
+    if (buffer.size() > 6) return table.menu;
+  }
+}
+
+void runMenus(System& sys, const MenuTable& main, const MenuTable& ipex) {
+  Menu next = Menu::Main;
+  for (;;) {
+    try {
+      next = runMenuLoop(sys, next == Menu::Main ? main : ipex);
+    } catch (const GoToMenu& jump) {
+      next = jump.menu;
     }
-    if (is("FORM  ", '6')) {
-      startFunction(sys, "F6");
-      printBlankForm(sys);
-      showFlightPlan(sys);
-      return Menu::Main;
-    }
-    if (is("FP.PEN", '7')) {
-      showFunctionBar(sys);
-      sys.run.currentFunction = "F7";
-      showPlanTable(sys);
-      return Menu::Main;
-    }
-    if (is("IPEX  ", '8')) {
-      startFunction(sys, "F8");
-      sys.run.exerciseKind = "IPEX";
-      enterIpexMode(sys);
-    }
-    // CLEAR goes on with the remaining tests instead of ending the pass.
-    if (is("CLEAR ", '9')) drawBackground(sys);
-    if (is("DOS   ", '0')) {
-      showFunctionBar(sys);
-      askExit(sys);
-    }
-    if (buffer.size() > 6) return Menu::Main;
   }
 }
 
 void askExit(System& sys) {
   msg::exitQuestion(sys);
-  for (;;) {
-    const KeyInput in = sys.io.keyboard.poll();
-    const char key = in.chars.size() == 1 ? in.chars[0] : '\0';
-    if (key == 'Y' || key == 'y') {
-      sys.setNormalColours();
-      sys.io.screen.clear();
-      if (sys.io.files.exists("G.BLD")) sys.io.files.remove("G.BLD");
-      throw ExitProgram{0};
-    }
-    if (key == 'N' || key == 'n') {
-      removeMessage(sys);
-      throw GoToMenu{sys.currentMenu()};
-    }
+  if (waitForAnswer(sys, "YN") == 'Y') {
+    sys.setNormalColours();
+    sys.io.screen.clear();
+    if (sys.io.files.exists("G.BLD")) sys.io.files.remove("G.BLD");
+    throw ExitProgram{0};
   }
-}
-
-void runMenus(System& sys) {
-  Menu next = Menu::Main;
-  for (;;) {
-    try {
-      if (next == Menu::Main) {
-        next = mainMenuLoop(sys);
-      } else {
-        enterIpexMode(sys);
-      }
-    } catch (const GoToMenu& jump) {
-      next = jump.menu;
-    }
-  }
+  removeMessage(sys);
+  throw GoToMenu{sys.currentMenu()};
 }
 
 }  // namespace korvale

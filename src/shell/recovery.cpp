@@ -1,6 +1,5 @@
 #include "shell/recovery.h"
 
-#include "shell/procedures.h"
 #include "shell/screen_kit.h"
 
 namespace korvale {
@@ -10,8 +9,10 @@ void handleSharedFault(System& sys, const Fault& fault) {
     msg::printerNotReady(sys);
     throw GoToMenu{sys.currentMenu()};
   }
-  if (fault.code() == errc::kFileNotFound) msg::notFound(sys);
-  continueOrQuit(sys);
+  // Without the wait set up there is nowhere to continue: the error report.
+  if (!sys.continueOrQuit) throw fault;
+  if (fault.code() == errc::kFileNotFound) msg::notFound(sys, sys.run.chosenName);
+  throw GoToMenu{sys.continueOrQuit(sys)};
 }
 
 }  // namespace korvale

@@ -28,19 +28,13 @@ void showFunctionBar(System& sys) {
 
 // ---- Message window ----
 
-MessageWindow positionFromCode(float code) {
-  MessageWindow w;
+MessagePosition positionFromCode(float code) {
+  MessagePosition p;
   double value = static_cast<double>(code);
   double whole = std::floor(value);
-  w.row = static_cast<int>(whole);
-  w.column = static_cast<int>(std::trunc((value - whole) * 100.0));
-  return w;
-}
-
-void setMessagePosition(System& sys, float code) {
-  MessageWindow p = positionFromCode(code);
-  sys.message.row = p.row;
-  sys.message.column = p.column;
+  p.row = static_cast<int>(whole);
+  p.column = static_cast<int>(std::trunc((value - whole) * 100.0));
+  return p;
 }
 
 namespace {
@@ -61,22 +55,15 @@ StyleColours coloursOf(const Settings& s, MessageStyle style) {
   return {7, 0};
 }
 
-void show(System& sys, MessageStyle style, std::string l1, std::string l2 = {}, std::string l3 = {},
-          bool saveScreen = true) {
-  sys.message.line1 = std::move(l1);
-  sys.message.line2 = std::move(l2);
-  sys.message.line3 = std::move(l3);
-  showMessage(sys, style, saveScreen);
-}
-
 }  // namespace
 
-void showMessage(System& sys, MessageStyle style, bool saveScreen) {
+void showMessage(System& sys, MessageStyle style, MessagePosition position, const MessageLines& m,
+                 ScreenUnder under) {
   auto& screen = sys.io.screen;
   StyleColours c = coloursOf(sys.settings, style);
   screen.setColours(c.foreground, c.background);
   if (style == MessageStyle::Error) sys.io.speaker.beep();
-  if (saveScreen) {
+  if (under == ScreenUnder::Save) {
     sys.screenSave.rows = screen.bytes(kScreenSaveOffset, kScreenSaveBytes);
     try {
       sys.io.files.write("G.BLD", encodeScreenImage(sys.screenSave.rows));
@@ -85,7 +72,6 @@ void showMessage(System& sys, MessageStyle style, bool saveScreen) {
     }
   }
 
-  const MessageWindow& m = sys.message;
   std::vector<std::string> lines{m.line1};
   if (!m.line2.empty()) {
     lines.push_back(m.line2);
@@ -93,8 +79,8 @@ void showMessage(System& sys, MessageStyle style, bool saveScreen) {
   }
   std::size_t longest = std::max({m.line1.size(), m.line2.size(), m.line3.size()});
   int width = static_cast<int>(longest) + 2;
-  int top = m.line3.empty() ? m.row - 1 : m.row - 2;
-  int left = static_cast<int>(roundHalfEven(m.column - width / 2.0));
+  int top = m.line3.empty() ? position.row - 1 : position.row - 2;
+  int left = static_cast<int>(roundHalfEven(position.column - width / 2.0));
 
   screen.printAt(top, left, "╔"_cp + std::string(static_cast<std::size_t>(width), '\xCD') + "╗"_cp);
   for (std::size_t k = 0; k < lines.size(); ++k)
@@ -103,10 +89,9 @@ void showMessage(System& sys, MessageStyle style, bool saveScreen) {
   screen.printAt(top + 1 + static_cast<int>(lines.size()), left,
                  "╚"_cp + std::string(static_cast<std::size_t>(width), '\xCD') + "╝"_cp);
   for (std::size_t k = 0; k < lines.size(); ++k)
-    screen.printAt(top + 1 + static_cast<int>(k), m.column + 1 - static_cast<int>(lines[k].size() / 2),
+    screen.printAt(top + 1 + static_cast<int>(k), position.column + 1 - static_cast<int>(lines[k].size() / 2),
                    lines[k]);
 
-  sys.message = MessageWindow{};
   sys.setNormalColours();
 }
 
@@ -125,53 +110,28 @@ void removeMessage(System& sys) {
 }
 
 namespace msg {
-void printingInProgress(System& sys) { show(sys, MessageStyle::Information, "PRINTING IN PROGRESS"); }
-void printing(System& sys) {
-  show(sys, MessageStyle::Information, "PRINTING " + sys.run.exerciseKind + sys.ex.navexIdent);
-}
 void printerNotReady(System& sys) {
-  show(sys, MessageStyle::Warning, "PRINTER NOT READY. CHECK PRINTER AND TRY AGAIN");
+  showMessage(sys, MessageStyle::Warning, kDefaultMessagePosition, {"PRINTER NOT READY. CHECK PRINTER AND TRY AGAIN"});
 }
-void searchingFor(System& sys) { show(sys, MessageStyle::Information, "SEARCHING FOR " + sys.run.chosenName); }
-void calculating(System& sys) { show(sys, MessageStyle::Information, "CALCULATING"); }
-void allDataCorrect(System& sys) { show(sys, MessageStyle::Question, "ALL DATA CORRECT ? [Y/N]"); }
-void tasBelow60(System& sys, bool saveScreen) {
-  show(sys, MessageStyle::Error, "TAS < 60 kts NOT ALLOWED", {}, {}, saveScreen);
+void notFound(System& sys, const std::string& name) {
+  showMessage(sys, MessageStyle::Error, kDefaultMessagePosition, {name + " NOT FOUND", "CONTINUE OR QUIT? [C/Q]"});
 }
-void tasAbove120(System& sys, bool saveScreen) {
-  show(sys, MessageStyle::Error, "TAS > 120 kts NOT ACCEPTED", {}, {}, saveScreen);
+void exitQuestion(System& sys) {
+  showMessage(sys, MessageStyle::Warning, kDefaultMessagePosition, {"EXIT KORVALE AND RETURN TO DOS?  [Y/N]"});
 }
-void multiplesOf5Kts(System& sys, bool saveScreen) {
-  show(sys, MessageStyle::Error, "MULTIPLES OF 5 kts ONLY", {}, {}, saveScreen);
+void allDataCorrect(System& sys) {
+  showMessage(sys, MessageStyle::Question, {21, 39}, {"ALL DATA CORRECT ? [Y/N]"});
 }
-void diskNotReady(System& sys) { show(sys, MessageStyle::Error, "DISK NOT READY.", "CHECK SELECTED DRIVE!"); }
-void notFound(System& sys) {
-  show(sys, MessageStyle::Error, sys.run.chosenName + " NOT FOUND", "CONTINUE OR QUIT? [C/Q]");
-}
-void noneFoundOnDrive(System& sys) {
-  show(sys, MessageStyle::Error, "NO " + sys.run.exerciseKind + " FOUND ON DRIVE " + sys.run.dataDrive,
-       "CONTINUE OR QUIT? [C/Q]");
-}
-void exitQuestion(System& sys) { show(sys, MessageStyle::Warning, "EXIT KORVALE AND RETURN TO DOS?  [Y/N]"); }
-void mapScaleRange(System& sys) {
-  show(sys, MessageStyle::Error, "SCALES BETWEEN 1:50000 AND", "1:500000 FOR INPUT IN mm,",
-       "OR SCALE=1 FOR INPUT IN Nm");
-}
-void tooManyTurningPoints(System& sys) { show(sys, MessageStyle::Error, "NOT MORE THAN 7 TP ALLOWED"); }
-void multiplesOf5Deg(System& sys) { show(sys, MessageStyle::Error, "MULTIPLES OF 5 DEG ONLY"); }
-void windAbove30(System& sys) { show(sys, MessageStyle::Error, ">30 kts NOT ALLOWED"); }
-void invalidTime(System& sys) { show(sys, MessageStyle::Error, "NOT VALID TIME EXPRESSION"); }
-void minutesAbove30(System& sys) { show(sys, MessageStyle::Error, ">30 MINUTES NOT ACCEPTED"); }
 
 void noExerciseInMemory(System& sys) {
-  show(sys, MessageStyle::Warning, "NO " + sys.run.exerciseKind + " IN MEMORY. USE F1, F2 OR F3 FIRST");
-  throw GoToMenu{sys.run.currentFunction == "F8" ? Menu::Ipex : Menu::Main};
+  showMessage(sys, MessageStyle::Warning, kDefaultMessagePosition,
+              {"NO " + kindText(sys.run.exerciseKind) + " IN MEMORY. USE F1, F2 OR F3 FIRST"});
+  throw GoToMenu{sys.run.currentFunction == MenuFunction::Ipex ? Menu::Ipex : Menu::Main};
 }
 
 void functionNotInstalled(System& sys) {
   drawBackground(sys);
-  setMessagePosition(sys, 11.4f);
-  show(sys, MessageStyle::Blinking, "FUNCTION NOT INSTALLED");
+  showMessage(sys, MessageStyle::Blinking, kDefaultMessagePosition, {"FUNCTION NOT INSTALLED"});
   long target = static_cast<long>(sys.io.clock.secondsSinceMidnight()) % 60 + 3;
   if (target >= 60) target -= 60;
   while (static_cast<long>(sys.io.clock.secondsSinceMidnight()) % 60 != target) sys.io.clock.sleepMs(50);

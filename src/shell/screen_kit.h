@@ -1,7 +1,8 @@
 #pragma once
 // Screen images, the background and the function bar, the message window
-// with its catalogue, and the printer page end.
+// with the shell's own messages, and the printer page end.
 #include <string>
+#include <utility>
 
 #include "shell/screen_image.h"
 #include "shell/system.h"
@@ -19,44 +20,48 @@ void showFunctionBar(System& sys);
 // ---- Message window ----
 enum class MessageStyle { Information, Question, Warning, Error, Blinking };
 
-// Row and centre column of a position code such as 9.649999 (row 9, column 64).
-MessageWindow positionFromCode(float code);
-// Sets the position of the next window by its code.
-void setMessagePosition(System& sys, float code);
+// Where a window stands: the reference row R and the centre column C.
+struct MessagePosition {
+  int row = 11;
+  int column = 39;
+};
+inline constexpr MessagePosition kDefaultMessagePosition{};
 
-// Draws the window of sys.message in a style, after saving rows 2-22 to G.BLD
-// (unless `saveScreen` is false: then the save of an earlier window stays,
-// so one removeMessage takes both away); then resets the message fields.
-// When G.BLD cannot be written the save is kept in memory only.
-void showMessage(System& sys, MessageStyle style, bool saveScreen = true);
+// The position of a code such as 9.649999 (row 9, centre column 64).
+MessagePosition positionFromCode(float code);
+
+// The lines of a window: the first always; the second, or empty; the third
+// is shown only under a second one, but its length counts for the width.
+struct MessageLines {
+  MessageLines(std::string first, std::string second = {}, std::string third = {})
+      : line1(std::move(first)), line2(std::move(second)), line3(std::move(third)) {}
+  std::string line1, line2, line3;
+};
+
+// What a window does with the screen under it: saves rows 2-22 to G.BLD, or
+// keeps the save of an earlier window still shown, so that one removeMessage
+// takes both away.
+enum class ScreenUnder { Save, KeepEarlierSave };
+
+// Draws the window of `lines` at `position` in a style. When G.BLD cannot be
+// written the save is kept in memory only. The normal colours are in force
+// afterwards.
+void showMessage(System& sys, MessageStyle style, MessagePosition position, const MessageLines& lines,
+                 ScreenUnder under = ScreenUnder::Save);
 // Puts rows 2-22 back from G.BLD and deletes it.
 void removeMessage(System& sys);
 
-// The catalogue. Each sets the lines and shows them in their style at the
-// position set beforehand (else the default).
+// The shell's own messages; the subsystems keep theirs.
 namespace msg {
-void printingInProgress(System& sys);
-void printing(System& sys);  // "PRINTING " + kind + ident
 void printerNotReady(System& sys);
-void searchingFor(System& sys);  // uses run.chosenName
-void calculating(System& sys);
-void allDataCorrect(System& sys);
-void tasBelow60(System& sys, bool saveScreen = true);
-void tasAbove120(System& sys, bool saveScreen = true);
-void multiplesOf5Kts(System& sys, bool saveScreen = true);
-void diskNotReady(System& sys);
-void notFound(System& sys);          // run.chosenName + " NOT FOUND" / continue or quit
-void noneFoundOnDrive(System& sys);  // "NO " + kind + " FOUND ON DRIVE " + dataDrive
+// name + " NOT FOUND" / "CONTINUE OR QUIT? [C/Q]"
+void notFound(System& sys, const std::string& name);
 void exitQuestion(System& sys);
-void mapScaleRange(System& sys);
-void tooManyTurningPoints(System& sys);
-void multiplesOf5Deg(System& sys);
-void windAbove30(System& sys);
-void invalidTime(System& sys);
-void minutesAbove30(System& sys);
+// Under the entry screens (row 21, centre column 39).
+void allDataCorrect(System& sys);
 // "NO " + kind + " IN MEMORY. USE F1, F2 OR F3 FIRST"; then abandons the
-// calling function: continues at the head of the IPEX-mode menu when
-// currentFunction is "F8", else of the main menu.
+// calling function: continues at the head of the IPEX-mode menu when the
+// current function is IPEX, else of the main menu.
 [[noreturn]] void noExerciseInMemory(System& sys);
 // Background, the blinking window for two to three seconds, background.
 void functionNotInstalled(System& sys);

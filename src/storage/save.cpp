@@ -2,11 +2,12 @@
 // a file or device fault while the exercise file is written shows
 // "DISK NOT READY." and asks for the drive again.
 #include "platform/fault.h"
+#include "shell/answer.h"
 #include "shell/line_input.h"
-#include "shell/procedures.h"
 #include "shell/screen_kit.h"
 #include "storage/exercise_file.h"
 #include "storage/storage.h"
+#include "storage/storage_messages.h"
 
 namespace korvale {
 namespace {
@@ -30,7 +31,7 @@ bool acceptedDriveLetter(char c) { return (c >= 'A' && c <= 'M') || (c >= 'a' &&
 // the fix file copied byte for byte; the fix file goes only once the copy is
 // in place.
 void writeExerciseFile(System& sys, const std::string& path) {
-  if (sys.run.exerciseKind == "IPEX") {
+  if (sys.run.exerciseKind == ExerciseKind::Ipex) {
     std::string fixFile = exerciseFileName("IPEX", sys.ex.navexIdent, ".TMP");
     sys.io.files.write(path, sys.io.files.read(fixFile));
     sys.io.files.remove(fixFile);
@@ -70,19 +71,15 @@ void askSaveExercise(System& sys) {
   auto& screen = sys.io.screen;
   screen.locate(25, 1);
   screen.setColours(colour(sys.settings.messageForeground), 0);
-  screen.print(std::string(23, ' ') + " SAVE THIS " + sys.run.exerciseKind + " ON DISK? [Y/N] " +
+  screen.print(std::string(23, ' ') + " SAVE THIS " + kindText(sys.run.exerciseKind) + " ON DISK? [Y/N] " +
                std::string(20, ' '));
   sys.setNormalColours();
-  std::string key;
-  for (;;) {
-    key = sys.io.keyboard.poll().chars;
-    if (key == "N" || key == "n" || key == "Y" || key == "y") break;
-  }
+  const char answer = waitForAnswer(sys, "YN");
   screen.setBackground(0);
   screen.locate(25, 1);
   screen.print(std::string(80, ' '));
   sys.setNormalColours();
-  if (key == "Y" || key == "y") saveExercise(sys);
+  if (answer == 'Y') saveExercise(sys);
 }
 
 void saveExercise(System& sys) {
@@ -92,7 +89,7 @@ void saveExercise(System& sys) {
   drawBackground(sys);
   bool writeFailed = false;
   for (;;) {
-    screen.printAt(12, 26, " SAVE THIS " + sys.run.exerciseKind + " ON DRIVE ");
+    screen.printAt(12, 26, " SAVE THIS " + kindText(sys.run.exerciseKind) + " ON DRIVE ");
     screen.printAt(12, 52, sys.run.dataDrive);
     screen.locate(12, 52);
     std::optional<std::string> reply =
@@ -106,18 +103,17 @@ void saveExercise(System& sys) {
       sys.io.speaker.beep();
       continue;
     }
-    std::string path = sys.run.dataDrive + exerciseFileName(sys.run.exerciseKind, sys.ex.navexIdent);
+    std::string path = sys.run.dataDrive + exerciseFileName(kindText(sys.run.exerciseKind), sys.ex.navexIdent);
     try {
       writeExerciseFile(sys, path);
     } catch (const Fault& fault) {
       if (fault.code() < errc::kBadFileNumber) throw;
-      setMessagePosition(sys, 20.4f);
       msg::diskNotReady(sys);
       writeFailed = true;
       showBottomRow(sys, kLeaveHint);
       continue;
     }
-    if (sys.run.exerciseKind != "IPEX") drawBackground(sys);
+    if (sys.run.exerciseKind != ExerciseKind::Ipex) drawBackground(sys);
     return;
   }
 }

@@ -7,11 +7,12 @@
 #include <cctype>
 
 #include "platform/fault.h"
+#include "shell/answer.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
 #include "shell/screen_kit.h"
 #include "storage/exercise_file.h"
 #include "storage/storage.h"
+#include "storage/storage_messages.h"
 
 namespace korvale {
 namespace {
@@ -106,7 +107,7 @@ class FileList {
 
   void drawPage() {
     auto& screen = sys_.io.screen;
-    const std::string& kind = sys_.run.exerciseKind;
+    const std::string kind = kindText(sys_.run.exerciseKind);
     drawBackground(sys_);
     screen.locate(5, 1);
     screen.setCursorVisible(false);
@@ -159,13 +160,18 @@ class ListKeys {
   bool armed_ = true;
 };
 
+// Which failure window the selection recovery shows: none found on the drive
+// while the drive is asked and the files are listed, the name not found once
+// a file has been chosen.
+enum class SelectPhase { ListingFiles, Loading };
+
 // One pass of the selection, from the drive question to a loaded exercise
 // (true), or to the failure window (false).
 bool selectAndLoad(System& sys) {
   auto& screen = sys.io.screen;
   auto& files = sys.io.files;
-  const std::string kind = sys.run.exerciseKind;
-  std::string selectPhase = "F";
+  const std::string kind = kindText(sys.run.exerciseKind);
+  SelectPhase selectPhase = SelectPhase::ListingFiles;
   if (sys.run.dataDrive.empty()) sys.run.dataDrive = "A:";
   try {
     drawBackground(sys);
@@ -195,9 +201,9 @@ bool selectAndLoad(System& sys) {
     }
 
     sys.run.chosenName = splitName(listCell(chosen).substr(0, 8)).base + ".DTA";
-    selectPhase = "L";
+    selectPhase = SelectPhase::Loading;
     showFunctionBar(sys);
-    msg::searchingFor(sys);
+    msg::searchingFor(sys, sys.run.chosenName);
     std::string ident = readExerciseIdent(files.read(sys.run.dataDrive + chosen), sys.run.chosenName);
 
     // The exercise to load is always a NAVEX file: for an IPEX file it is the
@@ -209,41 +215,25 @@ bool selectAndLoad(System& sys) {
   } catch (const Fault& fault) {
     if (fault.code() < errc::kInternal) throw;
     drawBackground(sys);
-    if (selectPhase == "F") {
-      msg::noneFoundOnDrive(sys);
+    if (selectPhase == SelectPhase::ListingFiles) {
+      msg::noneFoundOnDrive(sys, sys.run.exerciseKind, sys.run.dataDrive);
     } else {
-      msg::notFound(sys);
+      msg::notFound(sys, sys.run.chosenName);
     }
     return false;
   }
 }
 
 // C or c: true; Q or q: false. Other keys are ignored.
-bool continueChosen(System& sys) {
-  for (;;) {
-    std::string key = sys.io.keyboard.poll().chars;
-    if (key == "C" || key == "c") return true;
-    if (key == "Q" || key == "q") return false;
-  }
-}
+bool continueChosen(System& sys) { return waitForAnswer(sys, "CQ") == 'C'; }
 
 // The menu to go back to when the user quits: the main menu from SELECT, the
 // IPEX-mode menu from it, else the menu of the current kind.
 [[noreturn]] void quitSelection(System& sys) {
   drawBackground(sys);
-  if (sys.run.currentFunction == "F3") throw GoToMenu{Menu::Main};
-  if (sys.run.currentFunction == "F8") throw GoToMenu{Menu::Ipex};
+  if (sys.run.currentFunction == MenuFunction::Select) throw GoToMenu{Menu::Main};
+  if (sys.run.currentFunction == MenuFunction::Ipex) throw GoToMenu{Menu::Ipex};
   throw GoToMenu{sys.currentMenu()};
-}
-
-[[noreturn]] void followUpAfterLoad(System& sys) {
-  computeFlightPlan(sys);
-  if (sys.run.currentFunction == "F8") {
-    drawBackground(sys);
-    throw GoToMenu{Menu::Ipex};
-  }
-  showFlightPlan(sys);
-  throw GoToMenu{Menu::Main};
 }
 
 }  // namespace
@@ -278,17 +268,14 @@ void selectExercise(System& sys) {
   } scope{sys, sys.run.recovery};
   for (;;) {
     sys.run.recovery = Recovery::Selection;
-    if (selectAndLoad(sys)) {
-      sys.run.recovery = scope.before;
-      followUpAfterLoad(sys);
-    }
+    if (selectAndLoad(sys)) return;
     if (!continueChosen(sys)) quitSelection(sys);
   }
 }
 
 void continueOrQuit(System& sys) {
-  if (continueChosen(sys)) selectExercise(sys);
-  quitSelection(sys);
+  if (!continueChosen(sys)) quitSelection(sys);
+  selectExercise(sys);
 }
 
 }  // namespace korvale

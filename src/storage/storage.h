@@ -1,7 +1,6 @@
 #pragma once
-// Exercise storage: the save to the data drive and the selection of a stored
-// exercise (askSaveExercise, selectExercise and continueOrQuit are declared
-// with the other procedures the menus run).
+// Exercise storage: the save question and the save to the data drive, the
+// selection of a stored exercise and the continue-or-quit wait.
 #include <string>
 #include <vector>
 
@@ -9,6 +8,9 @@
 #include "shell/system.h"
 
 namespace korvale {
+
+// The save question on the bottom row; Y saves (saveExercise).
+void askSaveExercise(System& sys);
 
 // Asks for the drive and writes the exercise file of the current kind there,
 // under the save recovery: a file or device fault shows "DISK NOT READY." and
@@ -20,6 +22,16 @@ void saveExercise(System& sys);
 std::string readDriveAnswer(System& sys);
 // A non-empty answer becomes dataDrive; one character gets a ":".
 void applyDriveAnswer(System& sys, const std::string& answer);
+
+// Asks for the drive, lists the exercise files of the current kind there and
+// loads the one chosen with the arrows and Return; returns once an exercise
+// is loaded (what follows a load is the caller's). A file or device fault
+// shows its window and waits for C (ask again) or Q (the background, then a
+// jump to the menu the selection was called from).
+void selectExercise(System& sys);
+// The wait for C or Q after a failure message: C runs selectExercise (and
+// returns once it has loaded), Q quits as above.
+void continueOrQuit(System& sys);
 
 // The file list shows this many names at a time (17 rows of 4 cells).
 inline constexpr int kListPageSize = 68;

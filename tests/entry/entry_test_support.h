@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "entry/entry_screens.h"
 #include "platform/cp437.h"
 #include "platform/headless/headless.h"
 #include "shell/cell_editor.h"
-#include "shell/procedures.h"
 #include "shell/settings.h"
 #include "support/test_support.h"
 
@@ -25,7 +25,7 @@ inline std::uint8_t editAttr(const System& sys) {
 // Runs `screen` on the keys as the function `function` does; the end of the
 // script stops it where it stands. True when the screen returned.
 template <typename Screen>
-bool runScreen(Harness& h, const std::string& function, const std::string& keys, Screen screen) {
+bool runScreen(Harness& h, MenuFunction function, const std::string& keys, Screen screen) {
   h.sys.run.currentFunction = function;
   h.keys(keys);
   try {

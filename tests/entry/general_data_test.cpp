@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "app/menus.h"
 #include "entry/entry_test_support.h"
 #include "entry/general_data.h"
 #include "entry/input_rules.h"
-#include "shell/menus.h"
 #include "shell/screen_kit.h"
 
 namespace korvale {
@@ -20,12 +20,12 @@ std::string keysToField(int row) {
   return keys;
 }
 
-bool typeNew(Harness& h, const std::string& keys) { return test::runScreen(h, "F1", keys, newExercise); }
+bool typeNew(Harness& h, const std::string& keys) { return test::runScreen(h, MenuFunction::New, keys, newExercise); }
 
 // The same screen driven through the editor's steps, one key at a time,
 // from the NEW defaults. True when the final question was answered Y.
 bool stepNew(Harness& h, const std::string& keys) {
-  h.sys.run.currentFunction = "F1";
+  h.sys.run.currentFunction = MenuFunction::New;
   setNewExerciseDefaults(h.sys.ex);
   GeneralDataScreen screen(h.sys);
   screen.open();
@@ -216,7 +216,7 @@ TEST(GeneralData, LeavingTheTasWithoutTyping) {
   change.sys.ex.legCount = 1;
   change.sys.ex.mapScale = 1;
   change.sys.ex.tas = 90;
-  test::runScreen(change, "F4", "N" + keysToField(9) + "<Right>", editGeneralData);
+  test::runScreen(change, MenuFunction::Change, "N" + keysToField(9) + "<Right>", editGeneralData);
   EXPECT_EQ(change.screen().attrAt(11, 42), test::editAttr(change.sys));
   EXPECT_EQ(change.machine.speaker.beeps, 0);
 }
@@ -432,7 +432,7 @@ TEST(GeneralData, ChangeAsksFirst) {
   ex.takeOffTime = "09:45:00";
   ex.minutesToStart = 6;
   ex.minutesReturn = 3;
-  EXPECT_TRUE(test::runScreen(h, "F4", "x<Right>7Y", editGeneralData));
+  EXPECT_TRUE(test::runScreen(h, MenuFunction::Change, "x<Right>7Y", editGeneralData));
   EXPECT_EQ(ex.legCount, 4);
   EXPECT_EQ(ex.turningPoints, 3);
   EXPECT_EQ(ex.nmPerMapUnit, 0.125f);
@@ -457,7 +457,7 @@ TEST(GeneralData, ChangeOfTurningPointsLeavesTheLegs) {
   ex.tas = 90;
   ex.takeOffTime = "09:45:00";
   for (int leg = 1; leg <= 6; ++leg) ex.legTrack[leg] = static_cast<float>(10 * leg);
-  test::runScreen(h, "F4", "N<Right><Right>5<Right><Right><Right><Right><Right><Right><Right>Y", editGeneralData);
+  test::runScreen(h, MenuFunction::Change, "N<Right><Right>5<Right><Right><Right><Right><Right><Right><Right>Y", editGeneralData);
   EXPECT_EQ(ex.legCount, 6);
   EXPECT_EQ(ex.tas, 90);
   EXPECT_EQ(ex.takeOffTime, "09:45:00");

@@ -26,12 +26,12 @@ void setUp(Harness& h, int legs, float mapScale) {
   }
 }
 
-bool typeLegs(Harness& h, const std::string& keys) { return test::runScreen(h, "F1", keys, editLegTable); }
+bool typeLegs(Harness& h, const std::string& keys) { return test::runScreen(h, MenuFunction::New, keys, editLegTable); }
 
 // The same screen driven through the editor's steps, one key at a time.
 // True when the final question was answered Y.
 bool stepLegs(Harness& h, const std::string& keys) {
-  h.sys.run.currentFunction = "F1";
+  h.sys.run.currentFunction = MenuFunction::New;
   LegTableScreen screen(h.sys);
   screen.draw();
   screen.startEditing();
@@ -274,7 +274,7 @@ TEST(LegTable, ChangeAsksFirst) {
   setUp(h, 3, 500000);
   h.sys.ex.legTrack[1] = 360;
   h.sys.ex.legMapDistance[1] = 50;
-  EXPECT_TRUE(test::runScreen(h, "F4", "5<Right>Y", editLegTable));
+  EXPECT_TRUE(test::runScreen(h, MenuFunction::Change, "5<Right>Y", editLegTable));
   EXPECT_EQ(h.sys.ex.legTrack[1], 360);
   EXPECT_EQ(h.rowPart(5, 35, 39), "360.0");
   EXPECT_EQ(h.rowPart(5, 50, 54), " 50.0");
@@ -283,7 +283,7 @@ TEST(LegTable, ChangeAsksFirst) {
 
   Harness n;
   setUp(n, 3, 500000);
-  test::runScreen(n, "F4", "N9<Right>", editLegTable);
+  test::runScreen(n, MenuFunction::Change, "N9<Right>", editLegTable);
   EXPECT_EQ(n.sys.ex.legTrack[1], 9);
   EXPECT_EQ(currentField(n), std::make_pair(5, 50));
 }

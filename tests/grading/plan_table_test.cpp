@@ -10,7 +10,6 @@
 #include "navcalc/flight_plan.h"
 #include "platform/cp437.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -79,7 +78,7 @@ void loadWorkedExample(Exercise& ex) {
 TEST(PlanTable, DrawsTheWorkedExampleWithoutTracks) {
   Harness h;
   loadWorkedExample(h.sys.ex);
-  h.sys.run.currentFunction = "F2";
+  h.sys.run.currentFunction = MenuFunction::Auto;
   showPlanTable(h.sys);  // display mode returns
 
   expectRow(h, 3, rowWith({{12, " NAVEX 07"}, {32, "WIND  270 / 20  KTS"}, {60, "TAS  100 "}}));
@@ -150,7 +149,7 @@ TEST(PlanTable, RefusesWithoutAnExercise) {
     loadWorkedExample(h.sys.ex);
     h.sys.ex.navexIdent = c.ident;
     h.sys.ex.legCount = c.legCount;
-    h.sys.run.currentFunction = "F7";
+    h.sys.run.currentFunction = MenuFunction::FpPen;
     try {
       showPlanTable(h.sys);
       ADD_FAILURE() << "no refusal";
@@ -165,7 +164,7 @@ TEST(PlanTable, RefusesWithoutAnExercise) {
 TEST(PlanTable, MarkingModeTakesOverAfterTheTable) {
   Harness h;
   loadWorkedExample(h.sys.ex);
-  h.sys.run.currentFunction = "F7";
+  h.sys.run.currentFunction = MenuFunction::FpPen;
   EXPECT_THROW(showPlanTable(h.sys), GoToMenu);  // it never returns to its caller
 }
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "navcalc/wind_triangle.h"
-#include "shell/procedures.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -255,7 +254,7 @@ TEST(ComputeFlightPlan, RefusesAnExerciseThatCannotBeComputed) {
   h.sys.ex = workedExample();
   computePlan(h.sys.ex);  // an earlier plan in memory
   h.sys.ex.tas = 0;
-  h.sys.run.exerciseKind = "IPEX";
+  h.sys.run.exerciseKind = ExerciseKind::Ipex;
   try {
     computeFlightPlan(h.sys);
     FAIL() << "no refusal";

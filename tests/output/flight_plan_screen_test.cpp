@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "navcalc/flight_plan.h"
+#include "output/flight_plan_screen.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
 #include "shell/time_text.h"
 #include "support/test_support.h"
 

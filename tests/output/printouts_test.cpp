@@ -11,7 +11,6 @@
 #include "platform/headless/headless.h"
 #include "platform/host/printer_sinks.h"
 #include "shell/plan_layout.h"
-#include "shell/procedures.h"
 #include "support/test_support.h"
 
 namespace korvale {

@@ -5,10 +5,11 @@
 
 #include <cerrno>
 
+#include "navcalc/navcalc_messages.h"
 #include "platform/fault.h"
-#include "shell/procedures.h"
 #include "shell/screen_kit.h"
 #include "storage/exercise_file.h"
+#include "storage/storage.h"
 #include "support/test_support.h"
 
 namespace korvale {

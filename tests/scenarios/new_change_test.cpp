@@ -4,8 +4,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "entry/entry_screens.h"
+#include "navcalc/flight_plan.h"
+#include "output/flight_plan_screen.h"
 #include "platform/cp437.h"
-#include "shell/procedures.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -61,7 +63,7 @@ TEST(NewScenario, WorkedExampleThroughTheMenu) {
 // the save question that follows them.
 TEST(NewScenario, WorkedExampleEndsOnTheFlightPlanScreen) {
   Harness h;
-  h.sys.run.currentFunction = "F1";
+  h.sys.run.currentFunction = MenuFunction::New;
   h.keys(kGeneralData + kLegs);
   newExercise(h.sys);
   editLegTable(h.sys);

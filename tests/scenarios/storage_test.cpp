@@ -8,8 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "app/menus.h"
 #include "platform/fault.h"
-#include "shell/procedures.h"
 #include "shell/recovery.h"
 #include "storage/exercise_file.h"
 #include "storage/storage.h"
@@ -237,8 +237,8 @@ TEST(StorageScenario, IdentsThatAreNoFileNameStillSaveInsideTheDrive) {
     // and it loads again under its ident
     h.sys.ex = Exercise{};
     h.keys("<Enter><Enter>");
-    h.sys.run.currentFunction = "F3";
-    EXPECT_EQ(menuAfter([&] { selectExercise(h.sys); }), Menu::Main) << ident;
+    h.sys.run.currentFunction = MenuFunction::Select;
+    EXPECT_EQ(menuAfter([&] { selectAndFollowUp(h.sys); }), Menu::Main) << ident;
     EXPECT_EQ(h.sys.ex.navexIdent, ident);
   }
 }
@@ -246,7 +246,7 @@ TEST(StorageScenario, IdentsThatAreNoFileNameStillSaveInsideTheDrive) {
 TEST(StorageScenario, IpexSaveCopiesTheFixFileUnchanged) {
   Harness h;
   setExample(h.sys.ex);
-  h.sys.run.exerciseKind = "IPEX";
+  h.sys.run.exerciseKind = ExerciseKind::Ipex;
   const std::string fixes = "\"07\",50000,\"SP\",0\r\n\"CHURCH\",12.5\r\n\"FP\",0\r\n";
   h.dir.write("IPEX07.TMP", fixes);
   runUntilScriptEnds([&] { askSaveExercise(h.sys); });
@@ -469,14 +469,14 @@ TEST(StorageScenario, IpexFileLoadsTheNavexItBelongsTo) {
   Harness h;
   h.dir.write("A/IPEX07.DTA", "\"07\",50000,\"SP\",0\r\n\"FP\",0\r\n");
   h.dir.write("A/NAVEX07.DTA", kExampleFile);
-  h.sys.run.exerciseKind = "IPEX";
-  h.sys.run.currentFunction = "F8";
+  h.sys.run.exerciseKind = ExerciseKind::Ipex;
+  h.sys.run.currentFunction = MenuFunction::Ipex;
   h.keys("<Enter>");
-  runUntilScriptEnds([&] { selectExercise(h.sys); });
+  runUntilScriptEnds([&] { selectAndFollowUp(h.sys); });
   EXPECT_EQ(h.rowPart(5, 1, 27), "THESE IPEX ARE STORED ON A:");
   EXPECT_EQ(h.rowPart(25, 15, 65), "INDICATE DESIRED IPEX WITH ARROW, THEN PRESS RETURN");
   h.keys("<Enter><Enter>");
-  EXPECT_EQ(menuAfter([&] { selectExercise(h.sys); }), Menu::Ipex);
+  EXPECT_EQ(menuAfter([&] { selectAndFollowUp(h.sys); }), Menu::Ipex);
   EXPECT_EQ(writeNavexFile(h.sys.ex), kExampleFile);
   EXPECT_FALSE(h.sys.ex.landingTime.empty());  // computed
 }
@@ -484,15 +484,15 @@ TEST(StorageScenario, IpexFileLoadsTheNavexItBelongsTo) {
 TEST(StorageScenario, MissingNavexOfAnIpexFile) {
   Harness h;
   h.dir.write("A/IPEX07.DTA", "\"07\",50000,\"SP\",0\r\n\"FP\",0\r\n");
-  h.sys.run.exerciseKind = "IPEX";
-  h.sys.run.currentFunction = "F8";
+  h.sys.run.exerciseKind = ExerciseKind::Ipex;
+  h.sys.run.currentFunction = MenuFunction::Ipex;
   h.keys("<Enter><Enter>");
-  runUntilScriptEnds([&] { selectExercise(h.sys); });
+  runUntilScriptEnds([&] { selectAndFollowUp(h.sys); });
   EXPECT_EQ(h.rowPart(11, 32, 48), "NAVEX07 NOT FOUND");
   EXPECT_EQ(h.rowPart(12, 29, 51), "CONTINUE OR QUIT? [C/Q]");
   EXPECT_FALSE(h.sys.ex.inMemory());
   h.keys("<Enter><Enter>Q");
-  EXPECT_EQ(menuAfter([&] { selectExercise(h.sys); }), Menu::Ipex);
+  EXPECT_EQ(menuAfter([&] { selectAndFollowUp(h.sys); }), Menu::Ipex);
 }
 
 TEST(StorageScenario, StoredIdentNamesTheFileThatIsLoaded) {
@@ -541,8 +541,8 @@ TEST(StorageScenario, BadFilesAreRefusedAndTheProgramGoesOn) {
 
 TEST(StorageScenario, SharedRecoveryNotFoundThenQuitOrContinue) {
   Harness h;
-  h.sys.run.exerciseKind = "IPEX";
-  h.sys.run.currentFunction = "F8";
+  h.sys.run.exerciseKind = ExerciseKind::Ipex;
+  h.sys.run.currentFunction = MenuFunction::Ipex;
   h.sys.run.chosenName = "IPEX07";
   auto failing = [&] { withSharedRecovery(h.sys, [] { throw Fault(errc::kFileNotFound, "A:IPEX07.DTA"); }); };
   runUntilScriptEnds(failing);
@@ -561,11 +561,13 @@ TEST(StorageScenario, SharedRecoveryNotFoundThenQuitOrContinue) {
 
 TEST(StorageScenario, SharedRecoveryOtherFaultsWaitWithoutAWindow) {
   struct Case {
-    const char* function;
-    const char* kind;
+    MenuFunction function;
+    ExerciseKind kind;
     const char* keys;
     Menu menu;
-  } cases[] = {{"F3", "NAVEX", "Q", Menu::Main}, {"F8", "IPEX", "q", Menu::Ipex}, {"F6", "NAVEX", "xQ", Menu::Main}};
+  } cases[] = {{MenuFunction::Select, ExerciseKind::Navex, "Q", Menu::Main},
+                 {MenuFunction::Ipex, ExerciseKind::Ipex, "q", Menu::Ipex},
+                 {MenuFunction::Form, ExerciseKind::Navex, "xQ", Menu::Main}};
   for (const Case& c : cases) {
     Harness h;
     h.sys.run.currentFunction = c.function;
@@ -574,15 +576,15 @@ TEST(StorageScenario, SharedRecoveryOtherFaultsWaitWithoutAWindow) {
     h.keys(c.keys);
     EXPECT_EQ(menuAfter([&] { withSharedRecovery(h.sys, [] { throw Fault(errc::kDiskFull, "G.BLD"); }); }),
               c.menu)
-        << c.function;
-    EXPECT_EQ(h.machine.speaker.beeps, 0) << c.function;
+        << functionText(c.function);
+    EXPECT_EQ(h.machine.speaker.beeps, 0) << functionText(c.function);
   }
 }
 
 TEST(StorageScenario, LoadAfterAFaultInAnotherFunctionShowsThePlan) {
   Harness h;
   h.dir.write("A/NAVEX07.DTA", kExampleFile);
-  h.sys.run.currentFunction = "F6";
+  h.sys.run.currentFunction = MenuFunction::Form;
   h.keys("C<Enter><Enter>");
   EXPECT_EQ(menuAfter([&] { withSharedRecovery(h.sys, [] { throw Fault(errc::kDiskFull, "G.BLD"); }); }),
             Menu::Main);

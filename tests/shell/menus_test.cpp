@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "app/menus.h"
 #include "platform/fault.h"
 #include "shell/screen_kit.h"
 #include "support/test_support.h"
@@ -13,6 +16,8 @@ using test::Harness;
 
 constexpr const char* kSoftKeyLine =
     "1NEW    2AUTO   3SELECT 4CHANGE 5PRINT  6FORM   7FP.PEN 8IPEX   9CLEAR  0DOS    ";
+constexpr const char* kIpexSoftKeyLine =
+    "1NEW    2       3SELECT 4CHANGE 5PRINT  6       7       8NAVEX  9CLEAR  0DOS    ";
 constexpr const char* kExitQuestion = "EXIT KORVALE AND RETURN TO DOS?  [Y/N]";
 
 bool showsExitQuestion(Harness& h) { return h.row(11).find(kExitQuestion) != std::string::npos; }
@@ -138,6 +143,140 @@ TEST(ExitQuestion, OtherKeysWaitNoReturnsToTheMenuYesLeavesCleanly) {
   EXPECT_TRUE(yes.runMenusUntilScriptEnds());
   EXPECT_FALSE(yes.dir.exists("G.BLD"));
   for (int r = 1; r <= 24; ++r) EXPECT_EQ(yes.row(r).find_first_not_of(' '), std::string::npos) << r;
+}
+
+// ---- Menus as tables ----
+
+// The soft-key line a table should give: per key its number and the label of
+// its command, six blanks for a key without one.
+std::string expectedSoftKeyLine(const std::array<const char*, 10>& labels) {
+  std::string line;
+  for (int k = 1; k <= 10; ++k) line += std::to_string(k % 10) + labels[static_cast<std::size_t>(k - 1)] + " ";
+  return line;
+}
+
+int helloRuns = 0;
+int clearRuns = 0;
+void runHello(System&) { ++helloRuns; }
+void runTestClear(System&) { ++clearRuns; }
+
+constexpr std::array<MenuCommand, 2> kTestCommands{{
+    {7, "ABCDEF", '5', runTestClear, AfterCommand::NextTest},
+    {2, "HELLO ", 'h', runHello, AfterCommand::Head},
+}};
+const MenuTable kTestMenu{Menu::Main, MenuFunction::Print, kTestCommands};
+
+TEST(MenuTable, TheSoftKeyLineIsBuiltFromTheTable) {
+  const char* const b = "      ";
+  const struct Case {
+    const MenuTable& table;
+    std::array<const char*, 10> labels;
+    const char* literal;
+  } cases[] = {
+      {mainMenu(),
+       {"NEW   ", "AUTO  ", "SELECT", "CHANGE", "PRINT ", "FORM  ", "FP.PEN", "IPEX  ", "CLEAR ", "DOS   "},
+       kSoftKeyLine},
+      {ipexMenu(), {"NEW   ", b, "SELECT", "CHANGE", "PRINT ", b, b, "NAVEX ", "CLEAR ", "DOS   "}, kIpexSoftKeyLine},
+      {kTestMenu, {b, "HELLO ", b, b, b, b, "ABCDEF", b, b, b}, nullptr},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    for (int k = 1; k <= 10; ++k)
+      EXPECT_EQ(softKeyLabel(c.table, k), c.labels[static_cast<std::size_t>(k - 1)]) << k;
+    defineSoftKeys(h.sys, c.table);
+    EXPECT_FALSE(h.screen().softKeysShown());
+    try {
+      runMenuLoop(h.sys, c.table);  // the head, then waits for keys
+    } catch (const ScriptEnded&) {
+    }
+    EXPECT_EQ(h.row(25), expectedSoftKeyLine(c.labels));
+    if (c.literal) {
+      EXPECT_EQ(h.row(25), c.literal);
+    }
+    EXPECT_EQ(h.screen().attrAt(25, 9), 0x07);
+    EXPECT_EQ(h.screen().attrAt(25, 10), 0x70);
+    for (int k = 1; k <= 10; ++k)
+      EXPECT_EQ(h.sys.io.keyboard.softKeys()[static_cast<std::size_t>(k - 1)],
+                c.labels[static_cast<std::size_t>(k - 1)]);
+  }
+}
+
+TEST(MenuTable, KeysDigitsAndFallThroughFollowTheTable) {
+  const struct Case {
+    const char* keys;
+    int hello, clear;
+    bool returned;  // the loop ended at a command that goes to the head
+  } cases[] = {
+      {"<F2>", 1, 0, true},
+      {"h", 1, 0, true},
+      {"HELLO ", 1, 0, true},
+      {"<F7>", 0, 1, false},   // goes on with the next tests and passes
+      {"<F7>5<F2>", 1, 2, true},
+      {"<F1><F3>", 0, 0, false},  // blank keys: twelve blanks, nothing runs
+      {"<F1>h", 0, 0, false},     // "      h" becomes "     h": no digit alone
+      {"<F1><F2>", 1, 0, true},   // the leading blanks are dropped
+      {"NEW   ", 0, 0, false},    // another menu's label
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    helloRuns = clearRuns = 0;
+    h.keys(c.keys);
+    bool returned = false;
+    try {
+      EXPECT_EQ(runMenuLoop(h.sys, kTestMenu), Menu::Main);
+      returned = true;
+    } catch (const ScriptEnded&) {
+    }
+    EXPECT_EQ(helloRuns, c.hello) << c.keys;
+    EXPECT_EQ(clearRuns, c.clear) << c.keys;
+    EXPECT_EQ(returned, c.returned) << c.keys;
+    EXPECT_EQ(h.sys.run.currentFunction, MenuFunction::Print) << c.keys;  // set at the head
+  }
+}
+
+// A printer fault while the exercise kind is IPEX jumps to the IPEX-mode
+// menu; what follows is typed there.
+TEST(MenuJump, EachMenuIsReachedAtItsHeadWithItsOwnLabels) {
+  const struct Case {
+    const char* keys;  // after the jump to the IPEX-mode menu
+    const char* softKeyLine;
+    ExerciseKind kind;
+    MenuFunction function;
+    const char* buffer;
+  } cases[] = {
+      {"", kIpexSoftKeyLine, ExerciseKind::Ipex, MenuFunction::Ipex, ""},
+      {"<F2><F6><F7>", kIpexSoftKeyLine, ExerciseKind::Ipex, MenuFunction::Ipex, "      "},  // blank keys
+      {"2", kIpexSoftKeyLine, ExerciseKind::Ipex, MenuFunction::Ipex, "2"},
+      {"<F10>N", kIpexSoftKeyLine, ExerciseKind::Ipex, MenuFunction::Ipex, ""},  // exit question, back here
+      {"<F9>", kIpexSoftKeyLine, ExerciseKind::Ipex, MenuFunction::Ipex, ""},
+      {"<F8>", kSoftKeyLine, ExerciseKind::Navex, MenuFunction::None, ""},  // NAVEX: the main menu
+      {"8", kSoftKeyLine, ExerciseKind::Navex, MenuFunction::None, ""},
+      {"<F8><F10>n", kSoftKeyLine, ExerciseKind::Navex, MenuFunction::None, ""},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    h.sys.ex.navexIdent = "07";
+    h.sys.run.exerciseKind = ExerciseKind::Ipex;
+    h.machine.printer.failAfterBytes = 0;
+    h.keys(std::string("<F6>") + c.keys);
+    h.runMenusUntilScriptEnds();
+    EXPECT_EQ(h.row(25), c.softKeyLine) << c.keys;
+    EXPECT_EQ(h.sys.run.exerciseKind, c.kind) << c.keys;
+    EXPECT_EQ(h.sys.run.currentFunction, c.function) << c.keys;
+    EXPECT_EQ(h.sys.run.commandBuffer, c.buffer) << c.keys;
+    EXPECT_FALSE(showsExitQuestion(h)) << c.keys;
+  }
+
+  // The main menu's F2 is AUTO again once NAVEX has left the IPEX-mode menu.
+  for (const char* keys : {"<F2>", "<F8><F2>"}) {
+    Harness h;
+    h.sys.ex.navexIdent = "07";
+    h.sys.run.exerciseKind = ExerciseKind::Ipex;
+    h.machine.printer.failAfterBytes = 0;
+    h.keys(std::string("<F6>") + keys);
+    h.runMenusUntilScriptEnds();
+    EXPECT_EQ(h.row(13).find("SELECT TAS") != std::string::npos, std::string(keys) == "<F8><F2>") << keys;
+  }
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include "platform/cp437.h"
 #include "platform/headless/headless.h"
 #include "shell/numbers.h"
-#include "shell/procedures.h"
+#include "output/flight_plan_screen.h"
 #include "shell/time_text.h"
 #include "support/test_support.h"
 

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp437.h"
+#include "entry/entry_messages.h"
+#include "navcalc/navcalc_messages.h"
+#include "output/output_messages.h"
 #include "platform/fault.h"
 #include "shell/plan_layout.h"
+#include "storage/storage_messages.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -51,7 +55,6 @@ TEST(MessageWindow, WorkedExamplesOfTheGeometry) {
   EXPECT_EQ(textStart(h.screen(), 11, "CALCULATING"), 35);
   removeMessage(h.sys);
 
-  setMessagePosition(h.sys, 21.4f);
   msg::allDataCorrect(h.sys);
   g = findFrame(h.screen());
   EXPECT_EQ(g.top, 20);
@@ -61,8 +64,7 @@ TEST(MessageWindow, WorkedExamplesOfTheGeometry) {
   EXPECT_EQ(textStart(h.screen(), 21, "ALL DATA CORRECT ? [Y/N]"), 28);
   removeMessage(h.sys);
 
-  setMessagePosition(h.sys, 5.65f);
-  msg::mapScaleRange(h.sys);
+  msg::mapScaleRange(h.sys, positionFromCode(5.65f));
   g = findFrame(h.screen());
   EXPECT_EQ(g.top, 3);
   EXPECT_EQ(g.bottom, 7);
@@ -73,8 +75,7 @@ TEST(MessageWindow, WorkedExamplesOfTheGeometry) {
   EXPECT_GT(textStart(h.screen(), 6, "OR SCALE=1 FOR INPUT IN Nm"), 0);
   removeMessage(h.sys);
 
-  setMessagePosition(h.sys, 15.65f);
-  msg::invalidTime(h.sys);
+  msg::invalidTime(h.sys, positionFromCode(15.65f));
   g = findFrame(h.screen());
   EXPECT_EQ(g.left, 50);
   EXPECT_EQ(g.right, 78);
@@ -86,11 +87,8 @@ TEST(MessageWindow, OddLinesTouchTheRightBorderOrAreCentredByColumn) {
     for (int length = 1; length <= 25; ++length) {
       Harness h;
       drawBackground(h.sys);
-      h.sys.message.row = 11;
-      h.sys.message.column = column;
       const std::string text(static_cast<std::size_t>(length), 'X');
-      h.sys.message.line1 = text;
-      showMessage(h.sys, MessageStyle::Information);
+      showMessage(h.sys, MessageStyle::Information, {11, column}, {text});
       Geometry g = findFrame(h.screen());
       int start = textStart(h.screen(), 11, text);
       int blanksLeft = start - g.left - 1;
@@ -110,9 +108,7 @@ TEST(MessageWindow, OddLinesTouchTheRightBorderOrAreCentredByColumn) {
 TEST(MessageWindow, EmptySecondLineHidesTheThirdButCountsItsWidth) {
   Harness h;
   drawBackground(h.sys);
-  h.sys.message.line1 = "AB";
-  h.sys.message.line3 = "A MUCH LONGER THIRD LINE";
-  showMessage(h.sys, MessageStyle::Information);
+  showMessage(h.sys, MessageStyle::Information, kDefaultMessagePosition, {"AB", "", "A MUCH LONGER THIRD LINE"});
   Geometry g = findFrame(h.screen());
   EXPECT_EQ(g.top, 9);
   EXPECT_EQ(g.bottom, 11);
@@ -187,7 +183,7 @@ TEST(MessagePosition, CodesGiveTheirRowAndCentreColumn) {
       {11.65f, 11, 64}, {13.65f, 13, 64},  {15.65f, 15, 64},   {17.65f, 17, 64}, {19.65f, 19, 64},
   };
   for (auto [code, row, column] : cases) {
-    MessageWindow w = positionFromCode(code);
+    MessagePosition w = positionFromCode(code);
     EXPECT_EQ(w.row, row) << code;
     EXPECT_EQ(w.column, column) << code;
   }

@@ -11,7 +11,7 @@
 
 #include "app/app.h"
 #include "platform/cp437.h"
-#include "shell/menus.h"
+#include "app/menus.h"
 
 namespace korvale::test {
 

@@ -1,11 +1,12 @@
 // Not built yet: the function leaves to the head of the main menu.
-#include "shell/procedures.h"
+#include "ipex/ipex_mode.h"
+
 #include "shell/screen_kit.h"
 
 namespace korvale {
 
 void enterIpexMode(System& sys) {
-  sys.run.exerciseKind = "NAVEX";
+  sys.run.exerciseKind = ExerciseKind::Navex;
   drawBackground(sys);
   throw GoToMenu{Menu::Main};
 }

@@ -1,0 +1,18 @@
+#pragma once
+// The messages of the entry screens and the AUTO generator. Each is shown
+// next to the field or question it is about, so the caller gives the place.
+#include "shell/screen_kit.h"
+
+namespace korvale::msg {
+
+void tasBelow60(System& sys, MessagePosition at, ScreenUnder under = ScreenUnder::Save);
+void tasAbove120(System& sys, MessagePosition at, ScreenUnder under = ScreenUnder::Save);
+void multiplesOf5Kts(System& sys, MessagePosition at, ScreenUnder under = ScreenUnder::Save);
+void mapScaleRange(System& sys, MessagePosition at);
+void tooManyTurningPoints(System& sys, MessagePosition at);
+void multiplesOf5Deg(System& sys, MessagePosition at);
+void windAbove30(System& sys, MessagePosition at);
+void invalidTime(System& sys, MessagePosition at);
+void minutesAbove30(System& sys, MessagePosition at);
+
+}  // namespace korvale::msg

@@ -1,0 +1,13 @@
+#pragma once
+// The messages of the printouts.
+#include <string>
+
+#include "shell/screen_kit.h"
+
+namespace korvale::msg {
+
+void printingInProgress(System& sys);
+// "PRINTING " + kind + ident
+void printing(System& sys, ExerciseKind kind, const std::string& ident);
+
+}  // namespace korvale::msg
