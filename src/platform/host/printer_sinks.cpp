@@ -366,9 +366,10 @@ std::string writeNumberedPrintout(const std::string& dir, const std::string& ext
   }
   // A name that another program took meanwhile is passed over.
   for (int n = highestNumber(file->directory(), ext) + 1;; ++n) {
-    const std::string path = dir + "/" + numberedName(n, ext);
+    const std::string name = numberedName(n, ext);
+    const std::string path = dir + "/" + name;
     try {
-      if (file->addNew(numberedName(n, ext))) return path;
+      if (file->addNew(name)) return path;
     } catch (const HostError& e) {
       throw printerFault(e.error(), "printout " + path);
     }
