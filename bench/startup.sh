@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Start-up time of korvale to the drawn main menu, in milliseconds (median of
 # several runs). Each run starts korvale in a detached 80x25 tmux session with
-# KORVALE_EXIT_AFTER_FIRST_DRAW=1, a hidden switch of the terminal backend
-# that ends the program (status 0) right after the first complete screen with
-# the soft-key line has been sent to the terminal. The time is taken inside
-# the pane, around the program alone.
+# KORVALE_EXIT_AFTER_FIRST_DRAW=1, a hidden switch that ends the program
+# (status 0) right after the first complete screen with the soft-key line has
+# been sent to the terminal. The time is taken inside the pane, around the
+# program alone.
 #   bash bench/startup.sh [KORVALE] [RUNS]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

@@ -1,4 +1,5 @@
 // korvale: VFR navigation exercises for flying instructors.
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 
@@ -28,6 +29,8 @@ int runInteractive(const HostOptions& options) {
 
   TextScreen screen;
   std::unique_ptr<Terminal> terminal = Terminal::open(screen);
+  if (environmentMap()["KORVALE_EXIT_AFTER_FIRST_DRAW"] == "1")  // the start-up benchmark: leave at the first menu
+    terminal->setFrameObserver([&] { if (screen.softKeysShown()) { terminal->restore(); std::exit(0); } });
   Keyboard keyboard(terminal->keys());
   std::string editor = options.editor.value_or("");
   if (editor.empty()) {

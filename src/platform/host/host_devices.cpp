@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/host/host_io.h"
 #include "platform/host/printer_sinks.h"
 
 namespace korvale {
@@ -58,51 +59,30 @@ std::string defaultPrinterSpec(const std::string& workDir) { return "pdf:" + wor
 
 std::string readHostFile(const std::string& hostPath) {
   auto fault = [&](int err) { return Fault(faultCodeForErrno(err), hostPath, std::strerror(err)); };
-  int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw fault(errno);
+  Fd file(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!file) throw fault(errno);
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw fault(EISDIR);
-  }
+  if (::fstat(file.get(), &st) == 0 && S_ISDIR(st.st_mode)) throw fault(EISDIR);
   std::string bytes;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int e = errno;
-      ::close(fd);
-      throw fault(e);
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  if (int err = readAll(file.get(), bytes)) throw fault(err);
   return bytes;
 }
 
 void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes) {
   std::size_t slash = hostPath.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
-  std::string tmp = dir + "/.korvale-XXXXXX";
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) throw hostFault(errno, hostPath);
-  int err = 0;
-  std::size_t done = 0;
-  while (!err && done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) err = n < 0 ? errno : EIO;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (!err && ::fchmod(fd, 0644) != 0) err = errno;
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err && errno != EINTR) err = errno;
-  if (!err && ::rename(tmp.c_str(), hostPath.c_str()) != 0) err = errno;
-  if (err) {
-    ::unlink(tmp.c_str());
-    throw hostFault(err, hostPath);
+  std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  try {
+    AtomicFile file(openDirectory(dir));
+    file.write(bytes);
+    if (name.empty() && slash != std::string::npos) {
+      // "DIR/" names the folder itself, which a file cannot replace.
+      file.sync();
+      throw HostError(ENOTDIR);
+    }
+    file.replace(name);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), hostPath);
   }
 }
 

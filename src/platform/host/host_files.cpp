@@ -1,5 +1,5 @@
-// Host file system behind the drive letters. POSIX may write fewer bytes
-// than asked, so writes loop; every host error becomes a Fault.
+// Host file system behind the drive letters. Every write replaces its file
+// through AtomicFile; every host error becomes a Fault.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,11 +8,10 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
 
 #include "platform/fault.h"
 #include "platform/files.h"
+#include "platform/host/host_io.h"
 
 namespace korvale {
 namespace {
@@ -133,27 +132,12 @@ std::string HostFiles::read(const std::string& path) {
   Resolved r = resolve(path);
   std::string full = r.directory + "/" + r.name;
   if (r.name.empty() || isSymlink(full)) throw Fault(errc::kFileNotFound, path);
-  int fd = ::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) throw hostFault(errno, path);
+  Fd file(::open(full.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!file) throw hostFault(errno, path);
   struct stat st{};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw Fault(errc::kPathAccess, path);
-  }
+  if (::fstat(file.get(), &st) == 0 && S_ISDIR(st.st_mode)) throw Fault(errc::kPathAccess, path);
   std::string data;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw hostFault(err, path);
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
+  if (int err = readAll(file.get(), data)) throw hostFault(err, path);
   return data;
 }
 
@@ -162,43 +146,13 @@ void HostFiles::write(const std::string& path, std::string_view bytes) {
   if (r.name.empty()) throw Fault(errc::kBadFileName, path);
   std::string full = r.directory + "/" + r.name;
   if (isSymlink(full) || isDirectory(full)) throw Fault(errc::kPathAccess, path);
-  std::string tmpl = r.directory + "/.korvale-XXXXXX";
-  std::vector<char> tmp(tmpl.begin(), tmpl.end());
-  tmp.push_back('\0');
-  int fd = ::mkstemp(tmp.data());
-  if (fd < 0) throw hostFault(errno, path);
-  auto fail = [&](int err) {
-    ::close(fd);
-    ::unlink(tmp.data());
-    throw hostFault(err, path);
-  };
   try {
+    AtomicFile file(openDirectory(r.directory));
     beforeWrite(full);
-  } catch (...) {
-    ::close(fd);
-    ::unlink(tmp.data());
-    throw;
-  }
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail(errno);
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fchmod(fd, 0644) != 0) fail(errno);
-  if (::fsync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) {
-    int err = errno;
-    ::unlink(tmp.data());
-    throw hostFault(err, path);
-  }
-  if (::rename(tmp.data(), full.c_str()) != 0) {
-    int err = errno;
-    ::unlink(tmp.data());
-    throw hostFault(err, path);
+    file.write(bytes);
+    file.replace(r.name);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), path);
   }
 }
 

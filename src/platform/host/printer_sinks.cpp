@@ -1,7 +1,6 @@
 // Printer sinks: a byte-stream file, numbered text files, the print service.
 #include "platform/host/printer_sinks.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,11 +13,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/fault.h"
 #include "platform/host/host_env.h"
+#include "platform/host/host_io.h"
 
 namespace korvale {
 namespace {
@@ -34,45 +36,24 @@ Fault printerFault(int err, const std::string& place) {
   return Fault(code, place + " (" + std::strerror(err) + ")");
 }
 
-// Writes all of `bytes`; POSIX may write fewer bytes than asked, so loop.
-// Returns 0 or the errno of the failure.
-int writeAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 class FilePrinter : public Printer {
  public:
   explicit FilePrinter(std::string path) : path_(std::move(path)) {}
-  ~FilePrinter() override { close(); }
   void send(std::string_view bytes) override {
-    if (fd_ < 0) {
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-      if (fd_ < 0) throw printerFault(errno, "printer file " + path_);
+    if (!file_) {
+      file_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+      if (!file_) throw printerFault(errno, "printer file " + path_);
     }
-    if (int err = writeAll(fd_, bytes)) throw printerFault(err, "printer file " + path_);
+    if (int err = writeAll(file_.get(), bytes)) throw printerFault(err, "printer file " + path_);
   }
   void finishJob() override {
-    int fd = fd_;
-    fd_ = -1;
-    if (fd >= 0 && ::close(fd) != 0 && errno != EINTR) throw printerFault(errno, "printer file " + path_);
+    if (int err = file_.close()) throw printerFault(err, "printer file " + path_);
   }
-  void abandonJob() override { close(); }
+  void abandonJob() override { file_.reset(); }
 
  private:
-  void close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
   std::string path_;
-  int fd_ = -1;
+  Fd file_;  // open from the first byte of a job to its end
 };
 
 // Collects a job's bytes and hands the whole printout over at finishJob.
@@ -135,139 +116,151 @@ long long nowMs() {
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-void closeFd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
 std::string firstLine(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
   while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
   return line;
 }
 
-class LpPrinter : public JobPrinter {
- public:
-  explicit LpPrinter(LpSettings settings) : settings_(std::move(settings)) {}
+constexpr char kQueueHint[] = "Check the print queue (lpstat -p) or choose another printer with --printer.";
 
- private:
-  void deliver(const std::string& job) override;
-  LpSettings settings_;
+// A print program at work: its process and our ends of its standard input
+// and standard error.
+struct PrintProcess {
+  pid_t pid = -1;
+  Fd input;
+  Fd errors;
 };
 
-void LpPrinter::deliver(const std::string& job) {
-  const std::string text = printerBytesToText(job);
-  const std::string place = "printer " + settings_.program + (settings_.queue.empty() ? "" : " -d " + settings_.queue);
-  const std::string hint = "Check the print queue (lpstat -p) or choose another printer with --printer.";
-  std::vector<std::string> args{settings_.program};
-  if (!settings_.queue.empty()) {
+// What became of one printout handed to a print program.
+struct Delivery {
+  std::size_t written = 0;  // bytes of the printout it took
+  std::string messages;     // the start of what it said on its standard error
+  bool timedOut = false;    // it was not done in time (and was killed)
+  int waitStatus = 0;       // how it ended, as waitpid gives it
+};
+
+// `settings.program` [-d QUEUE] -t korvale
+std::vector<std::string> printArguments(const LpSettings& settings) {
+  std::vector<std::string> args{settings.program};
+  if (!settings.queue.empty()) {
     args.push_back("-d");
-    args.push_back(settings_.queue);
+    args.push_back(settings.queue);
   }
   args.push_back("-t");
   args.push_back("korvale");
+  return args;
+}
+
+// Starts the print program (looked up in PATH, never through a shell) with
+// its standard input and error on pipes and its standard output thrown away.
+// A program that cannot be started is a printer that is not there.
+PrintProcess spawnPrintProgram(std::vector<std::string> args, const std::string& place) {
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
 
-  SigpipeIgnored sigpipe;
-  int in[2] = {-1, -1}, err[2] = {-1, -1}, status[2] = {-1, -1};
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0 || ::pipe2(status, O_CLOEXEC) != 0) {
-    int e = errno;
-    for (int* p : {in, err, status}) {
-      closeFd(p[0]);
-      closeFd(p[1]);
-    }
-    throw Fault(errc::kDeviceUnavailable, place + " (" + std::strerror(e) + ")", hint);
+  Pipe input, errors, status;
+  try {
+    input = openPipe();
+    errors = openPipe();
+    status = openPipe();
+  } catch (const HostError& e) {
+    throw Fault(errc::kDeviceUnavailable, place + " (" + e.what() + ")", kQueueHint);
   }
   pid_t pid = ::fork();
   if (pid == 0) {
     // The child: stdin from the job, stdout away, stderr to us; on a failed
-    // exec its errno goes back through the status pipe.
+    // exec its errno goes back through the status pipe (closed on exec).
     int devNull = ::open("/dev/null", O_WRONLY);
-    ::dup2(in[0], 0);
+    ::dup2(input.readEnd.get(), 0);
     if (devNull >= 0) ::dup2(devNull, 1);
-    ::dup2(err[1], 2);
+    ::dup2(errors.writeEnd.get(), 2);
     ::execvp(argv[0], argv.data());
     int e = errno;
-    ssize_t ignored = ::write(status[1], &e, sizeof e);
+    ssize_t ignored = ::write(status.writeEnd.get(), &e, sizeof e);
     (void)ignored;
     ::_exit(127);
   }
-  closeFd(in[0]);
-  closeFd(err[1]);
-  closeFd(status[1]);
-  if (pid < 0) {
-    int e = errno;
-    closeFd(in[1]);
-    closeFd(err[0]);
-    closeFd(status[0]);
-    throw Fault(errc::kDeviceUnavailable, place + " (" + std::strerror(e) + ")", hint);
-  }
+  const int forkError = errno;
+  input.readEnd.reset();
+  errors.writeEnd.reset();
+  status.writeEnd.reset();
+  if (pid < 0) throw Fault(errc::kDeviceUnavailable, place + " (" + std::strerror(forkError) + ")", kQueueHint);
 
-  int execErr = 0;
-  ssize_t got = ::read(status[0], &execErr, sizeof execErr);  // EOF once the exec succeeded
-  closeFd(status[0]);
-  if (got == static_cast<ssize_t>(sizeof execErr)) {
-    closeFd(in[1]);
-    closeFd(err[0]);
+  int execError = 0;
+  ssize_t got = 0;
+  do {
+    got = ::read(status.readEnd.get(), &execError, sizeof execError);  // EOF once the exec succeeded
+  } while (got < 0 && errno == EINTR);
+  if (got == static_cast<ssize_t>(sizeof execError)) {
+    input.writeEnd.reset();
+    errors.readEnd.reset();
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
-    throw Fault(errc::kDeviceUnavailable, place + " (cannot start " + settings_.program + ": " +
-                                              std::strerror(execErr) + ")",
+    throw Fault(errc::kDeviceUnavailable,
+                place + " (cannot start " + args.front() + ": " + std::strerror(execError) + ")",
                 "Install the print service client (for example cups-client) or choose another printer "
                 "with --printer.");
   }
+  return {pid, std::move(input.writeEnd), std::move(errors.readEnd)};
+}
 
-  ::fcntl(in[1], F_SETFL, O_NONBLOCK);
-  const long long deadline = nowMs() + settings_.timeoutMs;
-  std::size_t written = 0;
-  std::string messages;
-  bool timedOut = false;
-  if (text.empty()) closeFd(in[1]);
-  while (err[0] >= 0 || in[1] >= 0) {
+// Feeds `text` to the program and gathers what it says, until it has taken
+// all (or stopped reading) and closed its standard error, or the deadline.
+// Both pipes are closed on return.
+Delivery pumpPrintout(PrintProcess& process, std::string_view text, long long deadline) {
+  Delivery delivery;
+  ::fcntl(process.input.get(), F_SETFL, O_NONBLOCK);
+  if (text.empty()) process.input.reset();
+  while (process.errors || process.input) {
     long long left = deadline - nowMs();
     if (left <= 0) {
-      timedOut = true;
+      delivery.timedOut = true;
       break;
     }
     struct pollfd fds[2];
     nfds_t n = 0;
-    if (err[0] >= 0) fds[n++] = {err[0], POLLIN, 0};
-    if (in[1] >= 0) fds[n++] = {in[1], POLLOUT, 0};
+    if (process.errors) fds[n++] = {process.errors.get(), POLLIN, 0};
+    if (process.input) fds[n++] = {process.input.get(), POLLOUT, 0};
     int r = ::poll(fds, n, static_cast<int>(left));
     if (r < 0 && errno != EINTR) break;
     if (r <= 0) continue;
     for (nfds_t k = 0; k < n; ++k) {
-      if (fds[k].fd == err[0] && fds[k].revents) {
+      if (fds[k].revents == 0) continue;
+      if (fds[k].fd == process.errors.get()) {
         char buf[512];
-        ssize_t m = ::read(err[0], buf, sizeof buf);
+        ssize_t m = ::read(process.errors.get(), buf, sizeof buf);
         if (m > 0) {
-          if (messages.size() < 4096) messages.append(buf, static_cast<std::size_t>(m));
+          if (delivery.messages.size() < 4096) delivery.messages.append(buf, static_cast<std::size_t>(m));
         } else if (m == 0 || errno != EINTR) {
-          closeFd(err[0]);
+          process.errors.reset();
         }
-      } else if (fds[k].fd == in[1] && fds[k].revents) {
-        ssize_t m = ::write(in[1], text.data() + written, text.size() - written);
-        if (m > 0) written += static_cast<std::size_t>(m);
-        if ((m < 0 && errno != EINTR && errno != EAGAIN) || written == text.size()) closeFd(in[1]);
+      } else if (fds[k].fd == process.input.get()) {
+        ssize_t m = ::write(process.input.get(), text.data() + delivery.written, text.size() - delivery.written);
+        if (m > 0) delivery.written += static_cast<std::size_t>(m);
+        if ((m < 0 && errno != EINTR && errno != EAGAIN) || delivery.written == text.size()) process.input.reset();
       }
     }
   }
-  closeFd(in[1]);
-  closeFd(err[0]);
+  process.input.reset();
+  process.errors.reset();
+  return delivery;
+}
 
-  int wstatus = 0;
+// Waits for the program to end, up to the deadline; one that is late (or
+// already was) is killed. Records how it ended in `delivery`.
+void reapPrintProgram(pid_t pid, long long deadline, Delivery& delivery) {
   bool exited = false;
-  while (!timedOut) {
-    pid_t w = ::waitpid(pid, &wstatus, WNOHANG);
+  while (!delivery.timedOut) {
+    pid_t w = ::waitpid(pid, &delivery.waitStatus, WNOHANG);
     if (w == pid) {
       exited = true;
       break;
     }
     if (w < 0 && errno != EINTR) break;
     if (nowMs() >= deadline) {
-      timedOut = true;
+      delivery.timedOut = true;
       break;
     }
     struct timespec pause{0, 10 * 1000 * 1000};
@@ -275,44 +268,74 @@ void LpPrinter::deliver(const std::string& job) {
   }
   if (!exited) {
     ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    while (::waitpid(pid, &delivery.waitStatus, 0) < 0 && errno == EINTR) {
     }
-  }
-  if (timedOut)
-    throw Fault(errc::kDeviceTimeout,
-                place + " (no answer within " + std::to_string(settings_.timeoutMs / 1000) + " s)", hint);
-  if (WIFEXITED(wstatus) && WEXITSTATUS(wstatus) == 0 && written < text.size())
-    throw Fault(errc::kDeviceFault, place + " (it did not take the whole printout)", hint);
-  if (!WIFEXITED(wstatus) || WEXITSTATUS(wstatus) != 0) {
-    std::string why = firstLine(messages);
-    if (why.empty())
-      why = WIFEXITED(wstatus) ? "exit status " + std::to_string(WEXITSTATUS(wstatus)) : "ended by a signal";
-    throw Fault(errc::kDeviceFault, place + " (" + why + ")", hint);
   }
 }
 
-// The highest NNNN of DIR/korvale-NNNN.EXT.
-int highestNumber(const std::string& dir, const std::string& ext) {
+// The fault of a printout of `size` bytes that went wrong; none when the
+// program took it all and ended well.
+std::optional<Fault> classifyDelivery(const Delivery& d, std::size_t size, const std::string& place,
+                                      int timeoutMs) {
+  const int status = d.waitStatus;
+  if (d.timedOut)
+    return Fault(errc::kDeviceTimeout, place + " (no answer within " + std::to_string(timeoutMs / 1000) + " s)",
+                 kQueueHint);
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && d.written < size)
+    return Fault(errc::kDeviceFault, place + " (it did not take the whole printout)", kQueueHint);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string why = firstLine(d.messages);
+    if (why.empty())
+      why = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) : "ended by a signal";
+    return Fault(errc::kDeviceFault, place + " (" + why + ")", kQueueHint);
+  }
+  return std::nullopt;
+}
+
+class LpPrinter : public JobPrinter {
+ public:
+  explicit LpPrinter(LpSettings settings) : settings_(std::move(settings)) {}
+
+ private:
+  void deliver(const std::string& job) override {
+    const std::string text = printerBytesToText(job);
+    const std::string place =
+        "printer " + settings_.program + (settings_.queue.empty() ? "" : " -d " + settings_.queue);
+    SigpipeIgnored sigpipe;
+    PrintProcess process = spawnPrintProgram(printArguments(settings_), place);
+    const long long deadline = nowMs() + settings_.timeoutMs;
+    Delivery delivery = pumpPrintout(process, text, deadline);
+    reapPrintProgram(process.pid, deadline, delivery);
+    if (std::optional<Fault> fault = classifyDelivery(delivery, text.size(), place, settings_.timeoutMs)) throw *fault;
+  }
+
+  LpSettings settings_;
+};
+
+// The highest NNNN of korvale-NNNN.EXT in a directory.
+int highestNumber(const Fd& directory, const std::string& ext) {
+  std::vector<std::string> names;
+  try {
+    names = entryNames(directory);
+  } catch (const HostError&) {
+    return 0;
+  }
   int highest = 0;
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return 0;
   const std::string suffix = "." + ext;
-  while (struct dirent* e = ::readdir(d)) {
-    std::string name = e->d_name;
+  for (const std::string& name : names) {
     if (name.size() <= 8 + suffix.size() || name.rfind("korvale-", 0) != 0) continue;
     if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
     std::string digits = name.substr(8, name.size() - 8 - suffix.size());
     if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
     highest = std::max(highest, std::stoi(digits));
   }
-  ::closedir(d);
   return highest;
 }
 
-std::string numberedName(const std::string& dir, int n, const std::string& ext) {
+std::string numberedName(int n, const std::string& ext) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%04d", n);
-  return dir + "/korvale-" + digits + "." + ext;
+  return std::string("korvale-") + digits + "." + ext;
 }
 
 }  // namespace
@@ -333,36 +356,23 @@ std::string writeNumberedPrintout(const std::string& dir, const std::string& ext
   } catch (const Fault& f) {
     throw Fault(errc::kDeviceIo, "printout folder " + f.place());
   }
-  std::string tmp = dir + "/.korvale-XXXXXX";
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) throw printerFault(errno, "printout folder " + dir);
-  int err = writeAll(fd, bytes);
-  if (!err && ::fchmod(fd, 0644) != 0) err = errno;
-  if (!err && ::fsync(fd) != 0) err = errno;
-  if (::close(fd) != 0 && !err && errno != EINTR) err = errno;
-  if (err) {
-    ::unlink(tmp.c_str());
-    throw printerFault(err, "printout folder " + dir);
+  std::optional<AtomicFile> file;
+  try {
+    file.emplace(openDirectory(dir));
+    file->write(bytes);
+    file->sync();
+  } catch (const HostError& e) {
+    throw printerFault(e.error(), "printout folder " + dir);
   }
-  // link() never replaces a file, so two programs printing into the same
-  // folder each get a number of their own.
-  for (int n = highestNumber(dir, ext) + 1;; ++n) {
-    std::string path = numberedName(dir, n, ext);
-    if (::link(tmp.c_str(), path.c_str()) == 0) {
-      ::unlink(tmp.c_str());
-      return path;
+  // A name that another program took meanwhile is passed over.
+  for (int n = highestNumber(file->directory(), ext) + 1;; ++n) {
+    const std::string name = numberedName(n, ext);
+    const std::string path = dir + "/" + name;
+    try {
+      if (file->addNew(name)) return path;
+    } catch (const HostError& e) {
+      throw printerFault(e.error(), "printout " + path);
     }
-    if (errno == EEXIST) continue;
-    // A file system without hard links: take the name with an empty file,
-    // then put the whole printout in its place.
-    int reserved = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (reserved < 0 && errno == EEXIST) continue;
-    if (reserved < 0 || ::close(reserved) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
-      int e = errno;
-      ::unlink(tmp.c_str());
-      throw printerFault(e, "printout " + path);
-    }
-    return path;
   }
 }
 

@@ -22,11 +22,13 @@
 #include <cstring>
 #include <cwchar>
 #include <exception>
+#include <functional>
 #include <map>
 #include <stdexcept>
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/host/host_io.h"
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal.h"
@@ -62,22 +64,15 @@ constexpr std::array<int, 3> kControlSignals = {SIGTSTP, SIGCONT, SIGWINCH};
 
 struct sigaction gOldActions[NSIG];
 
-void writeAll(int fd, const char* p, std::size_t n) {
-  while (n > 0) {
-    ssize_t w = ::write(fd, p, n);
-    if (w < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    p += w;
-    n -= static_cast<std::size_t>(w);
-  }
+// Terminal bytes from a signal handler: what cannot be written is lost.
+void writeFromHandler(const char* bytes, std::size_t size) {
+  static_cast<void>(writeAll(STDOUT_FILENO, std::string_view(bytes, size)));
 }
 
 // Gives the terminal back from inside a signal handler.
 void restoreFromHandler() {
   if (!gActive || gSuspended) return;
-  writeAll(STDOUT_FILENO, gState.leave, gState.leaveLength);
+  writeFromHandler(gState.leave, gState.leaveLength);
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
 }
 
@@ -130,7 +125,7 @@ extern "C" void onControlSignal(int sig) {
     installHandler(SIGTSTP, onControlSignal);
     if (owned && gActive) {
       ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.programModes);
-      writeAll(STDOUT_FILENO, gState.enter, gState.enterLength);
+      writeFromHandler(gState.enter, gState.enterLength);
       wake('C');
     }
   }
@@ -254,6 +249,7 @@ class CursesTerminal final : public Terminal, public KeySource, public Clock, pu
   void suspend() override;
   void resume() override;
   void restore() override;
+  void setFrameObserver(std::function<void()> observer) override { frameObserver_ = std::move(observer); }
 
   std::optional<Key> nextKey(int timeoutMs) override;
   double secondsSinceMidnight() override;
@@ -291,7 +287,7 @@ class CursesTerminal final : public Terminal, public KeySource, public Clock, pu
   int drawnRow_ = 0, drawnColumn_ = 0;
   bool drawnCursorVisible_ = false;
   int cursorShown_ = -1;  // what curs_set last made of the cursor; -1 unknown
-  bool exitAfterFirstDraw_ = false;
+  std::function<void()> frameObserver_;
 };
 
 void restoreOpenTerminal() {
@@ -368,11 +364,6 @@ CursesTerminal::CursesTerminal(TextScreen& screen) : screen_(screen) {
     auto glyph = static_cast<wchar_t>(cp437ToUnicode(static_cast<std::uint8_t>(b), true));
     glyphs_[static_cast<std::size_t>(b)] = ::wcwidth(glyph) == 1 ? glyph : L'?';
   }
-  // Hidden option for the start-up benchmark: leave (status 0) as soon as
-  // the first screen with the soft-key line has been drawn.
-  const char* exitAfter = std::getenv("KORVALE_EXIT_AFTER_FIRST_DRAW");
-  exitAfterFirstDraw_ = exitAfter != nullptr && std::strcmp(exitAfter, "1") == 0;
-
   active_ = true;
   gActive = 1;
   gOpen = this;
@@ -553,10 +544,7 @@ void CursesTerminal::present() {
   }
   fullRedraw_ = false;
   drawn_ = true;
-  if (exitAfterFirstDraw_ && fits && screen_.softKeysShown()) {
-    restore();
-    std::exit(0);
-  }
+  if (fits && frameObserver_) frameObserver_();
 }
 
 CursesTerminal::Wait CursesTerminal::waitFor(int timeoutMs, bool forInput) {

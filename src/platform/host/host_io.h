@@ -1,0 +1,112 @@
+#pragma once
+// The one layer between the program and POSIX file descriptors: an owning
+// descriptor, whole reads and writes, and the atomic file that every file the
+// program writes goes through.
+//
+// Plain transfers (readAll, writeAll) answer like the calls they wrap, 0 or an
+// errno value, so a signal handler can use writeAll. What makes an object
+// (openDirectory, openPipe, AtomicFile) throws HostError, so the temporary
+// file and the descriptors are cleaned up on every way out. Callers turn the
+// errno into the Fault of their own device (a file code, a printer code).
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvale {
+
+// A host call that failed, with the errno it gave.
+class HostError : public std::runtime_error {
+ public:
+  explicit HostError(int error);
+  int error() const noexcept { return error_; }
+
+ private:
+  int error_;
+};
+
+// An owned file descriptor, closed exactly once: by close(), reset() or the
+// destructor. Move-only.
+class Fd {
+ public:
+  Fd() noexcept = default;
+  explicit Fd(int fd) noexcept : fd_(fd < 0 ? -1 : fd) {}
+  Fd(Fd&& other) noexcept : fd_(other.release()) {}
+  Fd& operator=(Fd&& other) noexcept;
+  Fd(const Fd&) = delete;
+  Fd& operator=(const Fd&) = delete;
+  ~Fd() { reset(); }
+
+  int get() const noexcept { return fd_; }
+  bool valid() const noexcept { return fd_ >= 0; }
+  explicit operator bool() const noexcept { return valid(); }
+  // Gives the descriptor up without closing it.
+  int release() noexcept;
+  // Closes the descriptor held (its error is lost) and holds `fd` instead.
+  void reset(int fd = -1) noexcept;
+  // Closes now and says how: 0, or the errno of close(2), where a file's
+  // last write error may only show. EINTR counts as closed (Linux closes the
+  // descriptor whatever close returns).
+  [[nodiscard]] int close() noexcept;
+
+ private:
+  int fd_ = -1;
+};
+
+// Both ends of a pipe(2), opened with O_CLOEXEC and `flags`.
+struct Pipe {
+  Fd readEnd;
+  Fd writeEnd;
+};
+Pipe openPipe(int flags = 0);
+
+// Writes all of `bytes`, again after a short write or EINTR; a write that
+// takes nothing is EIO. Returns 0 or the errno. Async-signal-safe.
+[[nodiscard]] int writeAll(int fd, std::string_view bytes) noexcept;
+// Appends everything up to the end of the file to `bytes`, again after
+// EINTR. Returns 0 or the errno (what was read before stays in `bytes`).
+[[nodiscard]] int readAll(int fd, std::string& bytes);
+
+// An open directory, to create, rename and sync files in by descriptor.
+// Follows symlinks, like the path would. A directory that may be written but
+// not listed is still opened (for names only; then it cannot be synced).
+Fd openDirectory(const std::string& hostPath);
+// The names in an open directory ("." and ".." left out), in the order the
+// host lists them. The descriptor itself is not moved.
+std::vector<std::string> entryNames(const Fd& directory);
+
+// A file written beside its final name and put there only when whole, so a
+// crash or a failure at any step leaves the old file (or no file) and no
+// partial one. The bytes go to a new temporary file ".korvale-XXXXXX" in the
+// directory (hidden from listings); replace() or addNew() sync it (mode 0644,
+// fsync), give it its name by renameat or linkat and fsync the directory.
+// Until then the destructor removes the temporary file.
+class AtomicFile {
+ public:
+  // Creates the temporary file in `directory` (kept open for the rename).
+  explicit AtomicFile(Fd directory);
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  ~AtomicFile();
+
+  void write(std::string_view bytes);
+  // Mode 0644, fsync and close of the temporary file; replace() and addNew()
+  // do it when it has not been done.
+  void sync();
+  // Renames the file over `name` in the directory, replacing what is there.
+  void replace(const std::string& name);
+  // Gives the file the name `name` unless that name is taken: false then,
+  // and the file waits for another name. Two programs never get one name.
+  [[nodiscard]] bool addNew(const std::string& name);
+
+  const Fd& directory() const { return directory_; }
+
+ private:
+  void published();
+
+  Fd directory_;
+  Fd file_;
+  std::string tempName_;  // empty once the file has its name
+};
+
+}  // namespace korvale
