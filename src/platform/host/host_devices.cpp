@@ -32,8 +32,10 @@ bool startsWith(const std::string& s, const std::string& prefix) { return s.rfin
 // option or what no queue name holds.
 bool plausibleQueue(const std::string& q) {
   if (q.empty() || q[0] == '-') return false;
-  for (unsigned char c : q)
+  for (char ch : q) {
+    const auto c = static_cast<unsigned char>(ch);
     if (c <= ' ' || c == 127) return false;
+  }
   return true;
 }
 

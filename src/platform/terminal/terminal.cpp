@@ -481,7 +481,7 @@ void CursesTerminal::drawScreen() {
           ::setcchar(&cc, text, attrs, pair, nullptr);
           ::mvwadd_wch(stdscr, r - 1, c - 1, &cc);
         } else {
-          ::mvwaddch(stdscr, r - 1, c - 1, plainGlyph(cell.ch) | attrs | COLOR_PAIR(pair));
+          ::mvwaddch(stdscr, r - 1, c - 1, plainGlyph(cell.ch) | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
         }
       }
     }
