@@ -91,7 +91,7 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
                (options.pdfOut ? 1 : 0);
   if (chosen > 1) {
     err << "korvale: choose one of --csv, --cp437, --print and --pdf\n";
-    return 2;
+    return kExitUsage;
   }
   const Output output = options.csv        ? Output::Csv
                         : options.cp437     ? Output::Cp437
@@ -107,7 +107,7 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
       printer = makePrinter(options.printer.value_or(defaultPrinterSpec(workDir)));
     } catch (const std::invalid_argument& e) {
       err << "korvale: " << e.what() << "\n";
-      return 2;
+      return kExitUsage;
     }
   }
 
@@ -156,15 +156,15 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
       writeHostFileAtomically(*options.pdfOut, renderPrinterPdf(pdfJobs));
     } catch (const Fault& fault) {
       err << "korvale: " << *options.pdfOut << ": cannot write the PDF (" << fault.what() << ")\n";
-      return 1;
+      return kExitFailure;
     }
   }
   out.flush();
   if (!out) {
     err << "korvale: cannot write the output\n";
-    return 1;
+    return kExitFailure;
   }
-  return allPrinted ? 0 : 1;
+  return allPrinted ? kExitOk : kExitFailure;
 }
 
 }  // namespace korvale

@@ -62,8 +62,8 @@ int main(int argc, char** argv) {
   try {
     HostOptions options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), environmentMap());
     switch (options.command) {
-      case Command::Help: std::cout << usageText(); return 0;
-      case Command::Version: std::cout << "korvale " << KORVALE_VERSION << "\n"; return 0;
+      case Command::Help: std::cout << helpText(options.helpTopic); return kExitOk;
+      case Command::Version: std::cout << "korvale " << KORVALE_VERSION << "\n"; return kExitOk;
       case Command::Init: return initWorkingDirectory(options.arguments.front(), std::cout, std::cerr);
       case Command::Plan:
       case Command::Form: return runBatch(options, std::cout, std::cerr);
@@ -71,10 +71,10 @@ int main(int argc, char** argv) {
     }
   } catch (const OptionsError& e) {
     std::cerr << "korvale: " << e.message << "\n";
-    return 2;
+    return kExitUsage;
   } catch (const std::exception& e) {
     std::cerr << "korvale: " << e.what() << "\n";
-    return 1;
+    return kExitFailure;
   }
-  return 0;
+  return kExitOk;
 }

@@ -1,9 +1,88 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <cctype>
+#include <stdexcept>
+
+#include "platform/host/command_line.h"
+#include "platform/host/host_devices.h"
 
 namespace korvale {
 namespace {
+
+constexpr std::string_view kDriveVariablePrefix = "KORVALE_DRIVE_";
+
+}  // namespace
+
+const std::vector<OptionInfo>& optionTable() {
+  static const std::vector<OptionInfo> options = {
+      {OptionId::Help, "help", 'h', "", "", false, false, "show this help (after a command: its own) and leave"},
+      {OptionId::Version, "version", 'V', "", "", false, false, "show the version and leave"},
+      {OptionId::Dir, "dir", 0, "DIR", "", false, false,
+       "the working directory: settings, screen images, working\n"
+       "files. Default: the current directory when it holds\n"
+       "SETUP1.KVL or SETUP2.KVL, otherwise $XDG_DATA_HOME/korvale\n"
+       "(~/.local/share/korvale), made with the default files on\n"
+       "first use"},
+      {OptionId::Drive, "drive", 0, "L=DIR", "KORVALE_DRIVE_L", true, false,
+       "the directory behind drive letter L (A to M, either case).\n"
+       "Default: the folder L in the working directory. A drive\n"
+       "whose directory does not exist is not ready"},
+      {OptionId::Printer, "printer", 0, "SPEC", "KORVALE_PRINTER", false, false,
+       "where printouts go: pdf:DIR, lp[:QUEUE], dir:DIR,\n"
+       "file:PATH or none. Default: pdf:WORKDIR/PRINTOUT, one PDF\n"
+       "file per printout"},
+      {OptionId::Editor, "editor", 0, "CMD", "KORVALE_EDITOR", false, false,
+       "the text editor for the IPEX fix lists (then EDITOR)"},
+      {OptionId::Csv, "csv", 0, "", "", false, true, "the computed plans as CSV, one row a leg"},
+      {OptionId::Cp437, "cp437", 0, "", "", false, true, "the raw printer bytes (CP437, CR LF, form feeds)"},
+      {OptionId::Print, "print", 0, "", "", false, true, "send each printout to the printer (--printer)"},
+      {OptionId::Pdf, "pdf", 0, "OUT", "", false, true, "write every printout into the one PDF file OUT"},
+  };
+  return options;
+}
+
+const std::vector<CommandInfo>& commandTable() {
+  static const std::vector<CommandInfo> commands = {
+      {Command::Run, "", "", 0, 0, {OptionId::Dir, OptionId::Drive, OptionId::Printer, OptionId::Editor},
+       "Runs korvale in the terminal (at least 80x25)."},
+      {Command::Init, "init", "DIR", 1, 1, {},
+       "Makes DIR a working directory: the default settings, screen images and\n"
+       "the drive folder A (files already there are kept)."},
+      {Command::Plan, "plan", "FILE...", 1, -1,
+       {OptionId::Csv, OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir},
+       "Computes each exercise file (NAVEX07.DTA ...) and writes its flight-plan\n"
+       "printout to standard output as UTF-8 text."},
+      {Command::Form, "form", "FILE...", 1, -1,
+       {OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir},
+       "Writes the blank flight-plan form of each exercise file."},
+  };
+  return commands;
+}
+
+const OptionInfo& optionInfo(OptionId id) {
+  for (const OptionInfo& option : optionTable())
+    if (option.id == id) return option;
+  throw std::logic_error("an option without an entry in the option table");
+}
+
+namespace {
+
+const CommandInfo& commandInfo(Command command) {
+  for (const CommandInfo& info : commandTable())
+    if (info.command == command) return info;
+  throw std::logic_error("a command without an entry in the command table");
+}
+
+std::string optionName(const OptionInfo& option) { return "--" + std::string(option.longName); }
+
+bool accepts(const CommandInfo& command, OptionId id) {
+  return std::find(command.options.begin(), command.options.end(), id) != command.options.end();
+}
+
+std::string commandLine(const CommandInfo& command) {
+  return command.name.empty() ? std::string("korvale") : "korvale " + std::string(command.name);
+}
 
 char driveLetter(const std::string& text, const std::string& what) {
   if (text.size() != 1 || !std::isalpha(static_cast<unsigned char>(text[0])))
@@ -13,88 +92,270 @@ char driveLetter(const std::string& text, const std::string& what) {
   return up;
 }
 
+void setDrive(HostOptions& o, const std::string& spec) {
+  std::size_t eq = spec.find('=');
+  if (eq == std::string::npos || eq + 1 >= spec.size())
+    throw OptionsError{"--drive needs L=DIR, for example --drive A=/media/floppy"};
+  o.drives[driveLetter(spec.substr(0, eq), "--drive")] = spec.substr(eq + 1);
+}
+
+void apply(HostOptions& o, OptionId id, const std::string& value) {
+  switch (id) {
+    case OptionId::Help: break;
+    case OptionId::Version: break;
+    case OptionId::Dir:
+      if (value.empty()) throw OptionsError{"--dir needs a directory"};
+      o.workDir = value;
+      break;
+    case OptionId::Drive: setDrive(o, value); break;
+    case OptionId::Printer: o.printer = value; break;
+    case OptionId::Editor: o.editor = value; break;
+    case OptionId::Csv: o.csv = true; break;
+    case OptionId::Cp437: o.cp437 = true; break;
+    case OptionId::Print: o.toPrinter = true; break;
+    case OptionId::Pdf:
+      if (value.empty()) throw OptionsError{"--pdf needs a file name"};
+      o.pdfOut = value;
+      break;
+  }
+}
+
+// The environment variables of the options the command takes; options given
+// on the command line are applied after them and win.
+void applyEnvironment(HostOptions& o, const CommandInfo& command,
+                      const std::map<std::string, std::string>& environment) {
+  if (accepts(command, OptionId::Drive)) {
+    for (const auto& [name, value] : environment) {
+      if (name.size() == kDriveVariablePrefix.size() + 1 && name.rfind(kDriveVariablePrefix, 0) == 0)
+        o.drives[driveLetter(name.substr(kDriveVariablePrefix.size()), name)] = value;
+    }
+  }
+  if (accepts(command, OptionId::Printer))
+    if (auto it = environment.find("KORVALE_PRINTER"); it != environment.end()) o.printer = it->second;
+  if (accepts(command, OptionId::Editor))
+    if (auto it = environment.find("KORVALE_EDITOR"); it != environment.end()) o.editor = it->second;
+}
+
+// A printer spec that names no printer is a usage error wherever it is given.
+void checkPrinterSpec(const std::string& spec, const std::string& where) {
+  try {
+    makePrinter(spec);
+  } catch (const std::invalid_argument& e) {
+    throw OptionsError{where + ": " + e.what()};
+  }
+}
+
+std::string indented(std::string_view text, std::size_t width) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (start > 0) out += "\n" + std::string(width, ' ');
+    out += text.substr(start, end - start);
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string optionUsage(const OptionInfo& option) {
+  std::string text = optionName(option);
+  if (!option.valueName.empty()) text += " " + std::string(option.valueName);
+  return text;
+}
+
+// "korvale plan [--csv | --cp437 | --print | --pdf OUT] [--printer SPEC] [--dir DIR] FILE..."
+// wrapped after `indent` columns so that no line passes column 78.
+std::string synopsis(const CommandInfo& command, std::size_t indent) {
+  std::string outputs;
+  std::vector<std::string> pieces;
+  for (OptionId id : command.options) {
+    const OptionInfo& option = optionInfo(id);
+    if (option.output) {
+      outputs += (outputs.empty() ? "" : " | ") + optionUsage(option);
+    } else {
+      pieces.push_back("[" + optionUsage(option) + "]" + (option.repeatable ? "..." : ""));
+    }
+  }
+  if (!outputs.empty()) pieces.insert(pieces.begin(), "[" + outputs + "]");
+  if (!command.operands.empty()) pieces.emplace_back(command.operands);
+  const std::string head = commandLine(command);
+  std::string text = head;
+  std::size_t column = indent + head.size();
+  for (const std::string& piece : pieces) {
+    if (column + 1 + piece.size() > 78) {
+      text += "\n" + std::string(indent + head.size(), ' ');
+      column = indent + head.size();
+    }
+    text += " " + piece;
+    column += 1 + piece.size();
+  }
+  return text;
+}
+
+std::string optionLines(const std::vector<OptionId>& ids) {
+  constexpr std::size_t kWidth = 20;
+  std::string out;
+  for (OptionId id : ids) {
+    const OptionInfo& option = optionInfo(id);
+    std::string left = "  ";
+    left += option.shortName != 0 ? std::string("-") + option.shortName + ", " : std::string();
+    left += optionUsage(option);
+    left.resize(std::max(left.size() + 1, kWidth), ' ');
+    std::string help(option.help);
+    if (!option.environment.empty()) help += "\n(also " + std::string(option.environment) + ")";
+    out += left + indented(help, kWidth) + "\n";
+  }
+  return out;
+}
+
+constexpr std::string_view kKeys =
+    "Keys:\n"
+    "  F1-F10, or 1-9 and 0  the functions on the bottom line: 1NEW 2AUTO\n"
+    "                        3SELECT 4CHANGE 5PRINT 6FORM 7FP.PEN 8IPEX 9CLEAR\n"
+    "                        0DOS (in IPEX mode, 8NAVEX goes back)\n"
+    "  arrow keys            move between the fields of an entry screen and the\n"
+    "                        cells of a table\n"
+    "  Return                ends a typed answer; picks an exercise in the list\n"
+    "  Backspace             removes the last typed character\n"
+    "  Y/N, C/Q              answer a question (yes or no, continue or quit)\n"
+    "  F10, then Y           leaves korvale\n";
+
+constexpr std::string_view kEnvironment =
+    "Environment:\n"
+    "  KORVALE_DRIVE_L=DIR   the directory behind drive L, as --drive L=DIR\n"
+    "  KORVALE_PRINTER       where printouts go, as --printer\n"
+    "  KORVALE_EDITOR        the text editor, as --editor; then EDITOR\n"
+    "  XDG_DATA_HOME, HOME   the default working directory: $XDG_DATA_HOME/korvale,\n"
+    "                        or $HOME/.local/share/korvale\n"
+    "  TERM                  the terminal type\n"
+    "  NO_COLOR              when set and not empty: no colours (the attributes of\n"
+    "                        a monochrome terminal)\n";
+
+constexpr std::string_view kExitStatuses =
+    "Exit status:\n"
+    "  0       success: korvale was left with F10 and Y; every file printed\n"
+    "  1       failure: a file could not be read, computed, printed or written;\n"
+    "          the printer was not ready; the terminal cannot show korvale;\n"
+    "          korvale ended with an error report\n"
+    "  2       usage: a wrong command, option, option value or environment\n"
+    "          variable\n"
+    "  128+N   ended by signal N (the terminal is put back first)\n";
+
 }  // namespace
 
-std::string usageText() {
-  return "Usage:\n"
-         "  korvale [--dir DIR] [--drive L=DIR]... [--printer SPEC] [--editor CMD]\n"
-         "        Starts the program in the working directory DIR (default: the current one),\n"
-         "        which holds SETUP1.KVL, SETUP2.KVL, KVL_BKGR.BLD and KVL_NMNU.BLD.\n"
-         "  korvale init DIR      Creates DIR with the default settings, screen images and drive folder A.\n"
-         "  korvale plan [--csv|--cp437|--print|--pdf OUT] FILE...\n"
-         "        Computes each NAVEX file and writes its flight-plan printout (or CSV).\n"
-         "  korvale form [--cp437|--print|--pdf OUT] FILE...\n"
-         "        Writes the blank flight-plan form of each NAVEX file.\n"
-         "  korvale --help | --version\n"
-         "\n"
-         "Options:\n"
-         "  --dir DIR        working directory (settings, screen images, working files)\n"
-         "  --drive L=DIR    the directory behind drive letter L (A to M, either case);\n"
-         "                   also KORVALE_DRIVE_L=DIR. Default: the folder L in the working directory.\n"
-         "                   A drive whose directory does not exist is not ready.\n"
-         "  --printer SPEC   where printouts go (also KORVALE_PRINTER):\n"
-         "                   file:PATH, dir:DIR, lp[:QUEUE], pdf:DIR or none\n"
-         "                   (default: pdf:WORKDIR/PRINTOUT, one PDF file per printout)\n"
-         "  --editor CMD     text editor for the IPEX fix lists (also KORVALE_EDITOR, EDITOR)\n";
+std::string helpText(Command topic) {
+  std::string text;
+  if (topic != Command::Run) {
+    const CommandInfo& command = commandInfo(topic);
+    text = "Usage: " + synopsis(command, 7) + "\n" + std::string(command.summary) + "\n";
+    std::vector<OptionId> ids = command.options;
+    ids.push_back(OptionId::Help);
+    text += "\nOptions:\n" + optionLines(ids);
+    return text + "\n" + std::string(kExitStatuses);
+  }
+  text = "korvale: VFR navigation exercises for flying instructors.\n\nUsage:\n";
+  for (const CommandInfo& command : commandTable())
+    text += "  " + synopsis(command, 2) + "\n      " + indented(command.summary, 6) + "\n";
+  text += "  korvale COMMAND --help\n      The usage and options of one command.\n";
+  text += "  korvale --version\n";
+  std::vector<OptionId> ids;
+  for (const OptionInfo& option : optionTable()) ids.push_back(option.id);
+  text += "\nOptions:\n" + optionLines(ids);
+  text += "\n" + std::string(kKeys) + "\n" + std::string(kEnvironment) + "\n" + std::string(kExitStatuses);
+  return text;
 }
+
+std::string usageText() { return helpText(Command::Run); }
 
 HostOptions parseOptions(const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& environment) {
   HostOptions o;
-  for (const auto& [name, value] : environment) {
-    if (name.size() == 15 && name.rfind("KORVALE_DRIVE_", 0) == 0)
-      o.drives[driveLetter(name.substr(14), name)] = value;
-  }
-  if (auto it = environment.find("KORVALE_PRINTER"); it != environment.end()) o.printer = it->second;
-  if (auto it = environment.find("KORVALE_EDITOR"); it != environment.end()) o.editor = it->second;
-
-  bool commandSeen = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](const std::string& option) -> std::string {
-      if (i + 1 >= args.size()) throw OptionsError{option + " needs a value"};
-      return args[++i];
-    };
-    if (a == "--help" || a == "-h") {
-      o.command = Command::Help;
-    } else if (a == "--version") {
-      o.command = Command::Version;
-    } else if (a == "--dir") {
-      o.workDir = value(a);
-    } else if (a == "--drive") {
-      std::string spec = value(a);
-      std::size_t eq = spec.find('=');
-      if (eq == std::string::npos || eq + 1 >= spec.size())
-        throw OptionsError{"--drive needs L=DIR, for example --drive A=/media/floppy"};
-      o.drives[driveLetter(spec.substr(0, eq), "--drive")] = spec.substr(eq + 1);
-    } else if (a == "--printer") {
-      o.printer = value(a);
-    } else if (a == "--editor") {
-      o.editor = value(a);
-    } else if (a == "--csv") {
-      o.csv = true;
-    } else if (a == "--cp437") {
-      o.cp437 = true;
-    } else if (a == "--print") {
-      o.toPrinter = true;
-    } else if (a == "--pdf") {
-      o.pdfOut = value(a);
-    } else if (!a.empty() && a[0] == '-') {
-      throw OptionsError{"unknown option " + a + " (korvale --help lists the options)"};
-    } else if (!commandSeen && o.arguments.empty() && (a == "init" || a == "plan" || a == "form")) {
-      commandSeen = true;
-      o.command = a == "init" ? Command::Init : a == "plan" ? Command::Plan : Command::Form;
-    } else {
-      o.arguments.push_back(a);
+  const CommandInfo* command = &commandInfo(Command::Run);
+  std::vector<std::string> rest = args;
+  if (!args.empty()) {
+    for (const CommandInfo& info : commandTable()) {
+      if (info.name.empty() || info.name != args.front()) continue;
+      command = &info;
+      rest.erase(rest.begin());
     }
   }
-  if (o.command == Command::Help || o.command == Command::Version) return o;
-  if (o.command == Command::Init && o.arguments.size() != 1) throw OptionsError{"korvale init needs one DIR"};
-  if ((o.command == Command::Plan || o.command == Command::Form) && o.arguments.empty())
-    throw OptionsError{"korvale plan/form needs at least one FILE"};
-  if (o.command == Command::Run && !o.arguments.empty())
-    throw OptionsError{"unexpected argument " + o.arguments.front() + " (korvale --help lists the commands)"};
-  if (o.csv && o.command != Command::Plan) throw OptionsError{"--csv belongs to korvale plan"};
+  o.command = command->command;
+
+  // The command's own options, and --help and --version everywhere.
+  std::vector<CommandLineOption> accepted;
+  std::vector<OptionId> ids = command->options;
+  ids.push_back(OptionId::Help);
+  ids.push_back(OptionId::Version);
+  for (OptionId id : ids) {
+    const OptionInfo& option = optionInfo(id);
+    accepted.push_back({option.longName, option.shortName, !option.valueName.empty(), static_cast<int>(id)});
+  }
+  ParsedCommandLine parsed;
+  try {
+    parsed = parseCommandLine(rest, accepted);
+  } catch (const CommandLineError& e) {
+    std::string message = e.message;
+    // An option another command takes: say whose it is.
+    for (const OptionInfo& option : optionTable()) {
+      if (message != "unknown option " + optionName(option)) continue;
+      message = optionName(option) + " is not an option of " + commandLine(*command) +
+                " (" + commandLine(*command) + " --help lists its options)";
+    }
+    if (message == e.message) message += " (" + commandLine(*command) + " --help lists the options)";
+    throw OptionsError{message};
+  }
+
+  for (const CommandLineUse& use : parsed.uses) {
+    auto id = static_cast<OptionId>(use.id);
+    if (id == OptionId::Help) {
+      o.helpTopic = o.command;
+      o.command = Command::Help;
+      return o;
+    }
+    if (id == OptionId::Version) {
+      o.command = Command::Version;
+      return o;
+    }
+  }
+
+  applyEnvironment(o, *command, environment);
+  std::vector<OptionId> given;
+  for (const CommandLineUse& use : parsed.uses) {
+    auto id = static_cast<OptionId>(use.id);
+    const OptionInfo& option = optionInfo(id);
+    if (!option.repeatable && std::find(given.begin(), given.end(), id) != given.end())
+      throw OptionsError{optionName(option) + " is given twice"};
+    given.push_back(id);
+    apply(o, id, use.value);
+  }
+
+  std::vector<std::string> outputs;
+  for (OptionId id : given)
+    if (optionInfo(id).output) outputs.push_back(optionName(optionInfo(id)));
+  if (outputs.size() > 1) throw OptionsError{"choose one of " + outputs[0] + " and " + outputs[1]};
+  const bool prints = command->command == Command::Run || o.toPrinter;
+  if (accepts(*command, OptionId::Print) && !o.toPrinter &&
+      std::find(given.begin(), given.end(), OptionId::Printer) != given.end())
+    throw OptionsError{"--printer goes with --print"};
+  if (prints && o.printer)
+    checkPrinterSpec(*o.printer, std::find(given.begin(), given.end(), OptionId::Printer) != given.end()
+                                     ? "--printer"
+                                     : "KORVALE_PRINTER");
+
+  o.arguments = parsed.operands;
+  const auto count = static_cast<int>(o.arguments.size());
+  if (count > command->maxOperands && command->maxOperands >= 0) {
+    const std::string& extra = o.arguments[static_cast<std::size_t>(command->maxOperands)];
+    for (const CommandInfo& info : commandTable())
+      if (!info.name.empty() && info.name == extra)
+        throw OptionsError{"the command comes first: korvale " + extra + " [OPTIONS]" +
+                           (info.operands.empty() ? "" : " " + std::string(info.operands))};
+    throw OptionsError{"unexpected argument " + extra + " (" + commandLine(*command) + " --help lists the usage)"};
+  }
+  if (count < command->minOperands)
+    throw OptionsError{std::string(command->name) + " needs " + (command->maxOperands == 1 ? "one " : "at least one ") +
+                       std::string(command->operands.substr(0, command->operands.find('.')))};
   return o;
 }
 

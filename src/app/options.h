@@ -1,17 +1,27 @@
 #pragma once
-// Command-line options of the host program.
+// The command line of the host program: the commands, their options and the
+// environment variables that stand for options. Each command is one entry of
+// commandTable(), each option one entry of optionTable(); the parser, the
+// help texts and the checks all come from those two tables.
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvale {
+
+// The exit statuses of every command.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailure = 1;  // something could not be read, computed, printed or written
+inline constexpr int kExitUsage = 2;    // a wrong command, option, option value or environment variable
 
 enum class Command { Run, Init, Plan, Form, Help, Version };
 
 struct HostOptions {
   Command command = Command::Run;
-  std::string workDir;                  // --dir; empty: the current directory
+  Command helpTopic = Command::Run;     // with Help: the command whose help is asked for
+  std::string workDir;                  // --dir; empty: the default working directory
   std::map<char, std::string> drives;   // --drive L=DIR and KORVALE_DRIVE_L, letters upper case
   std::optional<std::string> printer;   // --printer SPEC or KORVALE_PRINTER
   std::optional<std::string> editor;    // --editor CMD or KORVALE_EDITOR
@@ -27,11 +37,41 @@ struct OptionsError {
   std::string message;
 };
 
+enum class OptionId { Help, Version, Dir, Drive, Printer, Editor, Csv, Cp437, Print, Pdf };
+
+struct OptionInfo {
+  OptionId id;
+  std::string_view longName;      // "printer"
+  char shortName;                 // 0: none
+  std::string_view valueName;     // "SPEC"; empty: a flag
+  std::string_view environment;   // the variable that stands for the option when it is not given
+  bool repeatable;                // may be given more than once (--drive)
+  bool output;                    // one of the batch outputs, of which a command takes one
+  std::string_view help;          // lines joined by '\n'
+};
+
+struct CommandInfo {
+  Command command;
+  std::string_view name;          // the word after korvale; empty: the program itself
+  std::string_view operands;      // "DIR", "FILE..."
+  int minOperands;
+  int maxOperands;                // -1: no limit
+  std::vector<OptionId> options;  // besides --help and --version
+  std::string_view summary;       // lines joined by '\n'
+};
+
+const std::vector<OptionInfo>& optionTable();
+const std::vector<CommandInfo>& commandTable();
+const OptionInfo& optionInfo(OptionId id);
+
 // Parses argv (without the program name) and the environment lookups.
-// Throws OptionsError with a message for the user.
+// Throws OptionsError with a message for the user (exit status kExitUsage).
 HostOptions parseOptions(const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& environment);
 
-std::string usageText();
+// `korvale --help`: every command, option, key, environment variable and
+// exit status. For a command, its usage and its options.
+std::string helpText(Command topic = Command::Run);
+std::string usageText();  // helpText() of the program
 
 }  // namespace korvale

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace korvale {
 namespace {
 
@@ -37,6 +39,161 @@ TEST(Options, MistakesAreExplained) {
     EXPECT_THROW(parseOptions(args, {}), OptionsError) << args.front();
   }
   EXPECT_THROW(parseOptions({}, {{"KORVALE_DRIVE_Q", "/q"}}), OptionsError);
+}
+
+}  // namespace
+}  // namespace korvale
+
+namespace korvale {
+namespace {
+
+using Env = std::map<std::string, std::string>;
+
+// What a command line means, field by field ("" / 0 where a field is unset).
+struct Meaning {
+  Command command;
+  std::string workDir;
+  std::string printer;
+  std::string pdfOut;
+  std::vector<std::string> arguments;
+  bool csv = false;
+  bool cp437 = false;
+  bool toPrinter = false;
+};
+
+TEST(CommandLine, EachFormMeansWhatItSays) {
+  const struct {
+    std::vector<std::string> args;
+    Env env;
+    Meaning meaning;
+  } cases[] = {
+      {{}, {}, {Command::Run, "", "", "", {}}},
+      {{"--dir=/w"}, {}, {Command::Run, "/w", "", "", {}}},
+      {{"--dir", "/w", "--printer=none"}, {}, {Command::Run, "/w", "none", "", {}}},
+      {{"--printe", "none"}, {}, {Command::Run, "", "none", "", {}}},  // an unambiguous abbreviation
+      {{}, {{"KORVALE_PRINTER", "dir:/p"}}, {Command::Run, "", "dir:/p", "", {}}},
+      {{"--printer", "none"}, {{"KORVALE_PRINTER", "dir:/p"}}, {Command::Run, "", "none", "", {}}},
+      {{"init", "DIR"}, {}, {Command::Init, "", "", "", {"DIR"}}},
+      {{"init", "--", "-odd"}, {}, {Command::Init, "", "", "", {"-odd"}}},
+      {{"init", "plan"}, {}, {Command::Init, "", "", "", {"plan"}}},
+      {{"plan", "a.DTA", "--csv", "b.DTA"}, {}, {Command::Plan, "", "", "", {"a.DTA", "b.DTA"}, true}},
+      {{"plan", "--cp437", "--", "--csv", "-"}, {}, {Command::Plan, "", "", "", {"--csv", "-"}, false, true}},
+      {{"plan", "--print", "--printer", "none", "--dir=/w", "x"}, {},
+       {Command::Plan, "/w", "none", "", {"x"}, false, false, true}},
+      {{"plan", "x"}, {{"KORVALE_PRINTER", "bogus"}}, {Command::Plan, "", "bogus", "", {"x"}}},  // not printing
+      {{"plan", "x"}, {{"KORVALE_DRIVE_Q", "/q"}}, {Command::Plan, "", "", "", {"x"}}},  // plan has no drives
+      {{"form", "--pdf=out.pdf", "x", "y"}, {}, {Command::Form, "", "", "out.pdf", {"x", "y"}}},
+      {{"form", "--pdf", "-", "x"}, {}, {Command::Form, "", "", "-", {"x"}}},
+      {{"-h"}, {}, {Command::Help, "", "", "", {}}},
+      {{"--version"}, {}, {Command::Version, "", "", "", {}}},
+      {{"-V", "stray", "--dir=a", "--dir=b"}, {}, {Command::Version, "", "", "", {}}},
+      {{"-hV"}, {}, {Command::Help, "", "", "", {}}},
+      {{"init", "-V"}, {}, {Command::Version, "", "", "", {}}},
+      {{"plan", "--help"}, {}, {Command::Help, "", "", "", {}}},
+      {{"plan", "--help", "--csv", "--pdf", "x"}, {}, {Command::Help, "", "", "", {}}},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    HostOptions o;
+    ASSERT_NO_THROW(o = parseOptions(c.args, c.env));
+    EXPECT_EQ(o.command, c.meaning.command);
+    if (o.command == Command::Help || o.command == Command::Version) continue;
+    EXPECT_EQ(o.workDir, c.meaning.workDir);
+    EXPECT_EQ(o.printer.value_or(""), c.meaning.printer);
+    EXPECT_EQ(o.pdfOut.value_or(""), c.meaning.pdfOut);
+    EXPECT_EQ(o.arguments, c.meaning.arguments);
+    EXPECT_EQ(o.csv, c.meaning.csv);
+    EXPECT_EQ(o.cp437, c.meaning.cp437);
+    EXPECT_EQ(o.toPrinter, c.meaning.toPrinter);
+  }
+}
+
+TEST(CommandLine, HelpIsForTheCommandItFollows) {
+  EXPECT_EQ(parseOptions({"--help"}, {}).helpTopic, Command::Run);
+  EXPECT_EQ(parseOptions({"plan", "-h"}, {}).helpTopic, Command::Plan);
+  EXPECT_EQ(parseOptions({"form", "x", "--help"}, {}).helpTopic, Command::Form);
+  EXPECT_EQ(parseOptions({"init", "--help"}, {}).helpTopic, Command::Init);
+}
+
+TEST(CommandLine, EachRefusalSaysWhy) {
+  const struct {
+    std::vector<std::string> args;
+    Env env;
+    std::string message;
+  } cases[] = {
+      {{"init", "w", "--printer", "none"}, {},
+       "--printer is not an option of korvale init (korvale init --help lists its options)"},
+      {{"--csv"}, {}, "--csv is not an option of korvale (korvale --help lists its options)"},
+      {{"form", "--csv", "x"}, {}, "--csv is not an option of korvale form (korvale form --help lists its options)"},
+      {{"plan", "--editor", "vi", "x"}, {}, "--editor is not an option of korvale plan"},
+      {{"plan", "--drive", "A=/a", "x"}, {}, "--drive is not an option of korvale plan"},
+      {{"--bogus"}, {}, "unknown option --bogus (korvale --help lists the options)"},
+      {{"--bogus=1"}, {}, "unknown option --bogus (korvale --help lists the options)"},
+      {{"-x"}, {}, "unknown option -x (korvale --help lists the options)"},
+      {{"plan", "--pr", "x"}, {}, "ambiguous option --pr (--print, --printer)"},
+      {{"plan", "--csv=yes", "x"}, {}, "--csv takes no value"},
+      {{"plan", "x", "--pdf"}, {}, "--pdf needs a value"},
+      {{"--dir"}, {}, "--dir needs a value"},
+      {{"--dir="}, {}, "--dir needs a directory"},
+      {{"--dir", "a", "--dir", "b"}, {}, "--dir is given twice"},
+      {{"plan", "--csv", "--pdf", "o.pdf", "x"}, {}, "choose one of --csv and --pdf"},
+      {{"form", "--print", "--cp437", "x"}, {}, "choose one of --print and --cp437"},
+      {{"plan", "--printer", "none", "x"}, {}, "--printer goes with --print"},
+      {{"--printer", "bogus"}, {}, "--printer: unknown printer 'bogus'"},
+      {{"plan", "--print", "--printer", "bogus", "x"}, {}, "--printer: unknown printer 'bogus'"},
+      {{}, {{"KORVALE_PRINTER", "bogus"}}, "KORVALE_PRINTER: unknown printer 'bogus'"},
+      {{"plan", "--print", "x"}, {{"KORVALE_PRINTER", "bogus"}}, "KORVALE_PRINTER: unknown printer 'bogus'"},
+      {{}, {{"KORVALE_DRIVE_Q", "/q"}}, "KORVALE_DRIVE_Q: drive Q is not one of A to M"},
+      {{"--drive", "Z=/z"}, {}, "--drive: drive Z is not one of A to M"},
+      {{"--drive", "A"}, {}, "--drive needs L=DIR"},
+      {{"init"}, {}, "init needs one DIR"},
+      {{"init", "a", "b"}, {}, "unexpected argument b (korvale init --help lists the usage)"},
+      {{"plan"}, {}, "plan needs at least one FILE"},
+      {{"form", "--pdf", "o.pdf"}, {}, "form needs at least one FILE"},
+      {{"stray"}, {}, "unexpected argument stray (korvale --help lists the usage)"},
+      {{"--dir", "/w", "plan", "x"}, {}, "the command comes first: korvale plan [OPTIONS] FILE..."},
+      {{"PLAN", "x"}, {}, "unexpected argument PLAN"},
+  };
+  for (const auto& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    try {
+      parseOptions(c.args, c.env);
+      ADD_FAILURE() << shown << "was accepted";
+    } catch (const OptionsError& e) {
+      EXPECT_EQ(e.message.substr(0, c.message.size()), c.message) << shown;
+    }
+  }
+}
+
+// Every line of the help fits an 80-column terminal, and the help names
+// every command and option of the tables.
+TEST(CommandLine, HelpNamesEveryCommandAndOptionWithinEightyColumns) {
+  std::vector<Command> topics = {Command::Run};
+  for (const CommandInfo& command : commandTable())
+    if (!command.name.empty()) topics.push_back(command.command);
+  for (Command topic : topics) {
+    std::istringstream lines(helpText(topic));
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 78u) << line;
+  }
+  const std::string help = helpText();
+  for (const CommandInfo& command : commandTable())
+    EXPECT_NE(help.find("korvale " + std::string(command.name)), std::string::npos) << command.name;
+  for (const OptionInfo& option : optionTable()) {
+    EXPECT_NE(help.find("--" + std::string(option.longName)), std::string::npos) << option.longName;
+    if (!option.environment.empty()) {
+      EXPECT_NE(help.find(option.environment), std::string::npos) << option.environment;
+    }
+  }
+  for (const char* part : {"Keys:", "Environment:", "Exit status:", "XDG_DATA_HOME", "EDITOR", "NO_COLOR"})
+    EXPECT_NE(help.find(part), std::string::npos) << part;
+  // A command's own help lists its options and no other.
+  const std::string form = helpText(Command::Form);
+  EXPECT_NE(form.find("--cp437"), std::string::npos);
+  EXPECT_EQ(form.find("--csv"), std::string::npos);
+  EXPECT_EQ(form.find("--editor"), std::string::npos);
 }
 
 }  // namespace

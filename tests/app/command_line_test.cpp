@@ -1,0 +1,81 @@
+// The command line through the real binary: what each form prints and its
+// exit status.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "app/options.h"
+#include "support/test_support.h"
+
+namespace korvale {
+namespace {
+
+using test::TempDir;
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs korvale with `args` in `dir`, standard input not a terminal, without
+// the user's KORVALE_ variables.
+Outcome korvale(const TempDir& dir, const std::string& args) {
+  const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER -u KORVALE_EDITOR '" KORVALE_BINARY_DIR
+                              "/korvale' " + args + " </dev/null >stdout.txt 2>stderr.txt";
+  Outcome r;
+  int raw = std::system(command.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = dir.read("stdout.txt");
+  r.err = dir.read("stderr.txt");
+  return r;
+}
+
+const char* const kExercise = "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+
+TEST(CommandLineBinary, EachFormHasItsExitStatus) {
+  const struct {
+    const char* args;
+    int status;
+    const char* out;  // what standard output begins with
+    const char* err;  // what standard error begins with
+  } cases[] = {
+      {"--help", kExitOk, "korvale: VFR navigation exercises", ""},
+      {"-h", kExitOk, "korvale: VFR navigation exercises", ""},
+      {"plan --help", kExitOk, "Usage: korvale plan [--csv | --cp437", ""},
+      {"-V", kExitOk, "korvale " KORVALE_PROJECT_VERSION "\n", ""},
+      {"--version", kExitOk, "korvale " KORVALE_PROJECT_VERSION "\n", ""},
+      {"init work", kExitOk, "wrote work/SETUP1.KVL", ""},
+      {"plan NAVEX07.DTA", kExitOk, "\n*", ""},
+      {"plan --csv -- NAVEX07.DTA", kExitOk, "file,ident,", ""},
+      {"init w --printer none", kExitUsage, "", "korvale: --printer is not an option of korvale init"},
+      {"--printer bogus", kExitUsage, "", "korvale: --printer: unknown printer 'bogus'"},
+      {"plan --print --printer bogus NAVEX07.DTA", kExitUsage, "", "korvale: --printer: unknown printer 'bogus'"},
+      {"plan --printer=none NAVEX07.DTA", kExitUsage, "", "korvale: --printer goes with --print"},
+      {"form --csv NAVEX07.DTA", kExitUsage, "", "korvale: --csv is not an option of korvale form"},
+      {"plan --csv --cp437 NAVEX07.DTA", kExitUsage, "", "korvale: choose one of --csv and --cp437"},
+      {"plan", kExitUsage, "", "korvale: plan needs at least one FILE"},
+      {"bogus", kExitUsage, "", "korvale: unexpected argument bogus"},
+      {"--bogus", kExitUsage, "", "korvale: unknown option --bogus"},
+      {"plan MISSING.DTA", kExitFailure, "", "korvale: MISSING.DTA: "},
+      {"plan --print --printer none NAVEX07.DTA", kExitFailure, "", "korvale: NAVEX07.DTA: printer not ready"},
+      {"plan --pdf nowhere/x.pdf NAVEX07.DTA", kExitFailure, "", "korvale: nowhere/x.pdf: cannot write the PDF"},
+      {"--dir missing", kExitFailure, "", "korvale: the working directory missing does not exist"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("NAVEX07.DTA", kExercise);
+    Outcome r = korvale(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    const std::string out = c.out, err = c.err;
+    EXPECT_EQ(r.out.substr(0, out.size()), out) << c.args;
+    EXPECT_EQ(r.out.empty(), out.empty()) << c.args << ": " << r.out;
+    EXPECT_EQ(r.err.substr(0, err.size()), err) << c.args;
+    EXPECT_EQ(r.err.empty(), err.empty()) << c.args << ": " << r.err;
+    EXPECT_FALSE(c.status == kExitUsage && dir.exists("w")) << c.args << ": a refused command did something";
+  }
+}
+
+}  // namespace
+}  // namespace korvale
