@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# `cmake --install` into a temporary prefix installs the program, its man
+# page, the documents, the default files with their sources and bldtool.
+# Usage: install.sh BUILD_DIR SOURCE_DIR
+set -uo pipefail
+build=$1 source=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+cmake --install "$build" --prefix "$tmp/usr" >"$tmp/log" 2>&1 || fail "cmake --install: $(cat "$tmp/log")"
+p=$tmp/usr
+for f in bin/korvale libexec/korvale/bldtool; do
+  [ -x "$p/$f" ] || fail "$f is not installed"
+done
+man=$(ls "$p"/share/man/man1/korvale.1* 2>/dev/null | head -1)
+[ -n "$man" ] || fail "no man page in share/man/man1"
+for f in share/doc/korvale/README.md share/doc/korvale/CHANGELOG.md share/doc/korvale/LICENSE \
+         share/korvale/SETUP1.KVL share/korvale/SETUP2.KVL share/korvale/KVL_BKGR.BLD share/korvale/KVL_NMNU.BLD \
+         share/korvale/KVL_BKGR.txt share/korvale/KVL_NMNU.txt; do
+  [ -f "$p/$f" ] || fail "$f is not installed"
+done
+
+# The installed program is the built one and runs from its new place.
+want=$("$build/korvale" --version)
+got=$("$p/bin/korvale" --version) || fail "the installed korvale does not run"
+[ "$got" = "$want" ] || fail "installed: $got, built: $want"
+# The installed image sources build the installed images.
+for image in KVL_BKGR KVL_NMNU; do
+  "$p/libexec/korvale/bldtool" build "$p/share/korvale/$image.txt" "$tmp/$image.BLD" >/dev/null ||
+    fail "bldtool cannot build $image.txt"
+  cmp -s "$tmp/$image.BLD" "$p/share/korvale/$image.BLD" || fail "$image.txt does not build the installed $image.BLD"
+done
+# The installed man page is the page of this version.
+if command -v man >/dev/null; then
+  MANWIDTH=80 man -l "$man" 2>"$tmp/man.err" >"$tmp/man.txt" || fail "man -l: $(cat "$tmp/man.err")"
+  grep -q "^korvale ${want#korvale }" "$tmp/man.txt" || fail "the man page does not carry $want"
+fi
+echo "ok: installed into a temporary prefix"
