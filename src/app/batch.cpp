@@ -15,6 +15,7 @@
 #include "platform/host/host_env.h"
 #include "platform/host/printer_sinks.h"
 #include "platform/line_printer.h"
+#include "shell/system.h"
 #include "storage/exercise_file.h"
 
 namespace korvale {
@@ -138,6 +139,7 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
       case Output::Pdf: pdfJobs.push_back(job.bytes()); break;
       case Output::Printer:
         try {
+          printer->setJobTitle(printoutTitle(ExerciseKind::Navex, ex->navexIdent, form ? "form" : "plan"));
           printer->send(job.bytes());
           printer->finishJob();
         } catch (const Fault& fault) {

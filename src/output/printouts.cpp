@@ -139,6 +139,7 @@ void printFlightPlan(System& sys) {
   withSharedRecovery(sys, [&] {
     if (!sys.ex.inMemory()) msg::noExerciseInMemory(sys);
     msg::printing(sys, sys.run.exerciseKind, sys.ex.navexIdent);
+    sys.printer.setJobTitle(printoutTitle(sys.run.exerciseKind, sys.ex.navexIdent, "plan"));
     printJob(sys.printer, [&] { writeFlightPlanPrintout(sys.printer, sys.ex); });
   });
 }
@@ -147,6 +148,7 @@ void printBlankForm(System& sys) {
   withSharedRecovery(sys, [&] {
     if (!sys.ex.inMemory()) msg::noExerciseInMemory(sys);
     msg::printingInProgress(sys);
+    sys.printer.setJobTitle(printoutTitle(sys.run.exerciseKind, sys.ex.navexIdent, "form"));
     printJob(sys.printer, [&] { writeBlankFormPrintout(sys.printer, sys.ex); });
   });
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvale {
@@ -37,6 +38,14 @@ class Printer {
   virtual void send(std::string_view bytes) = 0;
   virtual void finishJob() = 0;
   virtual void abandonJob() = 0;
+
+  // What the job being sent is, such as "NAVEX07-plan", for sinks that name
+  // their printouts; empty when the printing code did not say.
+  void setJobTitle(std::string title) { jobTitle_ = std::move(title); }
+  const std::string& jobTitle() const { return jobTitle_; }
+
+ private:
+  std::string jobTitle_;
 };
 
 // The command interpreter and external programs.

@@ -32,13 +32,31 @@ void LinePrinter::nextZone() {
   }
 }
 
+namespace {
+
+// The title belongs to one printout: gone once it ended, however it ended.
+class TitleOfOneJob {
+ public:
+  explicit TitleOfOneJob(Printer& sink) : sink_(sink) {}
+  ~TitleOfOneJob() { sink_.setJobTitle({}); }
+  TitleOfOneJob(const TitleOfOneJob&) = delete;
+  TitleOfOneJob& operator=(const TitleOfOneJob&) = delete;
+
+ private:
+  Printer& sink_;
+};
+
+}  // namespace
+
 void LinePrinter::finishJob() {
   column_ = 1;
+  TitleOfOneJob title(sink_);
   sink_.finishJob();
 }
 
 void LinePrinter::abandonJob() {
   column_ = 1;
+  TitleOfOneJob title(sink_);
   sink_.abandonJob();
 }
 

@@ -31,6 +31,10 @@ class LinePrinter {
   // An empty line: ends the current one if anything stands on it, then one more.
   int column() const { return column_; }
 
+  // Names the printout being printed ("NAVEX07-plan"); it holds until the
+  // printout is finished or abandoned.
+  void setJobTitle(std::string title) { sink_.setJobTitle(std::move(title)); }
+
   // The printout is complete / failed (for sinks that keep each apart).
   void finishJob();
   void abandonJob();

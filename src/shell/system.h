@@ -62,6 +62,14 @@ enum class ExerciseKind { Navex, Ipex };
 // "NAVEX" or "IPEX", as the screens and the file names show the kind.
 inline std::string kindText(ExerciseKind kind) { return kind == ExerciseKind::Ipex ? "IPEX" : "NAVEX"; }
 
+// The title of a printout, which names its file where printouts are files:
+// the exercise as its file is named, and what the printout is
+// ("NAVEX07-plan", "NAVEX07-form").
+inline std::string printoutTitle(ExerciseKind kind, const std::string& ident, const std::string& what) {
+  const std::string lastTwo = ident.size() > 2 ? ident.substr(ident.size() - 2) : ident;
+  return kindText(kind) + lastTwo + "-" + what;
+}
+
 struct RunState {
   ExerciseKind exerciseKind = ExerciseKind::Navex;
   MenuFunction currentFunction = MenuFunction::None;  // the function running

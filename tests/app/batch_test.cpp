@@ -123,8 +123,8 @@ TEST(BatchCommands, PrintGoesToThePrinterSink) {
   dir.write("NAVEX07.DTA", workedExampleFile("07"));
   Outcome r = korvale(dir, "plan --print --printer dir:out NAVEX07.DTA NAVEX07.DTA");
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(dir.read("out/korvale-0001.txt"), golden("print_plan_07.txt"));
-  EXPECT_EQ(dir.read("out/korvale-0002.txt"), golden("print_plan_07.txt"));
+  EXPECT_EQ(dir.read("out/NAVEX07-plan-0001.txt"), golden("print_plan_07.txt"));
+  EXPECT_EQ(dir.read("out/NAVEX07-plan-0002.txt"), golden("print_plan_07.txt"));
 
   Outcome none = korvale(dir, "plan --print --printer none NAVEX07.DTA");
   EXPECT_EQ(none.status, 1);

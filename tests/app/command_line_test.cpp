@@ -77,5 +77,23 @@ TEST(CommandLineBinary, EachFormHasItsExitStatus) {
   }
 }
 
+TEST(CommandLineBinary, PrintedFilesAreNamedByExerciseAndKind) {
+  const struct {
+    const char* args;
+    const char* file;
+  } cases[] = {
+      {"plan --print --printer dir:out NAVEX07.DTA", "out/NAVEX07-plan-0001.txt"},
+      {"form --print --printer=dir:out NAVEX07.DTA", "out/NAVEX07-form-0001.txt"},
+      {"plan --print --dir . NAVEX07.DTA", "PRINTOUT/NAVEX07-plan-0001.pdf"},  // the default printer
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("NAVEX07.DTA", kExercise);
+    Outcome r = korvale(dir, c.args);
+    EXPECT_EQ(r.status, kExitOk) << c.args << "\n" << r.err;
+    EXPECT_TRUE(dir.exists(c.file)) << c.args;
+  }
+}
+
 }  // namespace
 }  // namespace korvale

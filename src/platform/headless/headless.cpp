@@ -69,6 +69,7 @@ void RecordingPrinter::send(std::string_view data) {
 
 void RecordingPrinter::finishJob() {
   finishedJobs.push_back(job_);
+  finishedTitles.push_back(jobTitle());
   job_.clear();
 }
 

@@ -68,6 +68,7 @@ class RecordingPrinter : public Printer {
 
   std::string bytes;                    // everything sent so far
   std::vector<std::string> finishedJobs;
+  std::vector<std::string> finishedTitles;  // the job title each finished job had
   int abandonedJobs = 0;
   std::optional<std::size_t> failAfterBytes;
   int failCode = 24;

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -79,7 +80,9 @@ class DirPrinter : public JobPrinter {
   explicit DirPrinter(std::string dir) : dir_(std::move(dir)) {}
 
  private:
-  void deliver(const std::string& job) override { writeNumberedPrintout(dir_, "txt", printerBytesToText(job)); }
+  void deliver(const std::string& job) override {
+    writeNumberedPrintout(dir_, "txt", printerBytesToText(job), jobTitle());
+  }
   std::string dir_;
 };
 
@@ -88,7 +91,9 @@ class PdfPrinter : public JobPrinter {
   explicit PdfPrinter(std::string dir) : dir_(std::move(dir)) {}
 
  private:
-  void deliver(const std::string& job) override { writeNumberedPrintout(dir_, "pdf", renderPrinterPdf({job})); }
+  void deliver(const std::string& job) override {
+    writeNumberedPrintout(dir_, "pdf", renderPrinterPdf({job}), jobTitle());
+  }
   std::string dir_;
 };
 
@@ -312,8 +317,17 @@ class LpPrinter : public JobPrinter {
   LpSettings settings_;
 };
 
-// The highest NNNN of korvale-NNNN.EXT in a directory.
-int highestNumber(const Fd& directory, const std::string& ext) {
+// The name part of a printout file: the job's title, safe in any folder.
+std::string printoutPrefix(std::string_view title) {
+  constexpr std::size_t kLongest = 40;
+  std::string prefix(title.substr(0, kLongest));
+  for (char& c : prefix)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  return prefix.empty() ? "korvale" : prefix;
+}
+
+// The highest NNNN of PREFIX-NNNN.EXT in a directory.
+int highestNumber(const Fd& directory, const std::string& prefix, const std::string& ext) {
   std::vector<std::string> names;
   try {
     names = entryNames(directory);
@@ -321,21 +335,22 @@ int highestNumber(const Fd& directory, const std::string& ext) {
     return 0;
   }
   int highest = 0;
+  const std::string head = prefix + "-";
   const std::string suffix = "." + ext;
   for (const std::string& name : names) {
-    if (name.size() <= 8 + suffix.size() || name.rfind("korvale-", 0) != 0) continue;
+    if (name.size() <= head.size() + suffix.size() || name.rfind(head, 0) != 0) continue;
     if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-    std::string digits = name.substr(8, name.size() - 8 - suffix.size());
+    std::string digits = name.substr(head.size(), name.size() - head.size() - suffix.size());
     if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
     highest = std::max(highest, std::stoi(digits));
   }
   return highest;
 }
 
-std::string numberedName(int n, const std::string& ext) {
+std::string numberedName(const std::string& prefix, int n, const std::string& ext) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%04d", n);
-  return std::string("korvale-") + digits + "." + ext;
+  return prefix + "-" + digits + "." + ext;
 }
 
 }  // namespace
@@ -350,7 +365,8 @@ std::string printerBytesToText(std::string_view bytes) {
   return cp437ToUtf8(lf, false);
 }
 
-std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes) {
+std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes,
+                                  std::string_view title) {
   try {
     createDirectories(dir);
   } catch (const Fault& f) {
@@ -365,8 +381,9 @@ std::string writeNumberedPrintout(const std::string& dir, const std::string& ext
     throw printerFault(e.error(), "printout folder " + dir);
   }
   // A name that another program took meanwhile is passed over.
-  for (int n = highestNumber(file->directory(), ext) + 1;; ++n) {
-    const std::string name = numberedName(n, ext);
+  const std::string prefix = printoutPrefix(title);
+  for (int n = highestNumber(file->directory(), prefix, ext) + 1;; ++n) {
+    const std::string name = numberedName(prefix, n, ext);
     const std::string path = dir + "/" + name;
     try {
       if (file->addNew(name)) return path;

@@ -14,9 +14,9 @@ namespace korvale {
 // CP437 printer bytes as UTF-8 text: CR LF becomes LF, form feeds stay.
 std::string printerBytesToText(std::string_view bytes);
 
-// dir:DIR — each printout as UTF-8 text in its own file DIR/korvale-NNNN.txt.
+// dir:DIR — each printout as UTF-8 text in its own file DIR/TITLE-NNNN.txt.
 std::unique_ptr<Printer> makeDirPrinter(std::string dir);
-// pdf:DIR — each printout as a PDF in DIR/korvale-NNNN.pdf.
+// pdf:DIR — each printout as a PDF in DIR/TITLE-NNNN.pdf.
 std::unique_ptr<Printer> makePdfPrinter(std::string dir);
 // file:PATH — the exact printer byte stream, appended to PATH.
 std::unique_ptr<Printer> makeFilePrinter(std::string path);
@@ -29,10 +29,13 @@ struct LpSettings {
 };
 std::unique_ptr<Printer> makeLpPrinter(LpSettings settings);
 
-// Writes `bytes` to DIR/korvale-NNNN.EXT under the next free number (after
-// the highest one there), creating DIR when needed; the file appears whole
-// or not at all. Returns its path. Faults carry printer codes.
-std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes);
+// Writes `bytes` to DIR/TITLE-NNNN.EXT under the next free number for that
+// title (after the highest one there), creating DIR when needed; the file
+// appears whole or not at all. Returns its path. The title is the job's
+// ("NAVEX07-plan"), with every character but letters, digits, "-" and "_"
+// made "_"; without one it is "korvale". Faults carry printer codes.
+std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes,
+                                  std::string_view title = {});
 
 // Printer jobs (CP437 byte streams) as one PDF: A4 portrait, 80 columns in a
 // monospaced font, a new page at every form feed (and when a page is full).
