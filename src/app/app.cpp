@@ -2,6 +2,8 @@
 
 #include <map>
 #include <ostream>
+#include <sstream>
+#include <vector>
 
 #include "app/default_files.h"
 #include "platform/fault.h"
@@ -9,24 +11,68 @@
 
 namespace korvale {
 
+namespace {
+
+// Writes the default files missing from DIR; returns their names.
+std::vector<std::string> writeDefaultFiles(const std::string& dir, std::ostream& out) {
+  createDirectories(dir);
+  createDirectories(dir + "/A");
+  HostFiles files(dir, {});
+  std::vector<std::string> written;
+  for (const auto& f : defaultFiles()) {
+    if (files.exists(f.name)) {
+      out << "kept " << dir << "/" << f.name << "\n";
+      continue;
+    }
+    files.write(f.name, f.bytes);
+    out << "wrote " << dir << "/" << f.name << "\n";
+    written.push_back(f.name);
+  }
+  return written;
+}
+
+bool absolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
+
+}  // namespace
+
 int initWorkingDirectory(const std::string& dir, std::ostream& out, std::ostream& err) {
   try {
-    createDirectories(dir);
-    createDirectories(dir + "/A");
-    HostFiles files(dir, {});
-    for (const auto& f : defaultFiles()) {
-      if (files.exists(f.name)) {
-        out << "kept " << dir << "/" << f.name << "\n";
-        continue;
-      }
-      files.write(f.name, f.bytes);
-      out << "wrote " << dir << "/" << f.name << "\n";
-    }
+    writeDefaultFiles(dir, out);
     out << "korvale is ready: korvale --dir " << dir << "\n";
-    return 0;
+    return kExitOk;
   } catch (const Fault& f) {
     err << errorReport(f.code(), f.place(), f.hint());
-    return 1;
+    return kExitFailure;
+  }
+}
+
+std::string dataHomeWorkDir(const std::map<std::string, std::string>& environment) {
+  auto value = [&](const char* name) {
+    auto it = environment.find(name);
+    return it == environment.end() ? std::string() : it->second;
+  };
+  // Relative paths in these variables do not count, as the XDG base directories have it.
+  if (std::string dataHome = value("XDG_DATA_HOME"); absolute(dataHome)) return dataHome + "/korvale";
+  if (std::string home = value("HOME"); absolute(home)) return home + "/.local/share/korvale";
+  throw OptionsError{"no working directory: neither XDG_DATA_HOME nor HOME names a directory; give one with --dir DIR"};
+}
+
+WorkDirChoice chooseWorkDir(const std::map<std::string, std::string>& environment) {
+  const std::string current = currentDirectory();
+  HostFiles here(current, {});
+  if (here.exists("SETUP1.KVL") || here.exists("SETUP2.KVL")) return {current, false};
+  return {dataHomeWorkDir(environment), true};
+}
+
+int prepareDataHomeWorkDir(const std::string& dir, std::ostream& err) {
+  try {
+    std::ostringstream quiet;
+    if (!writeDefaultFiles(dir, quiet).empty())
+      err << "korvale: made the working directory " << dir << " with the default files (another: --dir DIR)\n";
+    return kExitOk;
+  } catch (const Fault& f) {
+    err << "korvale: cannot make the working directory " << dir << "\n" << errorReport(f.code(), f.place(), f.hint());
+    return kExitFailure;
   }
 }
 

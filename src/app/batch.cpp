@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app.h"
 #include "navcalc/flight_plan.h"
 #include "output/printouts.h"
 #include "platform/fault.h"
@@ -103,9 +104,14 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
 
   std::unique_ptr<Printer> printer;
   if (output == Output::Printer) {
-    std::string workDir = options.workDir.empty() ? currentDirectory() : options.workDir;
+    std::string spec;
+    if (options.printer) {
+      spec = *options.printer;
+    } else {
+      spec = defaultPrinterSpec(options.workDir.empty() ? chooseWorkDir(environmentMap()).path : options.workDir);
+    }
     try {
-      printer = makePrinter(options.printer.value_or(defaultPrinterSpec(workDir)));
+      printer = makePrinter(spec);
     } catch (const std::invalid_argument& e) {
       err << "korvale: " << e.what() << "\n";
       return kExitUsage;

@@ -18,7 +18,12 @@ using namespace korvale;
 namespace {
 
 int runInteractive(const HostOptions& options) {
-  std::string workDir = options.workDir.empty() ? currentDirectory() : options.workDir;
+  std::string workDir = options.workDir;
+  if (workDir.empty()) {
+    WorkDirChoice choice = chooseWorkDir(environmentMap());
+    workDir = choice.path;
+    if (choice.dataHome && prepareDataHomeWorkDir(workDir, std::cerr) != kExitOk) return kExitFailure;
+  }
   if (!directoryExists(workDir)) {
     std::cerr << "korvale: the working directory " << workDir << " does not exist; "
               << "create one with: korvale init " << workDir << "\n";
