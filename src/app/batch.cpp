@@ -1,5 +1,7 @@
 #include "app/batch.h"
 
+#include <array>
+#include <charconv>
 #include <iomanip>
 #include <memory>
 #include <optional>
@@ -49,13 +51,38 @@ std::string oneDecimal(float value) {
   return s.str();
 }
 
+// The shortest text that reads back as the same single-precision value: 270, 12.5.
+std::string shortestNumber(float value) {
+  std::array<char, 32> text{};
+  auto [end, error] = std::to_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() ? std::string(text.data(), end) : std::string();
+}
+
+// "08:16" as 496; empty when the text is not MM:SS.
+std::string mmssSeconds(const std::string& text) {
+  if (text.size() != 5 || text[2] != ':') return "";
+  for (std::size_t i : {0u, 1u, 3u, 4u})
+    if (text[i] < '0' || text[i] > '9') return "";
+  return std::to_string(std::stoi(text.substr(0, 2)) * 60 + std::stoi(text.substr(3, 2)));
+}
+
+// One row a leg; the exercise's values are repeated on every row, so each
+// row stands on its own in a spreadsheet or a script.
+constexpr const char* kCsvHeader =
+    "file,ident,wind_from_deg,wind_kts,tas_kts,take_off_time,pass_start_time,total_distance_nm,landing_time,"
+    "leg,tt_deg,distance_nm,th_deg,gs_kts,leg_time_mmss,leg_time_s,procedure_turn,schedule_time\n";
+
 void writeCsvRows(std::ostream& out, const std::string& file, const Exercise& ex) {
+  const std::string exercise = csvField(file) + ',' + csvField(ex.navexIdent) + ',' + shortestNumber(ex.windDirection) +
+                               ',' + shortestNumber(ex.windSpeed) + ',' + shortestNumber(ex.tas) + ',' +
+                               csvField(ex.takeOffTime) + ',' + ex.passStartTime + ',' + oneDecimal(ex.totalDistance) +
+                               ',' + ex.landingTime;
   for (int i = 1; i <= ex.legs(); ++i) {
     auto leg = static_cast<std::size_t>(i);
-    out << csvField(file) << ',' << csvField(ex.navexIdent) << ',' << i << ',' << ex.legTrackText[leg] << ','
-        << oneDecimal(ex.legDistance[leg]) << ',' << ex.legHeadingText[leg] << ','
-        << oneDecimal(ex.legGroundSpeed[leg]) << ',' << ex.legTimeText[leg] << ','
-        << (ex.legProcedureTurn[leg] == 1 ? 1 : 0) << ',' << ex.scheduleTime[leg] << "\n";
+    out << exercise << ',' << i << ',' << ex.legTrackText[leg] << ',' << oneDecimal(ex.legDistance[leg]) << ','
+        << ex.legHeadingText[leg] << ',' << oneDecimal(ex.legGroundSpeed[leg]) << ',' << ex.legTimeText[leg] << ','
+        << mmssSeconds(ex.legTimeText[leg]) << ',' << (ex.legProcedureTurn[leg] == 1 ? 1 : 0) << ','
+        << ex.scheduleTime[leg] << "\n";
   }
 }
 
@@ -119,7 +146,7 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
   }
 
   if (output == Output::Csv)
-    out << "file,ident,leg,tt,distance_nm,th,gs_kts,leg_time,procedure_turn,schedule\n";
+    out << kCsvHeader;
   bool allPrinted = true;
   std::vector<std::string> pdfJobs;
   for (const std::string& path : options.arguments) {

@@ -102,10 +102,12 @@ TEST(BatchCommands, CsvHasOneRowALeg) {
   Outcome r = korvale(dir, "plan --csv NAVEX07.DTA");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "file,ident,leg,tt,distance_nm,th,gs_kts,leg_time,procedure_turn,schedule\n"
-            "NAVEX07.DTA,07,1,360,13.5,348,98.0,08:16,0,10:13:16\n"
-            "NAVEX07.DTA,07,2,090,20.0,090,120.0,10:00,0,10:23:16\n"
-            "NAVEX07.DTA,07,3,200,10.8,211,91.4,07:05,1,10:31:21\n");
+            "file,ident,wind_from_deg,wind_kts,tas_kts,take_off_time,pass_start_time,total_distance_nm,"
+            "landing_time,leg,tt_deg,distance_nm,th_deg,gs_kts,leg_time_mmss,leg_time_s,procedure_turn,"
+            "schedule_time\n"
+            "NAVEX07.DTA,07,270,20,100,10:00:00,10:05:00,44.3,10:36:00,1,360,13.5,348,98.0,08:16,496,0,10:13:16\n"
+            "NAVEX07.DTA,07,270,20,100,10:00:00,10:05:00,44.3,10:36:00,2,090,20.0,090,120.0,10:00,600,0,10:23:16\n"
+            "NAVEX07.DTA,07,270,20,100,10:00:00,10:05:00,44.3,10:36:00,3,200,10.8,211,91.4,07:05,425,1,10:31:21\n");
 }
 
 TEST(BatchCommands, OnePdfForAllFilesAPagePerFormFeed) {
