@@ -9,7 +9,7 @@ seconds="${1:-60}"
 build="${KORVALE_FUZZ_BUILD:-$root/build-fuzz}"
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++ -DKORVALE_FUZZ=ON -DBUILD_TESTING=OFF -DKORVALE_BENCH=OFF >/dev/null
+  -DCMAKE_CXX_COMPILER=clang++ -DKORVALE_FUZZ=ON -DBUILD_TESTING=OFF -DKORVALE_BENCH=OFF -DKORVALE_WERROR=ON >/dev/null
 cmake --build "$build" --target exercise_file_fuzz -j2 >/dev/null
 
 work="$(mktemp -d)"
