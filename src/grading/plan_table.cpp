@@ -45,6 +45,7 @@ void drawPlanTable(System& sys) {
 void showPlanTable(System& sys) {
   withSharedRecovery(sys, [&] {
     if (!sys.ex.inMemory() || sys.ex.legs() == 0) msg::noExerciseInMemory(sys);
+    requireComputedPlan(sys);
     drawPlanTable(sys);
     if (sys.run.currentFunction == "F7") editStudentPlan(sys);
   });

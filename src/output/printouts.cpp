@@ -136,7 +136,7 @@ void writeBlankFormPrintout(LinePrinter& p, const Exercise& ex) {
 
 void printFlightPlan(System& sys) {
   withSharedRecovery(sys, [&] {
-    if (!sys.ex.inMemory()) msg::noExerciseInMemory(sys);
+    requireComputedPlan(sys);
     msg::printing(sys);
     printJob(sys.printer, [&] { writeFlightPlanPrintout(sys.printer, sys.ex); });
   });
@@ -144,7 +144,7 @@ void printFlightPlan(System& sys) {
 
 void printBlankForm(System& sys) {
   withSharedRecovery(sys, [&] {
-    if (!sys.ex.inMemory()) msg::noExerciseInMemory(sys);
+    requireComputedPlan(sys);
     msg::printingInProgress(sys);
     printJob(sys.printer, [&] { writeBlankFormPrintout(sys.printer, sys.ex); });
   });

@@ -13,6 +13,10 @@ void generateAutoExercise(System& sys);  // random exercise with the TAS the use
 
 // navcalc/
 void computeFlightPlan(System& sys);
+// Refuses an exercise without a computed plan (PRINT, FORM, FP.PEN): the
+// missing-exercise window when there is none, the window of the refused
+// computation when it could not be computed; then back to the menu head.
+void requireComputedPlan(System& sys);
 
 // output/
 void showFlightPlan(System& sys);
