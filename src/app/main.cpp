@@ -9,6 +9,7 @@
 #include "platform/fault.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_env.h"
+#include "platform/presenting_devices.h"
 #include "platform/terminal/terminal.h"
 #include "app/menus.h"
 #include "shell/system.h"
@@ -38,7 +39,11 @@ int runInteractive(const HostOptions& options) {
     if (auto it = env.find("EDITOR"); it != env.end()) editor = it->second;
   }
   HostShell shell(editor, [&] { terminal->suspend(); }, [&] { terminal->resume(); });
-  System sys(Platform{screen, keyboard, terminal->clock(), terminal->speaker(), *printer, files, shell});
+  // Printing and the disk may take a while: the screen drawn for it shows first.
+  auto present = [&terminal] { terminal->present(); };
+  PresentingPrinter shownPrinter(*printer, present);
+  PresentingFiles shownFiles(files, present);
+  System sys(Platform{screen, keyboard, terminal->clock(), terminal->speaker(), shownPrinter, shownFiles, shell});
   try {
     startUp(sys);
     runMenus(sys);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "navcalc/flight_plan.h"
 #include "shell/numbers.h"
 #include "shell/plan_layout.h"
 #include "shell/recovery.h"
@@ -44,6 +45,7 @@ void drawPlanTable(System& sys) {
 void showPlanTable(System& sys) {
   withSharedRecovery(sys, [&] {
     if (!sys.ex.inMemory() || sys.ex.legs() == 0) msg::noExerciseInMemory(sys);
+    requireComputedPlan(sys);
     drawPlanTable(sys);
     if (sys.run.currentFunction == MenuFunction::FpPen) editStudentPlan(sys);
   });

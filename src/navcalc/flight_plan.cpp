@@ -82,15 +82,34 @@ void computePlan(Exercise& ex) {
   ex.landingTime = landing.substr(0, 6) + "00";
 }
 
+namespace {
+
+// The refusal window of an exercise that cannot be computed; the function
+// that met it is abandoned.
+[[noreturn]] void refusePlan(System& sys, const PlanProblem& problem) {
+  msg::planRefused(sys, problem.reason);
+  throw GoToMenu{sys.currentMenu()};
+}
+
+}  // namespace
+
 void computeFlightPlan(System& sys) {
   drawBackground(sys);
   if (auto problem = planProblem(sys.ex)) {
     sys.ex.plan() = {};  // a failed exercise leaves no plan of an earlier one behind
-    msg::planRefused(sys, problem->reason);
-    throw GoToMenu{sys.currentMenu()};
+    refusePlan(sys, *problem);
   }
   msg::calculating(sys);
   computePlan(sys.ex);
+}
+
+void requireComputedPlan(System& sys) {
+  if (!sys.ex.inMemory()) msg::noExerciseInMemory(sys);
+  if (sys.ex.computed()) return;
+  // The exercise in memory was refused by the computation: the same window
+  // again, over the screen as it stands. Without a reason it never was whole.
+  if (auto problem = planProblem(sys.ex)) refusePlan(sys, *problem);
+  msg::noExerciseInMemory(sys);
 }
 
 }  // namespace korvale

@@ -29,6 +29,11 @@ void computePlan(Exercise& ex);
 // window; the function then ends at the head of the current menu.
 void computeFlightPlan(System& sys);
 
+// Refuses an exercise without a computed plan (PRINT, FORM, FP.PEN): the
+// missing-exercise window when there is none, the window of the refused
+// computation when it could not be computed; then back to the menu head.
+void requireComputedPlan(System& sys);
+
 // The refusal's first line.
 inline constexpr const char* kPlanRefusedLine = "EXERCISE CANNOT BE COMPUTED";
 

@@ -53,6 +53,9 @@ struct ComputedPlan {
   std::string landingTime;            // HH:MM:00
   float degToRad = 0;
   float windCorrection = 0;           // [deg] of the last leg computed
+
+  // Whether a computation filled the plan: it always ends with the landing time.
+  bool computed() const { return !landingTime.empty(); }
 };
 
 // The student's flight plan being marked, as typed into the plan table.
