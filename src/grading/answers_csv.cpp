@@ -202,7 +202,7 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
     auto field = [&](const std::string& name) -> std::string_view { return (*fields)[*columns.find(name)]; };
     auto fail = [&](std::string message) { errors.push_back({line, std::move(message)}); };
 
-    const std::string name(field("student"));
+    const std::string name(trimmed(field("student")));  // quoted or not
     if (name.empty()) {
       fail("the student's name is empty");
       continue;

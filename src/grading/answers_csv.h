@@ -6,7 +6,8 @@
 // The answers have a header line naming the columns (any order, case and
 // surrounding blanks ignored, unknown columns ignored) and one row per
 // student and leg:
-//   student  the student's name (required, not empty)
+//   student  the student's name: not empty, no control characters, blanks
+//            around it do not count
 //   leg      1 to the exercise's number of legs; every leg once per student
 //   th       true heading, as typed into the table's TH cell
 //   minutes  leg time minutes, as typed into the LEG TIME cells
