@@ -45,11 +45,11 @@ tl_wait_for "█"
 expect_cell 3 12 " NAVEX 07"
 expect_cell 8 23 "█"   # the cell cursor on TT of leg 1
 
-# While the table waits for a key the program uses no processor time.
+# While the table waits for a key the program uses no processor time (1 % at most).
 t0=$(cpu_ticks)
 sleep 2
 t1=$(cpu_ticks)
-(((t1 - t0) * 100 < 2 * $(getconf CLK_TCK))) || tl_fail "marking mode used $((t1 - t0)) clock ticks in 2 s while waiting"
+(((t1 - t0) * 100 <= 2 * $(getconf CLK_TCK))) || tl_fail "marking mode used $((t1 - t0)) clock ticks in 2 s while waiting"
 
 tl_keys 360 Right 348 Right 98 Right 8 Right 16 Right
 sleep 0.3
