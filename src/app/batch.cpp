@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "grading/answers_csv.h"
+#include "grading/plan_table.h"
 #include "navcalc/flight_plan.h"
 #include "output/printouts.h"
 #include "platform/fault.h"
@@ -84,9 +86,38 @@ std::optional<Exercise> loadExercise(const std::string& path, std::ostream& err)
   return ex;
 }
 
+// korvale mark: every student's answers are read and checked before anything
+// is written, so bad rows leave the output empty.
+int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
+  std::optional<Exercise> ex = loadExercise(options.arguments.front(), err);
+  if (!ex) return 1;
+  const std::string& answersPath = *options.answers;
+  std::string answers;
+  try {
+    answers = readHostFile(answersPath);
+  } catch (const Fault& fault) {
+    err << "korvale: " << answersPath << ": " << reason(fault) << "\n";
+    return 1;
+  }
+  const int legs = planTableLegs(*ex);
+  const AnswersParse parsed = parseAnswersCsv(answers, legs);
+  for (const AnswersError& e : parsed.errors)
+    err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
+  if (!parsed.errors.empty()) return 1;
+  const std::vector<MarkedStudent> marked = markStudents(ex->plan(), legs, parsed.students);
+  out << (options.csv ? marksCsv(ex->plan(), legs, marked) : marksText(ex->plan(), legs, marked));
+  out.flush();
+  if (!out) {
+    err << "korvale: cannot write the output\n";
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.command == Command::Mark) return runMark(options, out, err);
   int chosen = (options.csv ? 1 : 0) + (options.cp437 ? 1 : 0) + (options.toPrinter ? 1 : 0) +
                (options.pdfOut ? 1 : 0);
   if (chosen > 1) {

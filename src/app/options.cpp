@@ -25,6 +25,9 @@ std::string usageText() {
          "        Computes each NAVEX file and writes its flight-plan printout (or CSV).\n"
          "  korvale form [--cp437|--print|--pdf OUT] FILE...\n"
          "        Writes the blank flight-plan form of each NAVEX file.\n"
+         "  korvale mark [--csv] FILE --answers CSV\n"
+         "        Marks the students' flight plans in CSV (student,leg,th,minutes,seconds)\n"
+         "        against the NAVEX file, as FP.PEN does: each student's penalty report (or CSV).\n"
          "  korvale --help | --version\n"
          "\n"
          "Options:\n"
@@ -79,11 +82,13 @@ HostOptions parseOptions(const std::vector<std::string>& args,
       o.toPrinter = true;
     } else if (a == "--pdf") {
       o.pdfOut = value(a);
+    } else if (a == "--answers") {
+      o.answers = value(a);
     } else if (!a.empty() && a[0] == '-') {
       throw OptionsError{"unknown option " + a + " (korvale --help lists the options)"};
-    } else if (!commandSeen && o.arguments.empty() && (a == "init" || a == "plan" || a == "form")) {
+    } else if (!commandSeen && o.arguments.empty() && (a == "init" || a == "plan" || a == "form" || a == "mark")) {
       commandSeen = true;
-      o.command = a == "init" ? Command::Init : a == "plan" ? Command::Plan : Command::Form;
+      o.command = a == "init" ? Command::Init : a == "plan" ? Command::Plan : a == "form" ? Command::Form : Command::Mark;
     } else {
       o.arguments.push_back(a);
     }
@@ -94,7 +99,13 @@ HostOptions parseOptions(const std::vector<std::string>& args,
     throw OptionsError{"korvale plan/form needs at least one FILE"};
   if (o.command == Command::Run && !o.arguments.empty())
     throw OptionsError{"unexpected argument " + o.arguments.front() + " (korvale --help lists the commands)"};
-  if (o.csv && o.command != Command::Plan) throw OptionsError{"--csv belongs to korvale plan"};
+  if (o.command == Command::Mark && (o.arguments.size() != 1 || !o.answers))
+    throw OptionsError{"korvale mark needs one FILE and --answers CSV"};
+  if (o.answers && o.command != Command::Mark) throw OptionsError{"--answers belongs to korvale mark"};
+  if (o.command == Command::Mark && (o.cp437 || o.toPrinter || o.pdfOut))
+    throw OptionsError{"korvale mark writes text or --csv only"};
+  if (o.csv && o.command != Command::Plan && o.command != Command::Mark)
+    throw OptionsError{"--csv belongs to korvale plan and korvale mark"};
   return o;
 }
 

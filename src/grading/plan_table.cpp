@@ -10,6 +10,8 @@
 
 namespace korvale {
 
+int planTableLegs(const Exercise& ex) { return std::min(ex.legs(), kPlanTableLegs); }
+
 void drawPlanTable(System& sys) {
   using namespace ruledTable;
   const Exercise& ex = sys.ex;
@@ -28,7 +30,7 @@ void drawPlanTable(System& sys) {
   s.locate(7, 1);
   printFramedHalfBlockRule(sys);
 
-  const int legs = std::min(ex.legs(), kPlanTableLegs);
+  const int legs = planTableLegs(ex);
   for (int i = 1; i <= legs; ++i) {
     const int row = planTableLegRow(i);
     s.locate(row, 1);
@@ -49,12 +51,6 @@ void showPlanTable(System& sys) {
     drawPlanTable(sys);
     if (sys.run.currentFunction == MenuFunction::FpPen) editStudentPlan(sys);
   });
-}
-
-// Marking mode is not built yet: back to the main menu.
-void editStudentPlan(System& sys) {
-  drawBackground(sys);
-  throw GoToMenu{Menu::Main};
 }
 
 }  // namespace korvale

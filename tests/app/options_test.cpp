@@ -27,12 +27,20 @@ TEST(Options, CommandsAndTheirArguments) {
   EXPECT_TRUE(p.csv);
   EXPECT_EQ(p.arguments.size(), 2u);
   EXPECT_EQ(parseOptions({"form", "--pdf", "out.pdf", "x"}, {}).pdfOut, "out.pdf");
+  HostOptions m = parseOptions({"mark", "NAVEX07.DTA", "--answers", "class.csv", "--csv"}, {});
+  EXPECT_EQ(m.command, Command::Mark);
+  EXPECT_EQ(m.arguments, std::vector<std::string>{"NAVEX07.DTA"});
+  EXPECT_EQ(m.answers, "class.csv");
+  EXPECT_TRUE(m.csv);
 }
 
 TEST(Options, MistakesAreExplained) {
   const std::vector<std::vector<std::string>> bad = {
       {"--drive", "Z=/z"}, {"--drive", "AB=/x"}, {"--drive", "A"}, {"--dir"}, {"--bogus"},
-      {"init"},            {"plan"},             {"stray"},        {"form", "--csv", "x"}};
+      {"init"},            {"plan"},             {"stray"},        {"form", "--csv", "x"},
+      {"mark", "x"},       {"mark", "--answers", "a.csv"},   {"mark", "x", "y", "--answers", "a.csv"},
+      {"plan", "x", "--answers", "a.csv"},   {"mark", "x", "--answers", "a.csv", "--pdf", "o.pdf"},
+      {"mark", "x", "--answers"}};
   for (const auto& args : bad) {
     EXPECT_THROW(parseOptions(args, {}), OptionsError) << args.front();
   }
