@@ -23,6 +23,10 @@ std::optional<PlanProblem> planProblem(const Exercise& ex);
 // planProblem found nothing.
 void computePlan(Exercise& ex);
 
+// planProblem and then, when it finds nothing, computePlan, with each leg's
+// wind triangle solved once. The record is left as it was on a problem.
+std::optional<PlanProblem> checkAndComputePlan(Exercise& ex);
+
 // The refusal's first line.
 inline constexpr const char* kPlanRefusedLine = "EXERCISE CANNOT BE COMPUTED";
 

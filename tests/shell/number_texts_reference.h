@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -79,7 +80,9 @@ inline std::string referenceDisplayNumber(float value) {
   return referencePlainNumber(static_cast<double>(value), 7);
 }
 
-inline std::string referenceFormatPattern(double value, std::string_view pattern, const std::string& plainText) {
+// The plain text is asked for only when the value does not fit.
+inline std::string referenceFormatPattern(double value, std::string_view pattern,
+                                          const std::function<std::string()>& plainTextOf) {
   std::size_t width = pattern.size();
   std::size_t point = pattern.find('.');
   int decimals = point == std::string_view::npos ? 0 : static_cast<int>(width - point - 1);
@@ -91,6 +94,7 @@ inline std::string referenceFormatPattern(double value, std::string_view pattern
   if (intPlaces == 0 && intPart == "0") body.erase(0, 1);
   std::size_t neededInt = (negative ? 1 : 0) + (intPlaces == 0 && intPart == "0" ? 0 : intPart.size());
   if (neededInt > intPlaces) {
+    const std::string plainText = plainTextOf();
     std::string overflow("%");
     overflow.append(plainText, plainText[0] == ' ' ? 1 : 0);
     return overflow;
@@ -103,11 +107,11 @@ inline std::string referenceFormatPattern(double value, std::string_view pattern
 }
 
 inline std::string referenceFormatPattern(double value, std::string_view pattern) {
-  return referenceFormatPattern(value, pattern, referencePlainNumber(value));
+  return referenceFormatPattern(value, pattern, [value] { return referencePlainNumber(value); });
 }
 
 inline std::string referenceFormatPattern(float value, std::string_view pattern) {
-  return referenceFormatPattern(static_cast<double>(value), pattern, referenceDisplayNumber(value));
+  return referenceFormatPattern(static_cast<double>(value), pattern, [value] { return referenceDisplayNumber(value); });
 }
 
 inline double referenceLeadingNumber(std::string_view text) {
