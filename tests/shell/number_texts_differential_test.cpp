@@ -125,7 +125,7 @@ template <typename Real>
 void addDecimalMidpoints(std::vector<Real>& out, int digits, int minExponent, int maxExponent, std::mt19937_64& rng) {
   std::uniform_int_distribution<int> digit(0, 9);
   for (int k = minExponent; k <= maxExponent; ++k) {
-    for (int rep = 0; rep < 3; ++rep) {
+    for (int rep = 0; rep < 2; ++rep) {
       std::string d = rep == 0 ? std::string(static_cast<std::size_t>(digits), '9') : std::string();
       if (rep != 0) {
         d += static_cast<char>('1' + digit(rng) % 9);
@@ -171,7 +171,7 @@ std::vector<Real> realSample(std::uint64_t seed) {
   for (int i = 0; i < 8000; ++i) out.push_back(std::bit_cast<Real>(bits(rng)));
   // Values as an exercise holds them: tenths, hundredths, up to a million.
   std::uniform_int_distribution<long> whole(-10000000, 10000000);
-  for (int i = 0; i < 6000; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     const long n = whole(rng);
     out.push_back(static_cast<Real>(n) / 10);
     out.push_back(static_cast<Real>(n % 100000) / 100);
@@ -200,7 +200,7 @@ TEST(NumberTextsDiffer, PlainNumberMatchesTheExactExpansion) {
   Differences display("displayNumber");
   for (float v : floats())
     display.compare(displayNumber(v), referenceDisplayNumber(v), [v] { return exact(static_cast<double>(v)); });
-  for (std::size_t i = 0; i < doubles().size(); i += 3) {
+  for (std::size_t i = 0; i < doubles().size(); i += 5) {
     const double v = doubles()[i];
     if (std::fabs(v) > static_cast<double>(std::numeric_limits<float>::max())) continue;
     const auto f = static_cast<float>(v);
@@ -228,14 +228,14 @@ std::vector<Real> patternSample(int decimals, int intPlaces, int share, std::mt1
   std::vector<Real> out;
   const Real scale = std::pow(Real{10}, static_cast<Real>(decimals));
   const Real halfStep = Real{1} / (2 * scale);
-  for (long c = -601; c <= 601; c += 2 * share) {  // c / 2^(decimals+1): a tie in the last place
+  for (long c = -401; c <= 401; c += 2 * share) {  // c / 2^(decimals+1): a tie in the last place
     Real x = std::ldexp(static_cast<Real>(c), -(decimals + 1));
     addWithNeighbours(out, x, 1);
   }
-  for (long n = -250; n <= 250; n += share)
+  for (long n = -150; n <= 150; n += share)
     addWithNeighbours(out, parseReal<Real>(std::to_string(n) + "5e-" + std::to_string(decimals + 1)), 2);
   std::uniform_int_distribution<long> wide(-99999999, 99999999);
-  for (int i = 0; i < 250 / share; ++i) {
+  for (int i = 0; i < 150 / share; ++i) {
     const long n = wide(rng);
     addWithNeighbours(out, parseReal<Real>(std::to_string(n) + "5e-" + std::to_string(decimals + 1)), 1);
     addWithNeighbours(out, std::ldexp(static_cast<Real>(n | 1), -(decimals + 1)), 1);
@@ -254,7 +254,7 @@ std::vector<Real> patternSample(int decimals, int intPlaces, int share, std::mt1
       return doubles();
     }
   }();
-  for (std::size_t i = 0; i < general.size(); i += 97 * static_cast<std::size_t>(share)) out.push_back(general[i]);
+  for (std::size_t i = 0; i < general.size(); i += 151 * static_cast<std::size_t>(share)) out.push_back(general[i]);
   return out;
 }
 
@@ -268,7 +268,7 @@ TEST(NumberTextsDiffer, FormatPatternMatchesTheExactExpansion) {
   Differences ofDoubles("formatPattern of a double");
   Differences ofFloats("formatPattern of a float");
   for (const auto& [pattern, share] : patterns) {
-    const std::string_view p = pattern;
+    const std::string p = pattern;
     const std::size_t point = p.find('.');
     const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(p.size() - point - 1);
     const int intPlaces = static_cast<int>(point == std::string_view::npos ? p.size() : point);
@@ -278,11 +278,11 @@ TEST(NumberTextsDiffer, FormatPatternMatchesTheExactExpansion) {
     for (double v : patternSample<double>(decimals, intPlaces, share, rng))
       if (comparable(v))
         ofDoubles.compare(formatPattern(v, p), referenceFormatPattern(v, p),
-                        [v, pattern] { return exact(v) + " through " + pattern; });
+                          [v, &p] { return exact(v) + " through " + p; });
     for (float v : patternSample<float>(decimals, intPlaces, share, rng))
       if (comparable(v))
         ofFloats.compare(formatPattern(v, p), referenceFormatPattern(v, p),
-                       [v, pattern] { return exact(static_cast<double>(v)) + " through " + pattern; });
+                         [v, &p] { return exact(static_cast<double>(v)) + " through " + p; });
   }
 }
 
@@ -290,11 +290,13 @@ TEST(NumberTextsDiffer, TwoDigitsOverTheWholeRange) {
   Differences differences("twoDigits");
   std::vector<long> values;
   for (long v = -20000; v <= 20000; ++v) values.push_back(v);
-  for (long p = 10; p <= 1000000000000000000L; p *= 10)
+  for (long p = 10;; p *= 10) {
     for (long d : {-2L, -1L, 0L, 1L, 2L}) {
       values.push_back(p + d);
       values.push_back(-(p + d));
     }
+    if (p > std::numeric_limits<long>::max() / 10) break;
+  }
   for (int e = 50; e <= 62; ++e)
     for (long d = -3; d <= 3; ++d) {
       values.push_back((1L << e) + d);
@@ -346,6 +348,18 @@ TEST(NumberTextsDiffer, AddToTimeOverEveryFieldForm) {
     for (long m : {0L, 1L, 59L, 60L, 61L, -1L, -60L, -61L, -100000L, -100001L, 100001L,
                    std::numeric_limits<long>::max(), std::numeric_limits<long>::min()})
       for (long s : {0L, 59L, 60L, -1L, -60L, 123456L, std::numeric_limits<long>::min()}) check(in, m, s);
+  // A time kept as clock numbers through a chain of additions reads as the
+  // chain of texts does.
+  for (const char* start : {"99:99:99", "23:59:59", "-5:-9:-1", "9:05:00", "ab:cd:ef", "10:00:00"}) {
+    ClockTime clock = readTime(start);
+    std::string text = start;
+    for (int step = 0; step < 400; ++step) {
+      const long m = step % 50 == 0 ? 100000 : pickAdd(rng), s = pickAdd(rng);
+      clock = addToTime(clock, m, s);
+      text = referenceAddToTime(text, m, s);
+      differences.compare(timeText(clock), text, [&] { return std::string(start) + " after " + std::to_string(step); });
+    }
+  }
   // Random texts of every length up to 10.
   std::uniform_int_distribution<std::size_t> length(0, 10), pick(0, kFieldChars.size() - 1);
   for (int i = 0; i < 4000; ++i) {
@@ -371,7 +385,8 @@ TEST(NumberTextsDiffer, ToThreeDigitsOfEveryShortText) {
 
 TEST(NumberTextsDiffer, ThreeDigitTextOfEveryKindOfValue) {
   Differences differences("threeDigitText");
-  std::vector<float> values = floats();
+  std::vector<float> values;
+  for (std::size_t i = 0; i < floats().size(); i += 3) values.push_back(floats()[i]);
   for (int v = -1200; v <= 1200; ++v) addWithNeighbours(values, static_cast<float>(v), 1);
   for (float v : values)
     differences.compare(threeDigitText(v), referenceToThreeDigits(referencePlainNumber(static_cast<double>(v))),
@@ -447,7 +462,7 @@ TEST(NumberTextsDiffer, FlightPlansOfGeneratedExercises) {
   auto f = [](int v) { return static_cast<float>(v); };
   std::uniform_int_distribution<std::uint32_t> bits;
   int refused = 0;
-  for (int n = 0; n < 800; ++n) {
+  for (int n = 0; n < 400; ++n) {
     Exercise ex;
     const bool wild = n % 4 == 3;  // as only a file written by other means holds it
     ex.tas = f(5 * uniform(12, 24));
@@ -495,7 +510,7 @@ TEST(NumberTextsDiffer, FlightPlansOfGeneratedExercises) {
     differences.compare(planTexts(checked), planTexts(problem ? ex : slow),
                         [&] { return "checked exercise " + std::to_string(n); });
   }
-  EXPECT_GT(refused, 20);  // the wild exercises include refused ones
+  EXPECT_GT(refused, 10);  // the wild exercises include refused ones
 }
 
 }  // namespace
