@@ -107,7 +107,10 @@ std::optional<PlanProblem> planProblem(const Exercise& ex) {
 void computePlan(Exercise& ex) {
   SolvedLegs legs;
   const float degToRad = degToRadConstant();
-  for (int i = 1; i <= ex.legs(); ++i) legs[static_cast<std::size_t>(i)] = solveLeg(ex, static_cast<std::size_t>(i), degToRad);
+  for (int i = 1; i <= ex.legs(); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    legs[k] = solveLeg(ex, k, degToRad);
+  }
   writePlan(ex, legs);
 }
 

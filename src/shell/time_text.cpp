@@ -14,7 +14,8 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // The two characters twoDigits writes for `value`.
 void writeTwoDigits(char* out, long value) {
   if (value > -kExactWholeNumbers && value < kExactWholeNumbers) {
-    const unsigned long magnitude = value < 0 ? 0UL - static_cast<unsigned long>(value) : static_cast<unsigned long>(value);
+    const auto bits = static_cast<unsigned long>(value);
+    const unsigned long magnitude = value < 0 ? 0UL - bits : bits;
     out[0] = value < 10 ? '0' : static_cast<char>('0' + magnitude / 10 % 10);
     out[1] = static_cast<char>('0' + magnitude % 10);
     return;

@@ -49,7 +49,8 @@ class Differences {
   void compare(const std::string& fast, const std::string& slow, const std::function<std::string()>& input) {
     ++compared_;
     if (fast == slow) return;
-    if (++differences_ <= 8) ADD_FAILURE() << what_ << " of " << input() << ": [" << fast << "], expected [" << slow << "]";
+    if (++differences_ <= 8)
+      ADD_FAILURE() << what_ << " of " << input() << ": [" << fast << "], expected [" << slow << "]";
   }
 
  private:
