@@ -24,6 +24,10 @@ std::optional<PlanProblem> planProblem(const Exercise& ex);
 // planProblem found nothing.
 void computePlan(Exercise& ex);
 
+// planProblem and then, when it finds nothing, computePlan, with each leg's
+// wind triangle solved once. The record is left as it was on a problem.
+std::optional<PlanProblem> checkAndComputePlan(Exercise& ex);
+
 // The background, then "CALCULATING" and the plan of the exercise in memory.
 // An exercise that cannot be computed loses its plan and is refused with a
 // window; the function then ends at the head of the current menu.
