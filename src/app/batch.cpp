@@ -78,11 +78,10 @@ std::optional<Exercise> loadExercise(const std::string& path, std::ostream& err)
     err << "korvale: " << path << ": " << reason(fault) << "\n";
     return std::nullopt;
   }
-  if (auto problem = planProblem(ex)) {
+  if (auto problem = checkAndComputePlan(ex)) {
     err << "korvale: " << path << ": the exercise cannot be computed: " << problem->reason << "\n";
     return std::nullopt;
   }
-  computePlan(ex);
   return ex;
 }
 
