@@ -42,7 +42,7 @@ TEST(MinuteTimes, ConversionsAndTheirCarries) {
   for (const auto& c : toMinSec) EXPECT_EQ(formatPattern(decimalToMinSec(c.from), "##.##"), c.printed) << c.from;
 }
 
-struct LegSpec {
+struct PlannedLeg {
   float mapLength;
   const char* scheduleEnd;
   bool turnBefore = false;
@@ -50,7 +50,7 @@ struct LegSpec {
 
 // A NAVEX exercise as the interpolation sees it: start data and leg lengths
 // as stored, schedule and procedure turns as computed.
-Exercise navex(const char* takeOff, float minutesToStart, float mapScale, const std::vector<LegSpec>& legs) {
+Exercise navex(const char* takeOff, float minutesToStart, float mapScale, const std::vector<PlannedLeg>& legs) {
   Exercise ex;
   ex.navexIdent = "07";
   ex.takeOffTime = takeOff;
@@ -77,7 +77,7 @@ std::string summary(const InterpolationList& list) {
 }
 
 TEST(Interpolation, PassingTimesAlongTheLegs) {
-  const std::vector<LegSpec> leg120{{120, "10:17:00"}};
+  const std::vector<PlannedLeg> leg120{{120, "10:17:00"}};
   struct Case {
     const char* what;
     Exercise navex;
