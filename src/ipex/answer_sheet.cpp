@@ -1,6 +1,6 @@
 #include "ipex/answer_sheet.h"
 
-#include "output/printer_rules.h"
+#include "shell/plan_layout.h"
 #include "shell/numbers.h"
 
 namespace korvale {
