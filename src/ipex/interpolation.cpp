@@ -8,7 +8,6 @@
 #include "shell/field_reader.h"
 #include "shell/numbers.h"
 #include "shell/time_text.h"
-#include "storage/exercise_file.h"
 
 namespace korvale {
 namespace {
@@ -111,12 +110,18 @@ InterpolationList computeInterpolationList(const StoredFixList& fixes, const Exe
   return out;
 }
 
+std::string listFileNumber(float value) {
+  std::string text = plainNumber(static_cast<double>(value), 7);
+  if (!text.empty() && text[0] == ' ') text.erase(0, 1);
+  return text;
+}
+
 std::string writeInterpolationListFile(const InterpolationList& list) {
   auto text = [](const std::string& t) { return "\"" + t + "\""; };
   std::string out = text(list.navexIdent) + "\r\n";
-  for (const TimedLine& line : list.lines) out += text(line.text) + "," + fileNumber(line.time) + "\r\n";
-  out += text("FP") + "," + fileNumber(list.finishTime) + "," + fileNumber(static_cast<float>(list.fixCount)) +
-         "\r\n";
+  for (const TimedLine& line : list.lines) out += text(line.text) + "," + listFileNumber(line.time) + "\r\n";
+  out += text("FP") + "," + listFileNumber(list.finishTime) + "," +
+         listFileNumber(static_cast<float>(list.fixCount)) + "\r\n";
   return out;
 }
 

@@ -9,7 +9,9 @@
 //   "TP",17                  a turning point and the schedule time there
 //   "FP",31.21,2             the end: the time at the end of the last leg
 //                            flown, and the number of fixes
-// Texts in double quotes; numbers as the exercise files write them.
+// Texts in double quotes; numbers as plain text of their single-precision
+// value: at most 7 significant digits, no trailing zeros, no "0" before the
+// point below 1 (".3"), "-" for a negative one.
 #include <string>
 #include <vector>
 
@@ -53,6 +55,10 @@ std::string interpolationStartTime(const Exercise& navex);
 // once) the start line "SP" with the start time is put in, so the list
 // always has its start.
 InterpolationList computeInterpolationList(const StoredFixList& fixes, const Exercise& navex);
+
+// A number as the list file writes it: 9 min 30 s (9.3) as "9.3", 0.3 as
+// ".3", 8 as "8".
+std::string listFileNumber(float value);
 
 // The bytes of "IPEXLST.TMP".
 std::string writeInterpolationListFile(const InterpolationList& list);

@@ -140,20 +140,45 @@ TEST(Interpolation, ListFileBytesAndReadingThemBack) {
             "\"NAVEX'S 07\"\r\n"
             "\"SP\",5\r\n"
             "\"A\",8\r\n"
-            "\"B\",9.300000190734863\r\n"
+            "\"B\",9.3\r\n"
             "\"TP\",17\r\n"
-            "\"C\",17.38999938964844\r\n"
-            "\"FP\",23.29999923706055,3\r\n");
+            "\"C\",17.39\r\n"
+            "\"FP\",23.3,3\r\n");
 
   InterpolationList back = readInterpolationListFile(bytes, kInterpolationListFileName);
   EXPECT_EQ(back.navexIdent, list.navexIdent);
   ASSERT_EQ(back.lines.size(), list.lines.size());
   for (std::size_t i = 0; i < list.lines.size(); ++i) {
     EXPECT_EQ(back.lines[i].text, list.lines[i].text) << i;
-    EXPECT_EQ(back.lines[i].time, list.lines[i].time) << i;  // the exact stored value
+    // the value of the written text, in single precision
+    EXPECT_EQ(back.lines[i].time, std::stof(listFileNumber(list.lines[i].time))) << i;
+    EXPECT_EQ(formatPattern(back.lines[i].time, "##.##"), formatPattern(list.lines[i].time, "##.##")) << i;
   }
-  EXPECT_EQ(back.finishTime, list.finishTime);
+  EXPECT_EQ(back.finishTime, 23.3f);
   EXPECT_EQ(back.fixCount, 3);
+}
+
+TEST(Interpolation, ListFileNumbersInSinglePrecision) {
+  const std::pair<float, const char*> cases[] = {
+      {8.0f, "8"},          {9.3f, "9.3"},           {0.3f, ".3"},           {0.05f, ".05"},
+      {0.0f, "0"},          {-1.5f, "-1.5"},         {-0.25f, "-.25"},       {59.59f, "59.59"},
+      {12.356f, "12.356"},  {13.2666664f, "13.26667"}, {1234567.9f, "1234568"}, {12.594999f, "12.595"},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(listFileNumber(value), text) << value;
+
+  // Read back, a time that the seven digits round up prints as the file has it.
+  InterpolationList list;
+  list.navexIdent = "07";
+  list.lines = {{"SP", 0.3f}, {"X", 12.594999f}, {"Y", -1.5f}};
+  list.finishTime = 0.05f;
+  list.fixCount = 2;
+  InterpolationList back = readInterpolationListFile(writeInterpolationListFile(list), kInterpolationListFileName);
+  ASSERT_EQ(back.lines.size(), 3u);
+  EXPECT_EQ(back.lines[0].time, 0.3f);
+  EXPECT_EQ(formatPattern(list.lines[1].time, "##.##"), "12.59");
+  EXPECT_EQ(formatPattern(back.lines[1].time, "##.##"), "12.60");
+  EXPECT_EQ(back.lines[2].time, -1.5f);
+  EXPECT_EQ(back.finishTime, 0.05f);
 }
 
 TEST(Interpolation, ShortListFilesAreFaults) {
