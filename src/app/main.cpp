@@ -32,12 +32,10 @@ int runInteractive(const HostOptions& options) {
   if (environmentMap()["KORVALE_EXIT_AFTER_FIRST_DRAW"] == "1")  // the start-up benchmark: leave at the first menu
     terminal->setFrameObserver([&] { if (screen.softKeysShown()) { terminal->restore(); std::exit(0); } });
   Keyboard keyboard(terminal->keys());
-  std::string editor = options.editor.value_or("");
-  if (editor.empty()) {
-    auto env = environmentMap();
-    if (auto it = env.find("EDITOR"); it != env.end()) editor = it->second;
-  }
-  HostShell shell(editor, [&] { terminal->suspend(); }, [&] { terminal->resume(); });
+  const auto environment = environmentMap();
+  const auto path = environment.find("PATH");
+  HostShell shell(chooseEditor(options.editor, environment), path == environment.end() ? "" : path->second,
+                  [&] { terminal->suspend(); }, [&] { terminal->resume(); });
   System sys(Platform{screen, keyboard, terminal->clock(), terminal->speaker(), *printer, files, shell});
   try {
     startUp(sys);
