@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
       case Command::Version: std::cout << "korvale " << KORVALE_VERSION << "\n"; return 0;
       case Command::Init: return initWorkingDirectory(options.arguments.front(), std::cout, std::cerr);
       case Command::Plan:
-      case Command::Form: return runBatch(options, std::cout, std::cerr);
+      case Command::Form:
+      case Command::Ipex: return runBatch(options, std::cout, std::cerr);
       case Command::Run: return runInteractive(options);
     }
   } catch (const OptionsError& e) {

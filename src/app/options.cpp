@@ -25,6 +25,9 @@ std::string usageText() {
          "        Computes each NAVEX file and writes its flight-plan printout (or CSV).\n"
          "  korvale form [--cp437|--print|--pdf OUT] FILE...\n"
          "        Writes the blank flight-plan form of each NAVEX file.\n"
+         "  korvale ipex [--cp437|--print|--pdf OUT] FILE...\n"
+         "        Computes each IPEX file (with the NAVEX file of its number beside it)\n"
+         "        and writes its interpolation answer sheet.\n"
          "  korvale --help | --version\n"
          "\n"
          "Options:\n"
@@ -35,7 +38,8 @@ std::string usageText() {
          "  --printer SPEC   where printouts go (also KORVALE_PRINTER):\n"
          "                   file:PATH, dir:DIR, lp[:QUEUE], pdf:DIR or none\n"
          "                   (default: pdf:WORKDIR/PRINTOUT, one PDF file per printout)\n"
-         "  --editor CMD     text editor for the IPEX fix lists (also KORVALE_EDITOR, EDITOR)\n";
+         "  --editor CMD     text editor for the IPEX fix lists (also KORVALE_EDITOR, then VISUAL,\n"
+         "                   EDITOR, else nano, vim, vi, ... found on PATH); CMD is split at blanks\n";
 }
 
 HostOptions parseOptions(const std::vector<std::string>& args,
@@ -81,9 +85,12 @@ HostOptions parseOptions(const std::vector<std::string>& args,
       o.pdfOut = value(a);
     } else if (!a.empty() && a[0] == '-') {
       throw OptionsError{"unknown option " + a + " (korvale --help lists the options)"};
-    } else if (!commandSeen && o.arguments.empty() && (a == "init" || a == "plan" || a == "form")) {
+    } else if (!commandSeen && o.arguments.empty() && (a == "init" || a == "plan" || a == "form" || a == "ipex")) {
       commandSeen = true;
-      o.command = a == "init" ? Command::Init : a == "plan" ? Command::Plan : Command::Form;
+      o.command = a == "init"   ? Command::Init
+                  : a == "plan" ? Command::Plan
+                  : a == "form" ? Command::Form
+                                : Command::Ipex;
     } else {
       o.arguments.push_back(a);
     }
@@ -92,6 +99,7 @@ HostOptions parseOptions(const std::vector<std::string>& args,
   if (o.command == Command::Init && o.arguments.size() != 1) throw OptionsError{"korvale init needs one DIR"};
   if ((o.command == Command::Plan || o.command == Command::Form) && o.arguments.empty())
     throw OptionsError{"korvale plan/form needs at least one FILE"};
+  if (o.command == Command::Ipex && o.arguments.empty()) throw OptionsError{"korvale ipex needs at least one FILE"};
   if (o.command == Command::Run && !o.arguments.empty())
     throw OptionsError{"unexpected argument " + o.arguments.front() + " (korvale --help lists the commands)"};
   if (o.csv && o.command != Command::Plan) throw OptionsError{"--csv belongs to korvale plan"};

@@ -7,7 +7,7 @@
 
 namespace korvale {
 
-enum class Command { Run, Init, Plan, Form, Help, Version };
+enum class Command { Run, Init, Plan, Form, Ipex, Help, Version };
 
 struct HostOptions {
   Command command = Command::Run;
@@ -15,8 +15,8 @@ struct HostOptions {
   std::map<char, std::string> drives;   // --drive L=DIR and KORVALE_DRIVE_L, letters upper case
   std::optional<std::string> printer;   // --printer SPEC or KORVALE_PRINTER
   std::optional<std::string> editor;    // --editor CMD or KORVALE_EDITOR
-  std::vector<std::string> arguments;   // init DIR; plan/form FILE...
-  // Batch output of plan/form.
+  std::vector<std::string> arguments;   // init DIR; plan/form/ipex FILE...
+  // Batch output of plan/form/ipex.
   bool csv = false;
   bool cp437 = false;
   bool toPrinter = false;

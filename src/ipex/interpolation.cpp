@@ -8,6 +8,7 @@
 #include "shell/field_reader.h"
 #include "shell/numbers.h"
 #include "shell/time_text.h"
+#include "storage/exercise_file.h"
 
 namespace korvale {
 namespace {
@@ -145,6 +146,20 @@ InterpolationList readInterpolationListFile(const std::string& bytes, const std:
     }
     list.lines.push_back(std::move(line));
   }
+}
+
+InterpolationList interpolateStoredExercise(const std::string& fixListBytes, const std::string& fixListPlace,
+                                            const std::string& navexBytes, const std::string& navexPlace,
+                                            Exercise& record) {
+  const StoredFixList fixes = readFixList(fixListBytes, fixListPlace);
+  Exercise navexFile;
+  readNavexFile(navexBytes, navexPlace, navexFile);
+  takeOverNavexValues(record, navexFile);
+  return computeInterpolationList(fixes, record);
+}
+
+InterpolationList throughListFile(const InterpolationList& list) {
+  return readInterpolationListFile(writeInterpolationListFile(list), kInterpolationListFileName);
 }
 
 void takeOverNavexValues(Exercise& record, const Exercise& navexFile) {

@@ -68,6 +68,20 @@ std::string writeInterpolationListFile(const InterpolationList& list);
 // naming `place`.
 InterpolationList readInterpolationListFile(const std::string& bytes, const std::string& place);
 
+// The answer of a stored interpolation exercise, as PRINT and the batch
+// command compute it: the fix list (the IPEX exercise file) read from
+// `fixListBytes` and the NAVEX exercise file it belongs to from `navexBytes`;
+// `record` takes over the NAVEX file's values (takeOverNavexValues) and
+// gives the time schedule and the procedure turns. A file that cannot be
+// read is a Fault naming its place.
+InterpolationList interpolateStoredExercise(const std::string& fixListBytes, const std::string& fixListPlace,
+                                            const std::string& navexBytes, const std::string& navexPlace,
+                                            Exercise& record);
+
+// The list as the answer sheet gets it: through the bytes of "IPEXLST.TMP",
+// so that its times are the ones the file holds.
+InterpolationList throughListFile(const InterpolationList& list);
+
 // What the interpolation takes over into the exercise in memory from the
 // NAVEX exercise file: the ident, the number of legs (and turning points),
 // the take-off time, the minutes to the starting point with the start time

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "ipex/answer_sheet.h"
-#include "ipex/fix_list.h"
 #include "ipex/interpolation.h"
 #include "ipex/ipex_messages.h"
 #include "ipex/ipex_mode.h"
@@ -28,11 +27,8 @@ void computeInterpolationList(System& sys) {
     sys.run.chosenName = exerciseFileName("NAVEX", ident, "");
     const std::string navexBytes = files.read(navexPath);
 
-    const StoredFixList fixes = readFixList(ipexBytes, ipexPath);
-    Exercise navexFile;
-    readNavexFile(navexBytes, navexPath, navexFile);
-    takeOverNavexValues(sys.ex, navexFile);
-    files.write(kInterpolationListFileName, writeInterpolationListFile(computeInterpolationList(fixes, sys.ex)));
+    const InterpolationList list = interpolateStoredExercise(ipexBytes, ipexPath, navexBytes, navexPath, sys.ex);
+    files.write(kInterpolationListFileName, writeInterpolationListFile(list));
     drawBackground(sys);
   });
 }

@@ -27,12 +27,17 @@ TEST(Options, CommandsAndTheirArguments) {
   EXPECT_TRUE(p.csv);
   EXPECT_EQ(p.arguments.size(), 2u);
   EXPECT_EQ(parseOptions({"form", "--pdf", "out.pdf", "x"}, {}).pdfOut, "out.pdf");
+  HostOptions i = parseOptions({"ipex", "--cp437", "A/IPEX07.DTA"}, {});
+  EXPECT_EQ(i.command, Command::Ipex);
+  EXPECT_TRUE(i.cp437);
+  EXPECT_EQ(i.arguments, std::vector<std::string>{"A/IPEX07.DTA"});
 }
 
 TEST(Options, MistakesAreExplained) {
   const std::vector<std::vector<std::string>> bad = {
       {"--drive", "Z=/z"}, {"--drive", "AB=/x"}, {"--drive", "A"}, {"--dir"}, {"--bogus"},
-      {"init"},            {"plan"},             {"stray"},        {"form", "--csv", "x"}};
+      {"init"},            {"plan"},             {"stray"},        {"form", "--csv", "x"},
+      {"ipex"},            {"ipex", "--csv", "x"}};
   for (const auto& args : bad) {
     EXPECT_THROW(parseOptions(args, {}), OptionsError) << args.front();
   }

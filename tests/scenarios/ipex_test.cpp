@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/batch.h"
 #include "app/menus.h"
 #include "navcalc/flight_plan.h"
 #include "platform/cp437.h"
@@ -492,6 +493,26 @@ TEST(IpexScenario, IntoTheModeAndBack) {
     EXPECT_EQ(h.sys.run.exerciseKind, c.kind) << c.keys;
     EXPECT_EQ(h.sys.run.currentFunction, c.function) << c.keys;
   }
+}
+
+
+TEST(IpexScenario, TypedSavedPrintedAndTheBatchGivesTheSameText) {
+  Harness h;
+  loadExercise(h, kNavexInMm, "");
+  h.keys("<F8><F1>CHURCH<Enter>20<Enter>SPIRE<Enter>35.5<Enter>TP<Enter>BRIDGE<Enter>37<Enter>tp<Enter>"
+         "MAST<Enter>12.35<Enter>FP<Enter>Y<Enter><F5>");
+  h.runMenusUntilScriptEnds();
+  EXPECT_EQ(h.dir.read("A/IPEX07.DTA"), kWorkedFixes);
+  ASSERT_EQ(h.machine.printer.finishedJobs.size(), 1u);
+  const std::string printout = printerBytesToText(h.machine.printer.finishedJobs[0]);
+
+  HostOptions options;
+  options.command = Command::Ipex;
+  options.workDir = h.dir.path();
+  options.arguments = {h.dir.file("A/IPEX07.DTA")};
+  std::ostringstream out, err;
+  EXPECT_EQ(runBatch(options, out, err), 0) << err.str();
+  EXPECT_EQ(out.str(), printout);
 }
 
 }  // namespace
