@@ -75,9 +75,10 @@ class FixListBuilder {
 std::string fixListFirstLine(std::string_view navexIdent, float mapScale);
 // The description in double quotes, a comma, the distance rounded to
 // hundredths through "###.##". A double quote in the description would end
-// the text early when the file is read, so it is stored as an apostrophe
-// (and a line end as a blank). A distance too wide for the pattern is
-// written as its plain number, so that it still reads back.
+// the text early when the file is read: the fix entry refuses such a
+// description, and here it is stored as an apostrophe (a line end as a
+// blank). A distance too wide for the pattern is written as its plain
+// number, so that it still reads back.
 std::string fixLine(std::string_view description, float distance);
 inline constexpr const char* kTurningPointLine = "\"TP\",0\r\n";
 inline constexpr const char* kFixListEndLine = "\"FP\",0\r\n";
