@@ -10,6 +10,8 @@
 
 #include "grading/answers_csv.h"
 #include "grading/plan_table.h"
+#include "ipex/answer_sheet.h"
+#include "ipex/interpolation.h"
 #include "navcalc/flight_plan.h"
 #include "output/printouts.h"
 #include "platform/fault.h"
@@ -17,7 +19,8 @@
 #include "platform/host/host_env.h"
 #include "platform/host/printer_sinks.h"
 #include "platform/line_printer.h"
-#include "storage/exercise_file.h"
+#include "shell/settings.h"
+#include "formats/exercise_file.h"
 
 namespace korvale {
 namespace {
@@ -113,6 +116,57 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+// Reads an IPEX exercise file and the NAVEX exercise file of its number
+// beside it (the name found as the program finds it, either case), computes
+// the passing times as PRINT does and writes the answer sheet. Reports and
+// returns false on failure.
+bool writeIpexAnswerSheet(LinePrinter& lines, const std::string& path, const Settings& settings,
+                          std::ostream& err) {
+  std::string fixList, navexName, navexBytes;
+  try {
+    fixList = readHostFile(path);
+    const std::size_t slash = path.rfind('/');
+    HostFiles beside(slash == std::string::npos ? "." : path.substr(0, slash + 1), {});
+    navexName = exerciseFileName("NAVEX", readExerciseIdent(fixList, path));
+    navexBytes = beside.read(navexName);
+  } catch (const Fault& fault) {
+    std::string why = reason(fault);
+    if (navexName.empty() && fault.code() == errc::kInputPastEnd && fault.hint().empty())
+      why = "the file ends before its ident (not an IPEX exercise file?)";
+    if (!navexName.empty() && fault.code() == errc::kFileNotFound) why = "no " + navexName + " beside it";
+    err << "korvale: " << path << ": " << why << "\n";
+    return false;
+  }
+  Exercise navex;
+  InterpolationList list;
+  try {
+    readNavexFile(navexBytes, navexName, navex);
+    if (auto problem = checkAndComputePlan(navex)) {
+      err << "korvale: " << path << ": " << navexName << " cannot be computed: " << problem->reason << "\n";
+      return false;
+    }
+    list = throughListFile(interpolateStoredExercise(fixList, path, navexBytes, navexName, navex));
+  } catch (const Fault& fault) {
+    err << "korvale: " << path << ": " << (fault.place() == path ? "" : fault.place() + ": ") << reason(fault)
+        << "\n";
+    return false;
+  }
+  float currentRow = 0;
+  writeInterpolationPrintout(lines, list, settings, currentRow);
+  return true;
+}
+
+// The page settings of the answer sheets: those of the working directory,
+// else the defaults (pages of 72 lines ended by a form feed).
+Settings batchSettings(const HostOptions& options) {
+  try {
+    HostFiles files(options.workDir.empty() ? currentDirectory() : options.workDir, {});
+    return readSettings(files);
+  } catch (const Fault&) {
+    return Settings{};
+  }
+}
+
 }  // namespace
 
 int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
@@ -129,6 +183,8 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
                         : options.pdfOut    ? Output::Pdf
                                             : Output::Text;
   const bool form = options.command == Command::Form;
+  const bool ipex = options.command == Command::Ipex;
+  const Settings settings = ipex ? batchSettings(options) : Settings{};
 
   std::unique_ptr<Printer> printer;
   if (output == Output::Printer) {
@@ -146,21 +202,28 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
   bool allPrinted = true;
   std::vector<std::string> pdfJobs;
   for (const std::string& path : options.arguments) {
-    std::optional<Exercise> ex = loadExercise(path, err);
-    if (!ex) {
-      allPrinted = false;
-      continue;
-    }
-    if (output == Output::Csv) {
-      writeCsvRows(out, path, *ex);
-      continue;
-    }
     JobBuffer job;
     LinePrinter lines(job);
-    if (form) {
-      writeBlankFormPrintout(lines, *ex);
+    if (ipex) {
+      if (!writeIpexAnswerSheet(lines, path, settings, err)) {
+        allPrinted = false;
+        continue;
+      }
     } else {
-      writeFlightPlanPrintout(lines, *ex);
+      std::optional<Exercise> ex = loadExercise(path, err);
+      if (!ex) {
+        allPrinted = false;
+        continue;
+      }
+      if (output == Output::Csv) {
+        writeCsvRows(out, path, *ex);
+        continue;
+      }
+      if (form) {
+        writeBlankFormPrintout(lines, *ex);
+      } else {
+        writeFlightPlanPrintout(lines, *ex);
+      }
     }
     switch (output) {
       case Output::Text: out << printerBytesToText(job.bytes()); break;

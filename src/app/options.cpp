@@ -28,6 +28,9 @@ std::string usageText() {
          "  korvale mark [--csv] FILE --answers CSV\n"
          "        Marks the students' flight plans in CSV (student,leg,th,minutes,seconds)\n"
          "        against the NAVEX file, as FP.PEN does: each student's penalty report (or CSV).\n"
+         "  korvale ipex [--cp437|--print|--pdf OUT] FILE...\n"
+         "        Computes each IPEX file (with the NAVEX file of its number beside it)\n"
+         "        and writes its interpolation answer sheet.\n"
          "  korvale --help | --version\n"
          "\n"
          "Options:\n"
@@ -38,7 +41,8 @@ std::string usageText() {
          "  --printer SPEC   where printouts go (also KORVALE_PRINTER):\n"
          "                   file:PATH, dir:DIR, lp[:QUEUE], pdf:DIR or none\n"
          "                   (default: pdf:WORKDIR/PRINTOUT, one PDF file per printout)\n"
-         "  --editor CMD     text editor for the IPEX fix lists (also KORVALE_EDITOR, EDITOR)\n";
+         "  --editor CMD     text editor for the IPEX fix lists (also KORVALE_EDITOR, then VISUAL,\n"
+         "                   EDITOR, else nano, vim, vi, ... found on PATH); CMD is split at blanks\n";
 }
 
 HostOptions parseOptions(const std::vector<std::string>& args,
@@ -86,9 +90,14 @@ HostOptions parseOptions(const std::vector<std::string>& args,
       o.answers = value(a);
     } else if (!a.empty() && a[0] == '-') {
       throw OptionsError{"unknown option " + a + " (korvale --help lists the options)"};
-    } else if (!commandSeen && o.arguments.empty() && (a == "init" || a == "plan" || a == "form" || a == "mark")) {
+    } else if (!commandSeen && o.arguments.empty() &&
+               (a == "init" || a == "plan" || a == "form" || a == "mark" || a == "ipex")) {
       commandSeen = true;
-      o.command = a == "init" ? Command::Init : a == "plan" ? Command::Plan : a == "form" ? Command::Form : Command::Mark;
+      o.command = a == "init"   ? Command::Init
+                  : a == "plan" ? Command::Plan
+                  : a == "form" ? Command::Form
+                  : a == "mark" ? Command::Mark
+                                : Command::Ipex;
     } else {
       o.arguments.push_back(a);
     }
@@ -97,6 +106,7 @@ HostOptions parseOptions(const std::vector<std::string>& args,
   if (o.command == Command::Init && o.arguments.size() != 1) throw OptionsError{"korvale init needs one DIR"};
   if ((o.command == Command::Plan || o.command == Command::Form) && o.arguments.empty())
     throw OptionsError{"korvale plan/form needs at least one FILE"};
+  if (o.command == Command::Ipex && o.arguments.empty()) throw OptionsError{"korvale ipex needs at least one FILE"};
   if (o.command == Command::Run && !o.arguments.empty())
     throw OptionsError{"unexpected argument " + o.arguments.front() + " (korvale --help lists the commands)"};
   if (o.command == Command::Mark && (o.arguments.size() != 1 || !o.answers))

@@ -7,7 +7,7 @@
 
 namespace korvale {
 
-enum class Command { Run, Init, Plan, Form, Mark, Help, Version };
+enum class Command { Run, Init, Plan, Form, Mark, Ipex, Help, Version };
 
 struct HostOptions {
   Command command = Command::Run;
@@ -15,9 +15,9 @@ struct HostOptions {
   std::map<char, std::string> drives;   // --drive L=DIR and KORVALE_DRIVE_L, letters upper case
   std::optional<std::string> printer;   // --printer SPEC or KORVALE_PRINTER
   std::optional<std::string> editor;    // --editor CMD or KORVALE_EDITOR
-  std::vector<std::string> arguments;   // init DIR; plan/form FILE...; mark FILE
+  std::vector<std::string> arguments;   // init DIR; plan/form/ipex FILE...; mark FILE
   std::optional<std::string> answers;   // mark: --answers CSV
-  // Batch output of plan/form/mark.
+  // Batch output of plan/form/ipex/mark.
   bool csv = false;
   bool cp437 = false;
   bool toPrinter = false;

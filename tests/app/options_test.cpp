@@ -32,6 +32,10 @@ TEST(Options, CommandsAndTheirArguments) {
   EXPECT_EQ(m.arguments, std::vector<std::string>{"NAVEX07.DTA"});
   EXPECT_EQ(m.answers, "class.csv");
   EXPECT_TRUE(m.csv);
+  HostOptions i = parseOptions({"ipex", "--cp437", "A/IPEX07.DTA"}, {});
+  EXPECT_EQ(i.command, Command::Ipex);
+  EXPECT_TRUE(i.cp437);
+  EXPECT_EQ(i.arguments, std::vector<std::string>{"A/IPEX07.DTA"});
 }
 
 TEST(Options, MistakesAreExplained) {
@@ -40,7 +44,7 @@ TEST(Options, MistakesAreExplained) {
       {"init"},            {"plan"},             {"stray"},        {"form", "--csv", "x"},
       {"mark", "x"},       {"mark", "--answers", "a.csv"},   {"mark", "x", "y", "--answers", "a.csv"},
       {"plan", "x", "--answers", "a.csv"},   {"mark", "x", "--answers", "a.csv", "--pdf", "o.pdf"},
-      {"mark", "x", "--answers"}};
+      {"mark", "x", "--answers"},            {"ipex"},            {"ipex", "--csv", "x"}};
   for (const auto& args : bad) {
     EXPECT_THROW(parseOptions(args, {}), OptionsError) << args.front();
   }

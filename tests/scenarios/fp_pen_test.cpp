@@ -15,7 +15,7 @@
 #include "navcalc/flight_plan.h"
 #include "platform/fault.h"
 #include "grading/plan_table.h"
-#include "storage/exercise_file.h"
+#include "formats/exercise_file.h"
 #include "support/test_support.h"
 
 namespace korvale {

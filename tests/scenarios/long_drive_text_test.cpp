@@ -8,7 +8,7 @@
 
 #include "app/menus.h"
 #include "storage/storage.h"
-#include "storage/exercise_file.h"
+#include "formats/exercise_file.h"
 #include "support/test_support.h"
 
 namespace korvale {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "storage/exercise_file.h"
+#include "formats/exercise_file.h"
 #include "support/test_support.h"
 
 namespace korvale {

@@ -404,6 +404,8 @@ void CursesTerminal::suspend() {
   gSuspended = 1;
   ::def_prog_mode();
   ::endwin();
+  // The other program gets the terminal as it was before we took it.
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
 }
 
 void CursesTerminal::resume() {
