@@ -1,5 +1,6 @@
-// The time of one flight-plan computation (without the "CALCULATING" window):
-// an 8-leg exercise, every leg in the general wind case.
+// The time of one flight-plan computation as computeFlightPlan makes it
+// (the check and the plan, without the "CALCULATING" window): an 8-leg
+// exercise, every leg in the general wind case.
 #include <benchmark/benchmark.h>
 
 #include "navcalc/flight_plan.h"
@@ -31,13 +32,23 @@ korvale::Exercise eightLegs() {
 void BM_ComputePlan8Legs(benchmark::State& state) {
   korvale::Exercise ex = eightLegs();
   for (auto _ : state) {
-    benchmark::DoNotOptimize(korvale::planProblem(ex));
-    korvale::computePlan(ex);
+    benchmark::DoNotOptimize(korvale::checkAndComputePlan(ex));
     benchmark::DoNotOptimize(ex.landingTime.data());
     benchmark::ClobberMemory();
   }
 }
 BENCHMARK(BM_ComputePlan8Legs);
+
+// The plan alone, as the batch commands make it after their own check.
+void BM_ComputePlanOnly8Legs(benchmark::State& state) {
+  korvale::Exercise ex = eightLegs();
+  for (auto _ : state) {
+    korvale::computePlan(ex);
+    benchmark::DoNotOptimize(ex.landingTime.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_ComputePlanOnly8Legs);
 
 void BM_PlanProblem8Legs(benchmark::State& state) {
   const korvale::Exercise ex = eightLegs();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/fault.h"
-#include "storage/exercise_file.h"
+#include "formats/exercise_file.h"
 
 namespace {
 

@@ -11,6 +11,11 @@
 #include <vector>
 
 #include "app/app.h"
+#include "formats/exercise_file.h"
+#include "grading/answers_csv.h"
+#include "grading/plan_table.h"
+#include "ipex/answer_sheet.h"
+#include "ipex/interpolation.h"
 #include "navcalc/flight_plan.h"
 #include "output/printouts.h"
 #include "platform/fault.h"
@@ -18,8 +23,8 @@
 #include "platform/host/host_env.h"
 #include "platform/host/printer_sinks.h"
 #include "platform/line_printer.h"
+#include "shell/settings.h"
 #include "shell/system.h"
-#include "storage/exercise_file.h"
 
 namespace korvale {
 namespace {
@@ -105,17 +110,99 @@ std::optional<Exercise> loadExercise(const std::string& path, std::ostream& err)
     err << "korvale: " << path << ": " << reason(fault) << "\n";
     return std::nullopt;
   }
-  if (auto problem = planProblem(ex)) {
+  if (auto problem = checkAndComputePlan(ex)) {
     err << "korvale: " << path << ": the exercise cannot be computed: " << problem->reason << "\n";
     return std::nullopt;
   }
-  computePlan(ex);
   return ex;
+}
+
+// korvale mark: every student's answers are read and checked before anything
+// is written, so bad rows leave the output empty.
+int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
+  std::optional<Exercise> ex = loadExercise(options.arguments.front(), err);
+  if (!ex) return 1;
+  const std::string& answersPath = *options.answers;
+  std::string answers;
+  try {
+    answers = readHostFile(answersPath);
+  } catch (const Fault& fault) {
+    err << "korvale: " << answersPath << ": " << reason(fault) << "\n";
+    return 1;
+  }
+  const int legs = planTableLegs(*ex);
+  const AnswersParse parsed = parseAnswersCsv(answers, legs);
+  for (const AnswersError& e : parsed.errors)
+    err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
+  if (!parsed.errors.empty()) return 1;
+  const std::vector<MarkedStudent> marked = markStudents(ex->plan(), legs, parsed.students);
+  out << (options.csv ? marksCsv(ex->plan(), legs, marked) : marksText(ex->plan(), legs, marked));
+  out.flush();
+  if (!out) {
+    err << "korvale: cannot write the output\n";
+    return 1;
+  }
+  return 0;
+}
+
+// Reads an IPEX exercise file and the NAVEX exercise file of its number
+// beside it (the name found as the program finds it, either case), computes
+// the passing times as PRINT does and writes the answer sheet. Reports and
+// returns false on failure; `ident` is the exercise's.
+bool writeIpexAnswerSheet(LinePrinter& lines, const std::string& path, const Settings& settings,
+                          std::string& ident, std::ostream& err) {
+  std::string fixList, navexName, navexBytes;
+  try {
+    fixList = readHostFile(path);
+    const std::size_t slash = path.rfind('/');
+    HostFiles beside(slash == std::string::npos ? "." : path.substr(0, slash + 1), {});
+    ident = readExerciseIdent(fixList, path);
+    navexName = exerciseFileName("NAVEX", ident);
+    navexBytes = beside.read(navexName);
+  } catch (const Fault& fault) {
+    std::string why = reason(fault);
+    if (navexName.empty() && fault.code() == errc::kInputPastEnd && fault.hint().empty())
+      why = "the file ends before its ident (not an IPEX exercise file?)";
+    if (!navexName.empty() && fault.code() == errc::kFileNotFound) why = "no " + navexName + " beside it";
+    err << "korvale: " << path << ": " << why << "\n";
+    return false;
+  }
+  Exercise navex;
+  InterpolationList list;
+  try {
+    readNavexFile(navexBytes, navexName, navex);
+    if (auto problem = checkAndComputePlan(navex)) {
+      err << "korvale: " << path << ": " << navexName << " cannot be computed: " << problem->reason << "\n";
+      return false;
+    }
+    list = throughListFile(interpolateStoredExercise(fixList, path, navexBytes, navexName, navex));
+  } catch (const Fault& fault) {
+    err << "korvale: " << path << ": " << (fault.place() == path ? "" : fault.place() + ": ") << reason(fault)
+        << "\n";
+    return false;
+  }
+  float currentRow = 0;
+  writeInterpolationPrintout(lines, list, settings, currentRow);
+  return true;
+}
+
+// The page settings of the answer sheets: those of the working directory,
+// else the defaults (pages of 72 lines ended by a form feed).
+Settings batchSettings(const HostOptions& options) {
+  try {
+    HostFiles files(options.workDir.empty() ? chooseWorkDir(environmentMap()).path : options.workDir, {});
+    return readSettings(files);
+  } catch (const Fault&) {
+    return Settings{};
+  } catch (const OptionsError&) {
+    return Settings{};
+  }
 }
 
 }  // namespace
 
 int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.command == Command::Mark) return runMark(options, out, err);
   int chosen = (options.csv ? 1 : 0) + (options.cp437 ? 1 : 0) + (options.toPrinter ? 1 : 0) +
                (options.pdfOut ? 1 : 0);
   if (chosen > 1) {
@@ -128,6 +215,8 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
                         : options.pdfOut    ? Output::Pdf
                                             : Output::Text;
   const bool form = options.command == Command::Form;
+  const bool ipex = options.command == Command::Ipex;
+  const Settings settings = ipex ? batchSettings(options) : Settings{};
 
   std::unique_ptr<Printer> printer;
   if (output == Output::Printer) {
@@ -145,26 +234,36 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
     }
   }
 
-  if (output == Output::Csv)
-    out << kCsvHeader;
+  if (output == Output::Csv) out << kCsvHeader;
   bool allPrinted = true;
   std::vector<std::string> pdfJobs;
   for (const std::string& path : options.arguments) {
-    std::optional<Exercise> ex = loadExercise(path, err);
-    if (!ex) {
-      allPrinted = false;
-      continue;
-    }
-    if (output == Output::Csv) {
-      writeCsvRows(out, path, *ex);
-      continue;
-    }
     JobBuffer job;
     LinePrinter lines(job);
-    if (form) {
-      writeBlankFormPrintout(lines, *ex);
+    std::string title;
+    if (ipex) {
+      std::string ident;
+      if (!writeIpexAnswerSheet(lines, path, settings, ident, err)) {
+        allPrinted = false;
+        continue;
+      }
+      title = printoutTitle(ExerciseKind::Ipex, ident, "ipex");
     } else {
-      writeFlightPlanPrintout(lines, *ex);
+      std::optional<Exercise> ex = loadExercise(path, err);
+      if (!ex) {
+        allPrinted = false;
+        continue;
+      }
+      if (output == Output::Csv) {
+        writeCsvRows(out, path, *ex);
+        continue;
+      }
+      if (form) {
+        writeBlankFormPrintout(lines, *ex);
+      } else {
+        writeFlightPlanPrintout(lines, *ex);
+      }
+      title = printoutTitle(ExerciseKind::Navex, ex->navexIdent, form ? "form" : "plan");
     }
     switch (output) {
       case Output::Text: out << printerBytesToText(job.bytes()); break;
@@ -172,7 +271,7 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
       case Output::Pdf: pdfJobs.push_back(job.bytes()); break;
       case Output::Printer:
         try {
-          printer->setJobTitle(printoutTitle(ExerciseKind::Navex, ex->navexIdent, form ? "form" : "plan"));
+          printer->setJobTitle(title);
           printer->send(job.bytes());
           printer->finishJob();
         } catch (const Fault& fault) {

@@ -9,6 +9,7 @@
 #include "platform/fault.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_env.h"
+#include "platform/presenting_devices.h"
 #include "platform/terminal/terminal.h"
 #include "app/menus.h"
 #include "shell/system.h"
@@ -37,13 +38,15 @@ int runInteractive(const HostOptions& options) {
   if (environmentMap()["KORVALE_EXIT_AFTER_FIRST_DRAW"] == "1")  // the start-up benchmark: leave at the first menu
     terminal->setFrameObserver([&] { if (screen.softKeysShown()) { terminal->restore(); std::exit(0); } });
   Keyboard keyboard(terminal->keys());
-  std::string editor = options.editor.value_or("");
-  if (editor.empty()) {
-    auto env = environmentMap();
-    if (auto it = env.find("EDITOR"); it != env.end()) editor = it->second;
-  }
-  HostShell shell(editor, [&] { terminal->suspend(); }, [&] { terminal->resume(); });
-  System sys(Platform{screen, keyboard, terminal->clock(), terminal->speaker(), *printer, files, shell});
+  const auto environment = environmentMap();
+  const auto path = environment.find("PATH");
+  HostShell shell(chooseEditor(options.editor, environment), path == environment.end() ? "" : path->second,
+                  [&] { terminal->suspend(); }, [&] { terminal->resume(); });
+  // Printing and the disk may take a while: the screen drawn for it shows first.
+  auto present = [&terminal] { terminal->present(); };
+  PresentingPrinter shownPrinter(*printer, present);
+  PresentingFiles shownFiles(files, present);
+  System sys(Platform{screen, keyboard, terminal->clock(), terminal->speaker(), shownPrinter, shownFiles, shell});
   try {
     startUp(sys);
     runMenus(sys);
@@ -71,7 +74,9 @@ int main(int argc, char** argv) {
       case Command::Version: std::cout << "korvale " << KORVALE_VERSION << "\n"; return kExitOk;
       case Command::Init: return initWorkingDirectory(options.arguments.front(), std::cout, std::cerr);
       case Command::Plan:
-      case Command::Form: return runBatch(options, std::cout, std::cerr);
+      case Command::Form:
+      case Command::Mark:
+      case Command::Ipex: return runBatch(options, std::cout, std::cerr);
       case Command::Run: return runInteractive(options);
     }
   } catch (const OptionsError& e) {

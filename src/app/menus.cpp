@@ -108,6 +108,12 @@ void runFpPen(System& sys) {
   showPlanTable(sys);
 }
 
+// The IPEX-mode menu takes over with its own labels.
+[[noreturn]] void enterIpexMode(System& sys) {
+  defineSoftKeys(sys, ipexMenu());
+  throw GoToMenu{Menu::Ipex};
+}
+
 void runIpex(System& sys) {
   startFunction(sys, MenuFunction::Ipex);
   sys.run.exerciseKind = ExerciseKind::Ipex;
@@ -123,11 +129,23 @@ void runDos(System& sys) {
 
 // ---- The IPEX-mode menu's functions ----
 
-// NEW (fix entry), CHANGE (the fix list in the editor) and PRINT (the
-// interpolation list and printout) are not built yet: back to the head.
-void runIpexNotBuilt(System& sys) {
+void runIpexNew(System& sys) {
   showFunctionBar(sys);
+  enterFixes(sys);
+  askSaveExercise(sys);
   drawBackground(sys);
+}
+
+void runIpexChange(System& sys) {
+  showFunctionBar(sys);
+  if (!sys.ex.inMemory()) msg::noExerciseInMemory(sys);
+  editIpexList(sys);
+}
+
+void runIpexPrint(System& sys) {
+  showFunctionBar(sys);
+  computeInterpolationList(sys);
+  printInterpolationList(sys);
 }
 
 void runIpexSelect(System& sys) {
@@ -161,10 +179,10 @@ constexpr std::array<MenuCommand, 10> kMainCommands{{
 
 // F2, F6 and F7 have no command here: they type six blanks.
 constexpr std::array<MenuCommand, 7> kIpexCommands{{
-    {1, "NEW   ", '1', runIpexNotBuilt, Head},
+    {1, "NEW   ", '1', runIpexNew, Head},
     {3, "SELECT", '3', runIpexSelect, Head},
-    {4, "CHANGE", '4', runIpexNotBuilt, Head},
-    {5, "PRINT ", '5', runIpexNotBuilt, Head},
+    {4, "CHANGE", '4', runIpexChange, Head},
+    {5, "PRINT ", '5', runIpexPrint, Head},
     {8, "NAVEX ", '8', runNavex, Head},
     {9, "CLEAR ", '9', runClear, NextTest},
     {10, "DOS   ", '0', runDos, Head},

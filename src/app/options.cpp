@@ -33,29 +33,41 @@ const std::vector<OptionInfo>& optionTable() {
        "file:PATH or none. Default: pdf:WORKDIR/PRINTOUT, one PDF\n"
        "file per printout"},
       {OptionId::Editor, "editor", 0, "CMD", "KORVALE_EDITOR", false, false,
-       "the text editor for the IPEX fix lists (then EDITOR)"},
-      {OptionId::Csv, "csv", 0, "", "", false, true, "the computed plans as CSV, one row a leg"},
+       "the text editor for the IPEX fix lists, split at blanks.\n"
+       "Default: VISUAL, EDITOR, else nano, vim, vi, ... on PATH"},
+      {OptionId::Csv, "csv", 0, "", "", false, true,
+       "CSV instead of text: plan, one row a leg; mark, one row\n"
+       "per student and leg"},
       {OptionId::Cp437, "cp437", 0, "", "", false, true, "the raw printer bytes (CP437, CR LF, form feeds)"},
       {OptionId::Print, "print", 0, "", "", false, true, "send each printout to the printer (--printer)"},
       {OptionId::Pdf, "pdf", 0, "OUT", "", false, true, "write every printout into the one PDF file OUT"},
+      {OptionId::Answers, "answers", 0, "CSV", "", false, false,
+       "the students' flight plans: student,leg,th,minutes,seconds"},
   };
   return options;
 }
 
 const std::vector<CommandInfo>& commandTable() {
   static const std::vector<CommandInfo> commands = {
-      {Command::Run, "", "", 0, 0, {OptionId::Dir, OptionId::Drive, OptionId::Printer, OptionId::Editor},
+      {Command::Run, "", "", 0, 0, {OptionId::Dir, OptionId::Drive, OptionId::Printer, OptionId::Editor}, {},
        "Runs korvale in the terminal (at least 80x25)."},
-      {Command::Init, "init", "DIR", 1, 1, {},
+      {Command::Init, "init", "DIR", 1, 1, {}, {},
        "Makes DIR a working directory: the default settings, screen images and\n"
        "the drive folder A (files already there are kept)."},
       {Command::Plan, "plan", "FILE...", 1, -1,
-       {OptionId::Csv, OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir},
+       {OptionId::Csv, OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir}, {},
        "Computes each exercise file (NAVEX07.DTA ...) and writes its flight-plan\n"
        "printout to standard output as UTF-8 text."},
       {Command::Form, "form", "FILE...", 1, -1,
-       {OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir},
+       {OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir}, {},
        "Writes the blank flight-plan form of each exercise file."},
+      {Command::Mark, "mark", "FILE", 1, 1, {OptionId::Csv, OptionId::Answers}, {OptionId::Answers},
+       "Marks the students' flight plans of the CSV file against the exercise\n"
+       "file, as FP.PEN does: each student's penalty report (or CSV)."},
+      {Command::Ipex, "ipex", "FILE...", 1, -1,
+       {OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir}, {},
+       "Computes each IPEX file (IPEX07.DTA ..., with the NAVEX file of its\n"
+       "number beside it) and writes its interpolation answer sheet."},
   };
   return commands;
 }
@@ -117,6 +129,10 @@ void apply(HostOptions& o, OptionId id, const std::string& value) {
       if (value.empty()) throw OptionsError{"--pdf needs a file name"};
       o.pdfOut = value;
       break;
+    case OptionId::Answers:
+      if (value.empty()) throw OptionsError{"--answers needs a file name"};
+      o.answers = value;
+      break;
   }
 }
 
@@ -143,6 +159,35 @@ void checkPrinterSpec(const std::string& spec, const std::string& where) {
   } catch (const std::invalid_argument& e) {
     throw OptionsError{where + ": " + e.what()};
   }
+}
+
+// Whether `word` ("--pdf", "--pd") names an option that takes its value from
+// the next word.
+bool takesNextWord(const std::string& word) {
+  if (word.size() < 3 || word.rfind("--", 0) != 0 || word.find('=') != std::string::npos) return false;
+  const std::string name = word.substr(2);
+  for (const OptionInfo& option : optionTable()) {
+    if (option.longName.substr(0, name.size()) == name && !option.valueName.empty()) return true;
+  }
+  return false;
+}
+
+// Where the command word stands: the first word that is neither an option
+// nor an option's value, when it names a command (options may come first:
+// korvale --dir DIR plan FILE).
+std::optional<std::size_t> commandWordAt(const std::vector<std::string>& args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& word = args[i];
+    if (word == "--") return std::nullopt;
+    if (word.size() > 1 && word[0] == '-') {
+      if (takesNextWord(word)) ++i;
+      continue;
+    }
+    for (const CommandInfo& info : commandTable())
+      if (!info.name.empty() && info.name == word) return i;
+    return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 std::string indented(std::string_view text, std::size_t width) {
@@ -173,6 +218,8 @@ std::string synopsis(const CommandInfo& command, std::size_t indent) {
     const OptionInfo& option = optionInfo(id);
     if (option.output) {
       outputs += (outputs.empty() ? "" : " | ") + optionUsage(option);
+    } else if (std::find(command.required.begin(), command.required.end(), id) != command.required.end()) {
+      pieces.push_back(optionUsage(option));
     } else {
       pieces.push_back("[" + optionUsage(option) + "]" + (option.repeatable ? "..." : ""));
     }
@@ -225,7 +272,7 @@ constexpr std::string_view kEnvironment =
     "Environment:\n"
     "  KORVALE_DRIVE_L=DIR   the directory behind drive L, as --drive L=DIR\n"
     "  KORVALE_PRINTER       where printouts go, as --printer\n"
-    "  KORVALE_EDITOR        the text editor, as --editor; then EDITOR\n"
+    "  KORVALE_EDITOR        the text editor, as --editor; then VISUAL, EDITOR\n"
     "  XDG_DATA_HOME, HOME   the default working directory: $XDG_DATA_HOME/korvale,\n"
     "                        or $HOME/.local/share/korvale\n"
     "  TERM                  the terminal type\n"
@@ -273,11 +320,11 @@ HostOptions parseOptions(const std::vector<std::string>& args,
   HostOptions o;
   const CommandInfo* command = &commandInfo(Command::Run);
   std::vector<std::string> rest = args;
-  if (!args.empty()) {
+  if (std::optional<std::size_t> at = commandWordAt(args)) {
     for (const CommandInfo& info : commandTable()) {
-      if (info.name.empty() || info.name != args.front()) continue;
+      if (info.name.empty() || info.name != args[*at]) continue;
       command = &info;
-      rest.erase(rest.begin());
+      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(*at));
     }
   }
   o.command = command->command;
@@ -343,14 +390,14 @@ HostOptions parseOptions(const std::vector<std::string>& args,
                                      ? "--printer"
                                      : "KORVALE_PRINTER");
 
+  for (OptionId id : command->required)
+    if (std::find(given.begin(), given.end(), id) == given.end())
+      throw OptionsError{std::string(command->name) + " needs " + optionUsage(optionInfo(id))};
+
   o.arguments = parsed.operands;
   const auto count = static_cast<int>(o.arguments.size());
   if (count > command->maxOperands && command->maxOperands >= 0) {
     const std::string& extra = o.arguments[static_cast<std::size_t>(command->maxOperands)];
-    for (const CommandInfo& info : commandTable())
-      if (!info.name.empty() && info.name == extra)
-        throw OptionsError{"the command comes first: korvale " + extra + " [OPTIONS]" +
-                           (info.operands.empty() ? "" : " " + std::string(info.operands))};
     throw OptionsError{"unexpected argument " + extra + " (" + commandLine(*command) + " --help lists the usage)"};
   }
   if (count < command->minOperands)

@@ -16,7 +16,7 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailure = 1;  // something could not be read, computed, printed or written
 inline constexpr int kExitUsage = 2;    // a wrong command, option, option value or environment variable
 
-enum class Command { Run, Init, Plan, Form, Help, Version };
+enum class Command { Run, Init, Plan, Form, Mark, Ipex, Help, Version };
 
 struct HostOptions {
   Command command = Command::Run;
@@ -25,8 +25,9 @@ struct HostOptions {
   std::map<char, std::string> drives;   // --drive L=DIR and KORVALE_DRIVE_L, letters upper case
   std::optional<std::string> printer;   // --printer SPEC or KORVALE_PRINTER
   std::optional<std::string> editor;    // --editor CMD or KORVALE_EDITOR
-  std::vector<std::string> arguments;   // init DIR; plan/form FILE...
-  // Batch output of plan/form.
+  std::vector<std::string> arguments;   // init DIR; plan/form/ipex FILE...; mark FILE
+  std::optional<std::string> answers;   // mark: --answers CSV
+  // Batch output of plan/form/ipex/mark.
   bool csv = false;
   bool cp437 = false;
   bool toPrinter = false;
@@ -37,7 +38,7 @@ struct OptionsError {
   std::string message;
 };
 
-enum class OptionId { Help, Version, Dir, Drive, Printer, Editor, Csv, Cp437, Print, Pdf };
+enum class OptionId { Help, Version, Dir, Drive, Printer, Editor, Csv, Cp437, Print, Pdf, Answers };
 
 struct OptionInfo {
   OptionId id;
@@ -57,6 +58,7 @@ struct CommandInfo {
   int minOperands;
   int maxOperands;                // -1: no limit
   std::vector<OptionId> options;  // besides --help and --version
+  std::vector<OptionId> required; // of those, the ones that must be given
   std::string_view summary;       // lines joined by '\n'
 };
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "navcalc/flight_plan.h"
 #include "shell/numbers.h"
 #include "shell/plan_layout.h"
 #include "shell/recovery.h"
 #include "shell/screen_kit.h"
 
 namespace korvale {
+
+int planTableLegs(const Exercise& ex) { return std::min(ex.legs(), kPlanTableLegs); }
 
 void drawPlanTable(System& sys) {
   using namespace ruledTable;
@@ -27,7 +30,7 @@ void drawPlanTable(System& sys) {
   s.locate(7, 1);
   printFramedHalfBlockRule(sys);
 
-  const int legs = std::min(ex.legs(), kPlanTableLegs);
+  const int legs = planTableLegs(ex);
   for (int i = 1; i <= legs; ++i) {
     const int row = planTableLegRow(i);
     s.locate(row, 1);
@@ -44,15 +47,10 @@ void drawPlanTable(System& sys) {
 void showPlanTable(System& sys) {
   withSharedRecovery(sys, [&] {
     if (!sys.ex.inMemory() || sys.ex.legs() == 0) msg::noExerciseInMemory(sys);
+    requireComputedPlan(sys);
     drawPlanTable(sys);
     if (sys.run.currentFunction == MenuFunction::FpPen) editStudentPlan(sys);
   });
-}
-
-// Marking mode is not built yet: back to the main menu.
-void editStudentPlan(System& sys) {
-  drawBackground(sys);
-  throw GoToMenu{Menu::Main};
 }
 
 }  // namespace korvale

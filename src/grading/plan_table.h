@@ -8,6 +8,9 @@ namespace korvale {
 // The most legs the table has room for (rows 8 to 22, bottom rule on 23).
 inline constexpr int kPlanTableLegs = 8;
 
+// The legs the table shows, and so the legs typed and marked.
+int planTableLegs(const Exercise& ex);
+
 // The screen row of a leg (8, 10, ...); the rule below it stands on the next row.
 constexpr int planTableLegRow(int leg) { return 6 + 2 * leg; }
 

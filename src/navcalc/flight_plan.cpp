@@ -1,5 +1,6 @@
 #include "navcalc/flight_plan.h"
 
+#include <array>
 #include <cmath>
 
 #include "navcalc/navcalc_messages.h"
@@ -20,9 +21,20 @@ bool usableMinutes(float v) { return finite(v) && std::fabs(v) < 1e6f; }
 // number counts as 0 (such an exercise is refused before it is computed).
 long wholeMinutes(float v) { return usableMinutes(v) ? roundHalfEven(v) : 0; }
 
-}  // namespace
+// What the plan takes from each leg's arithmetic, solved once per leg.
+struct SolvedLeg {
+  float distance = 0;
+  WindSolution wind;
+};
+using SolvedLegs = std::array<SolvedLeg, kLegTableSize>;
 
-std::optional<PlanProblem> planProblem(const Exercise& ex) {
+SolvedLeg solveLeg(const Exercise& ex, std::size_t k, float degToRad) {
+  return SolvedLeg{legDistanceNm(ex.legMapDistance[k], ex.nmPerMapUnit),
+                   solveWindTriangle(ex.legTrack[k], ex.tas, ex.windDirection, ex.windSpeed, degToRad)};
+}
+
+// The checks of planProblem; the legs solved on the way are left in `legs`.
+std::optional<PlanProblem> solveChecked(const Exercise& ex, SolvedLegs& legs) {
   if (!finite(ex.legCount)) return PlanProblem{"NUMBER OF LEGS NOT VALID"};
   if (ex.legCount > static_cast<float>(kLegTableSize - 1)) return PlanProblem{"NOT MORE THAN 11 LEGS ALLOWED"};
   if (!finite(ex.tas)) return PlanProblem{"TAS NOT VALID"};
@@ -38,16 +50,19 @@ std::optional<PlanProblem> planProblem(const Exercise& ex) {
     auto k = static_cast<std::size_t>(i);
     auto legNotValid = [i] { return PlanProblem{"LEG" + plainNumber(static_cast<double>(i)) + " NOT VALID"}; };
     if (!finite(ex.legTrack[k]) || !finite(ex.legMapDistance[k])) return legNotValid();
-    if (!finite(legDistanceNm(ex.legMapDistance[k], ex.nmPerMapUnit))) return legNotValid();
-    WindSolution w = solveWindTriangle(ex.legTrack[k], ex.tas, ex.windDirection, ex.windSpeed, degToRad);
-    if (!finite(w.heading) || !finite(w.groundSpeed)) return legNotValid();
-    if (w.groundSpeed <= 0) return PlanProblem{"NO GROUND SPEED ON LEG" + plainNumber(static_cast<double>(i))};
+    const SolvedLeg& leg = legs[k] = solveLeg(ex, k, degToRad);
+    if (!finite(leg.distance)) return legNotValid();
+    if (!finite(leg.wind.heading) || !finite(leg.wind.groundSpeed)) return legNotValid();
+    if (leg.wind.groundSpeed <= 0) return PlanProblem{"NO GROUND SPEED ON LEG" + plainNumber(static_cast<double>(i))};
   }
   return std::nullopt;
 }
 
-void computePlan(Exercise& ex) {
-  ex.passStartTime = addToTime(ex.takeOffTime, wholeMinutes(ex.minutesToStart), 0);
+// The plan from the solved legs 1 to legs().
+void writePlan(Exercise& ex, const SolvedLegs& solved) {
+  // The schedule runs on the clock numbers; each time text is written once.
+  ClockTime clock = addToTime(readTime(ex.takeOffTime), wholeMinutes(ex.minutesToStart), 0);
+  ex.passStartTime = timeText(clock);
   ex.degToRad = degToRadConstant();
   ex.scheduleTime[0] = ex.passStartTime;
   ex.totalDistance = 0;
@@ -56,41 +71,85 @@ void computePlan(Exercise& ex) {
   const int legs = ex.legs();
   for (int i = 1; i <= legs; ++i) {
     auto k = static_cast<std::size_t>(i);
-    ex.legDistance[k] = legDistanceNm(ex.legMapDistance[k], ex.nmPerMapUnit);
+    ex.legDistance[k] = solved[k].distance;
     ex.totalDistance += ex.legDistance[k];
 
-    WindSolution w = solveWindTriangle(ex.legTrack[k], ex.tas, ex.windDirection, ex.windSpeed, ex.degToRad);
+    const WindSolution& w = solved[k].wind;
     if (!w.straightWind) ex.windCorrection = w.windCorrection;
     ex.legHeading[k] = w.heading;
     ex.legGroundSpeed[k] = w.groundSpeed;
-    ex.legHeadingText[k] = toThreeDigits(plainNumber(ex.legHeading[k]));
+    ex.legHeadingText[k] = threeDigitText(ex.legHeading[k]);
 
     LegTime t;
     if (ex.legGroundSpeed[k] > 0) t = legTime(ex.legDistance[k], ex.legGroundSpeed[k]);
-    ex.legTimeText[k] = legTimeText(t);
+    ex.legTimeText[k] = minutesSecondsText(t.minutes, t.seconds);
 
     if (i >= 2) ex.legProcedureTurn[k] = needsProcedureTurn(ex.legTrack[k - 1], ex.legTrack[k]) ? 1.0f : 0.0f;
     // The turn's minute is added on its own so that a leg of 60 minutes
     // (59:59.6 rounded) never asks for more than one carry of the hour.
-    std::string end = addToTime(ex.scheduleTime[k - 1], t.minutes, t.seconds);
-    if (ex.legProcedureTurn[k] == 1) end = addToTime(end, 1, 0);
-    ex.scheduleTime[k] = end;
+    clock = addToTime(clock, t.minutes, t.seconds);
+    if (ex.legProcedureTurn[k] == 1) clock = addToTime(clock, 1, 0);
+    ex.scheduleTime[k] = timeText(clock);
   }
 
-  std::string landing =
-      addToTime(ex.scheduleTime[static_cast<std::size_t>(legs)], 1 + wholeMinutes(ex.minutesReturn), 0);
-  ex.landingTime = landing.substr(0, 6) + "00";
+  ClockTime landing = addToTime(clock, 1 + wholeMinutes(ex.minutesReturn), 0);
+  landing.seconds = 0;  // moved up to the next whole minute
+  ex.landingTime = timeText(landing);
 }
+
+}  // namespace
+
+std::optional<PlanProblem> planProblem(const Exercise& ex) {
+  SolvedLegs legs;
+  return solveChecked(ex, legs);
+}
+
+void computePlan(Exercise& ex) {
+  SolvedLegs legs;
+  const float degToRad = degToRadConstant();
+  for (int i = 1; i <= ex.legs(); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    legs[k] = solveLeg(ex, k, degToRad);
+  }
+  writePlan(ex, legs);
+}
+
+std::optional<PlanProblem> checkAndComputePlan(Exercise& ex) {
+  SolvedLegs legs;
+  if (auto problem = solveChecked(ex, legs)) return problem;
+  writePlan(ex, legs);
+  return std::nullopt;
+}
+
+namespace {
+
+// The refusal window of an exercise that cannot be computed; the function
+// that met it is abandoned.
+[[noreturn]] void refusePlan(System& sys, const PlanProblem& problem) {
+  msg::planRefused(sys, problem.reason);
+  throw GoToMenu{sys.currentMenu()};
+}
+
+}  // namespace
 
 void computeFlightPlan(System& sys) {
   drawBackground(sys);
-  if (auto problem = planProblem(sys.ex)) {
+  SolvedLegs legs;
+  if (auto problem = solveChecked(sys.ex, legs)) {
     sys.ex.plan() = {};  // a failed exercise leaves no plan of an earlier one behind
-    msg::planRefused(sys, problem->reason);
-    throw GoToMenu{sys.currentMenu()};
+    refusePlan(sys, *problem);
   }
   msg::calculating(sys);
-  computePlan(sys.ex);
+  writePlan(sys.ex, legs);
+}
+
+void requireComputedPlan(System& sys) {
+  if (!sys.ex.inMemory()) msg::noExerciseInMemory(sys);
+  if (sys.ex.computed()) return;
+  // The exercise in memory was refused by the computation: the same window
+  // again, over the screen as it stands. Without a reason it never was whole.
+  if (auto problem = planProblem(sys.ex)) refusePlan(sys, *problem);
+  msg::noExerciseInMemory(sys);
 }
 
 }  // namespace korvale

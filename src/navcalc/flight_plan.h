@@ -24,10 +24,19 @@ std::optional<PlanProblem> planProblem(const Exercise& ex);
 // planProblem found nothing.
 void computePlan(Exercise& ex);
 
+// planProblem and then, when it finds nothing, computePlan, with each leg's
+// wind triangle solved once. The record is left as it was on a problem.
+std::optional<PlanProblem> checkAndComputePlan(Exercise& ex);
+
 // The background, then "CALCULATING" and the plan of the exercise in memory.
 // An exercise that cannot be computed loses its plan and is refused with a
 // window; the function then ends at the head of the current menu.
 void computeFlightPlan(System& sys);
+
+// Refuses an exercise without a computed plan (PRINT, FORM, FP.PEN): the
+// missing-exercise window when there is none, the window of the refused
+// computation when it could not be computed; then back to the menu head.
+void requireComputedPlan(System& sys);
 
 // The refusal's first line.
 inline constexpr const char* kPlanRefusedLine = "EXERCISE CANNOT BE COMPUTED";

@@ -2,6 +2,8 @@
 // leg and per procedure turn, the total distance and the landing time. The
 // lines are printed one after the other, so a plan of more than twelve
 // table lines scrolls the text area up and ends with the total on row 24.
+// Each line is printed with tab positions: blanks stand between its texts,
+// so the background (its rule on row 23) never shows through a line.
 #include "output/flight_plan_screen.h"
 
 #include "shell/numbers.h"
@@ -11,11 +13,8 @@
 namespace korvale {
 namespace {
 
-// Prints at a column of the cursor's row.
-void at(TextScreen& s, int column, const std::string& text) {
-  s.locate(s.row(), column);
-  s.print(text);
-}
+// Prints at a column of the cursor's row, blanks from the cursor up to it.
+void at(TextScreen& s, int column, const std::string& text) { printTabbedLine(s, {{column, text}}); }
 
 }  // namespace
 
@@ -49,7 +48,7 @@ void showFlightPlan(System& sys) {
   at(s, plainPlan::kTimeColumn, ex.passStartTime);
   s.newLine();
   s.newLine();
-  printLine(s, plainPlan::headingLine());
+  printTabbedLine(s, plainPlan::headingLine());
   s.newLine();
   at(s, 2, std::string(77, '-'));
   s.newLine();
@@ -59,15 +58,15 @@ void showFlightPlan(System& sys) {
     auto k = static_cast<std::size_t>(i);
     if (doubleSpaced) s.newLine();
     if (ex.legProcedureTurn[k] == 1) {
-      printLine(s, plainPlan::turnLine());
+      printTabbedLine(s, plainPlan::turnLine());
       s.newLine();
       if (doubleSpaced) s.newLine();
     }
-    printLine(s, plainPlan::legLine(ex, i));
+    printTabbedLine(s, plainPlan::legLine(ex, i));
     s.newLine();
   }
   s.newLine();
-  printLine(s, plainPlan::totalLine(ex));
+  printTabbedLine(s, plainPlan::totalLine(ex));
 }
 
 }  // namespace korvale

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "output/output_messages.h"
-#include "output/printouts.h"
+#include "navcalc/flight_plan.h"
 #include "shell/numbers.h"
 #include "shell/plan_layout.h"
 #include "shell/recovery.h"
@@ -137,7 +137,7 @@ void writeBlankFormPrintout(LinePrinter& p, const Exercise& ex) {
 
 void printFlightPlan(System& sys) {
   withSharedRecovery(sys, [&] {
-    if (!sys.ex.inMemory()) msg::noExerciseInMemory(sys);
+    requireComputedPlan(sys);
     msg::printing(sys, sys.run.exerciseKind, sys.ex.navexIdent);
     sys.printer.setJobTitle(printoutTitle(sys.run.exerciseKind, sys.ex.navexIdent, "plan"));
     printJob(sys.printer, [&] { writeFlightPlanPrintout(sys.printer, sys.ex); });
@@ -146,7 +146,7 @@ void printFlightPlan(System& sys) {
 
 void printBlankForm(System& sys) {
   withSharedRecovery(sys, [&] {
-    if (!sys.ex.inMemory()) msg::noExerciseInMemory(sys);
+    requireComputedPlan(sys);
     msg::printingInProgress(sys);
     sys.printer.setJobTitle(printoutTitle(sys.run.exerciseKind, sys.ex.navexIdent, "form"));
     printJob(sys.printer, [&] { writeBlankFormPrintout(sys.printer, sys.ex); });

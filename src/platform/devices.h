@@ -53,9 +53,9 @@ class CommandShell {
  public:
   virtual ~CommandShell() = default;
   // Runs the text editor on a host file and waits until the user leaves it.
-  // Throws a Fault when the editor cannot be started.
-  virtual void runEditor(const std::string& hostPath) = 0;
-  // Whether an editor is configured and can be started.
+  // False when the editor could not be started (nothing ran).
+  virtual bool runEditor(const std::string& hostPath) = 0;
+  // Whether there is an editor and its program can be found.
   virtual bool editorAvailable() = 0;
 };
 

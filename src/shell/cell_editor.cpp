@@ -90,7 +90,7 @@ void CellEditor::step(const KeyInput& key) {
   }
   if (key.trap) {
     if (*key.trap == Trap::Return) return;  // only the arrows leave a cell
-    onArrow(*key.trap);
+    moveCursor(*key.trap);
   } else if (key.chars.empty()) {
     return;
   } else if (st_.typing == TypingState::Waiting) {
@@ -113,7 +113,7 @@ void CellEditor::runKeyLoop() {
   while (phase_ != Phase::Confirmed) step(sys_.io.keyboard.poll());
 }
 
-void CellEditor::onArrow(Trap arrow) {
+void CellEditor::moveCursor(Trap arrow) {
   if (!leaveCell()) return;
   const CellMove move = navigate(arrow);
   switch (move.kind) {
@@ -131,11 +131,11 @@ bool CellEditor::leaveCell() {
   }
   checkEntry();
   if (st_.inputRejected) return false;
-  store();
+  storeEntry();
   return true;
 }
 
-void CellEditor::store() {
+void CellEditor::storeEntry() {
   const EntryCell& c = current();
   if (c.kind == CellKind::Number) {
     c.storeNumber(st_.entryValue);

@@ -177,10 +177,12 @@ class CellEditor {
   FieldEditState st_;
 
  private:
-  void onArrow(Trap arrow);
+  // One arrow key: leaves the cell (storing its entry), then moves or asks.
+  void moveCursor(Trap arrow);
   void afterTyping();
   bool leaveCell();
-  void store();
+  // Writes the entry into the cell's table and empties it.
+  void storeEntry();
   void moveTo(int index);
   void ask();
   void answer(const KeyInput& key);

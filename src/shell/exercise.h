@@ -53,6 +53,9 @@ struct ComputedPlan {
   std::string landingTime;            // HH:MM:00
   float degToRad = 0;
   float windCorrection = 0;           // [deg] of the last leg computed
+
+  // Whether a computation filled the plan: it always ends with the landing time.
+  bool computed() const { return !landingTime.empty(); }
 };
 
 // The student's flight plan being marked, as typed into the plan table.
@@ -64,8 +67,19 @@ struct StudentTables {
   LegTable<std::string> studentLegSeconds{};
 };
 
-// The marks given to the student's plan.
-struct MarkingResults {};
+// The marks given to the student's plan. Every penalty is a whole number of
+// points; the column totals are not capped, the total is.
+struct MarkingResults {
+  LegTable<float> headingPenalty{};       // 0..350 per leg
+  LegTable<float> timePenalty{};          // 0..350 per leg
+  LegTable<std::string> studentLegTime{}; // "MM:SS" as typed, ":" when nothing was
+  float headingPenaltyTotal = 0;
+  float timePenaltyTotal = 0;
+  float totalPenalty = 0;                 // the two totals, at most 350
+
+  // Above 5 points the result is sounded.
+  bool toneDue() const { return totalPenalty > 5; }
+};
 
 struct Exercise : ExerciseInput, ComputedPlan, StudentTables, MarkingResults {
   ExerciseInput& input() { return *this; }

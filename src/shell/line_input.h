@@ -1,7 +1,8 @@
 #pragma once
 // Keyboard line input at the cursor: typed characters are echoed, Backspace
-// removes the last typed one, Return ends the line. The text shown before
-// the cursor stays; only typed keys form the answer.
+// removes the last typed one, Return ends the line. The text shown at the
+// cursor stays; only typed keys form the answer, and erasing one shows again
+// what it was typed over.
 #include <optional>
 #include <string>
 

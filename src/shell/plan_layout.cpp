@@ -15,6 +15,17 @@ void printLine(TextScreen& screen, const PlanLine& line) {
   }
 }
 
+void printTabbedLine(TextScreen& screen, const PlanLine& line) {
+  for (const ColumnText& t : line) {
+    if (screen.column() < t.column) {
+      screen.print(std::string(static_cast<std::size_t>(t.column - screen.column()), ' '));
+    } else {
+      screen.locate(screen.row(), t.column);  // a text that overflowed its field: the next one overwrites
+    }
+    screen.print(t.text);
+  }
+}
+
 void printLine(LinePrinter& printer, const PlanLine& line) {
   for (const ColumnText& t : line) printer.printAt(t.column, t.text);
 }

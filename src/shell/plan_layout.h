@@ -28,6 +28,11 @@ using PlanLine = std::vector<ColumnText>;
 
 // Each text at its column of the cursor's row; the cursor stays after the last.
 void printLine(TextScreen& screen, const PlanLine& line);
+// Each text at its column of the cursor's row as printing with tab positions
+// gives: the columns from the cursor up to a text are printed as blanks, so
+// nothing of the screen underneath shows between the fields. The cursor
+// stays after the last text.
+void printTabbedLine(TextScreen& screen, const PlanLine& line);
 // Each text at its column of the printer line; the line stays open.
 void printLine(LinePrinter& printer, const PlanLine& line);
 

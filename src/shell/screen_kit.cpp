@@ -39,6 +39,16 @@ MessagePosition positionFromCode(float code) {
 
 namespace {
 
+// The inner width of a window for its longest line: the text and a blank on
+// each side, narrowed until the frame at its left column stays within the
+// 80 columns (the lines are then cut to it).
+int windowWidth(std::size_t longest, int centreColumn) {
+  int width = static_cast<int>(std::min(longest, static_cast<std::size_t>(kScreenColumns))) + 2;
+  auto leftOf = [&](int w) { return static_cast<int>(roundHalfEven(centreColumn - w / 2.0)); };
+  while (width > 2 && (leftOf(width) < 1 || leftOf(width) + width + 1 > kScreenColumns)) --width;
+  return width;
+}
+
 struct StyleColours {
   int foreground;
   int background;
@@ -72,13 +82,15 @@ void showMessage(System& sys, MessageStyle style, MessagePosition position, cons
     }
   }
 
-  std::vector<std::string> lines{m.line1};
-  if (!m.line2.empty()) {
-    lines.push_back(m.line2);
-    if (!m.line3.empty()) lines.push_back(m.line3);
-  }
   std::size_t longest = std::max({m.line1.size(), m.line2.size(), m.line3.size()});
-  int width = static_cast<int>(longest) + 2;
+  int width = windowWidth(longest, position.column);
+  // A line wider than the screen allows is cut, so nothing wraps onto the rows below.
+  auto fitted = [&](const std::string& line) { return line.substr(0, static_cast<std::size_t>(width - 2)); };
+  std::vector<std::string> lines{fitted(m.line1)};
+  if (!m.line2.empty()) {
+    lines.push_back(fitted(m.line2));
+    if (!m.line3.empty()) lines.push_back(fitted(m.line3));
+  }
   int top = m.line3.empty() ? position.row - 1 : position.row - 2;
   int left = static_cast<int>(roundHalfEven(position.column - width / 2.0));
 

@@ -5,24 +5,81 @@
 #include "shell/numbers.h"
 
 namespace korvale {
+namespace {
 
-std::string twoDigits(long value) {
-  std::string text = plainNumber(static_cast<double>(value));
-  if (value < 10) text = "0" + text.substr(text.size() - 1);
-  return text.substr(text.size() - 2);
+constexpr long kExactWholeNumbers = 9007199254740992L;  // 2^53: a double's plain text holds every digit
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The two characters twoDigits writes for `value`.
+void writeTwoDigits(char* out, long value) {
+  if (value > -kExactWholeNumbers && value < kExactWholeNumbers) {
+    const auto bits = static_cast<unsigned long>(value);
+    const unsigned long magnitude = value < 0 ? 0UL - bits : bits;
+    out[0] = value < 10 ? '0' : static_cast<char>('0' + magnitude / 10 % 10);
+    out[1] = static_cast<char>('0' + magnitude % 10);
+    return;
+  }
+  // Beyond 2^53 the plain text is the double's, rounded to 16 digits.
+  const std::string text = plainNumber(static_cast<double>(value));
+  out[0] = value < 10 ? '0' : text[text.size() - 2];
+  out[1] = text.back();
 }
 
-std::string addToTime(std::string_view timeIn, long addMinutes, long addSeconds) {
+// The whole number a two-character field begins with.
+long fieldValue(char first, char second) {
+  if (isDigit(first)) return isDigit(second) ? (first - '0') * 10 + (second - '0') : first - '0';
+  if (!isDigit(second)) return 0;
+  if (first == ' ' || first == '+') return second - '0';
+  if (first == '-') return -(second - '0');
+  return 0;  // ".5" and the like: below one
+}
+
+// The number the two written digits read back as.
+long asWritten(long value) {
+  if (value >= 0 && value < kExactWholeNumbers) return value % 100;
+  char digits[2];
+  writeTwoDigits(digits, value);
+  return (digits[0] - '0') * 10 + (digits[1] - '0');
+}
+
+}  // namespace
+
+std::string twoDigits(long value) {
+  char digits[2];
+  writeTwoDigits(digits, value);
+  return std::string(digits, 2);
+}
+
+ClockTime readTime(std::string_view timeIn) {
+  char t[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+  if (timeIn.size() == 7) {
+    t[0] = '0';
+    timeIn.copy(t + 1, 7);
+  } else {
+    timeIn.copy(t, 8);
+  }
+  return ClockTime{fieldValue(t[0], t[1]), fieldValue(t[3], t[4]), fieldValue(t[6], t[7])};
+}
+
+std::string timeText(const ClockTime& time) {
+  char text[8];
+  writeTwoDigits(text, time.hours);
+  text[2] = ':';
+  writeTwoDigits(text + 3, time.minutes);
+  text[5] = ':';
+  writeTwoDigits(text + 6, time.seconds);
+  return std::string(text, 8);
+}
+
+ClockTime addToTime(const ClockTime& time, long addMinutes, long addSeconds) {
   // Callers add at most an hour; keep anything wilder (a crafted file) from
   // overflowing the arithmetic below.
   addMinutes = std::clamp(addMinutes, -100000L, 100000L);
   addSeconds = std::clamp(addSeconds, -100000L, 100000L);
-  std::string t(timeIn);
-  if (t.size() == 7) t = "0" + t;
-  t.resize(8, ' ');
-  long hours = static_cast<long>(leadingNumber(t.substr(0, 2)));
-  long minutes = static_cast<long>(leadingNumber(t.substr(3, 2))) + addMinutes;
-  long seconds = static_cast<long>(leadingNumber(t.substr(6, 2))) + addSeconds;
+  long hours = time.hours;
+  long minutes = time.minutes + addMinutes;
+  long seconds = time.seconds + addSeconds;
   if (seconds >= 60) {
     seconds -= 60;
     minutes += 1;
@@ -45,17 +102,47 @@ std::string addToTime(std::string_view timeIn, long addMinutes, long addSeconds)
     hours -= borrow;
   }
   if (hours < 0) hours = (hours % 24 + 24) % 24;
-  return twoDigits(hours) + ":" + twoDigits(minutes) + ":" + twoDigits(seconds);
+  return ClockTime{asWritten(hours), asWritten(minutes), asWritten(seconds)};
+}
+
+std::string addToTime(std::string_view timeIn, long addMinutes, long addSeconds) {
+  return timeText(addToTime(readTime(timeIn), addMinutes, addSeconds));
 }
 
 std::string toThreeDigits(std::string_view plainText) {
-  std::string t(plainText);
-  switch (t.size()) {
-    case 2: return "00" + t.substr(1);
-    case 3: return "0" + t.substr(1);
-    case 4: return t.substr(1);
-    default: return t.size() > 3 ? t.substr(t.size() - 3) : std::string(3 - t.size(), '0') + t;
+  const std::size_t size = plainText.size();
+  switch (size) {
+    case 2: return std::string("00").append(plainText.substr(1));
+    case 3: return std::string("0").append(plainText.substr(1));
+    case 4: return std::string(plainText.substr(1));
+    default:
+      if (size > 3) return std::string(plainText.substr(size - 3));
+      return std::string(3 - size, '0').append(plainText);
   }
+}
+
+std::string threeDigitText(float value) {
+  const double v = static_cast<double>(value);
+  const double magnitude = v < 0 ? -v : v;
+  if (magnitude < static_cast<double>(kExactWholeNumbers)) {
+    const auto whole = static_cast<unsigned long>(magnitude);
+    // A whole number's plain text is its sign place and its digits; the
+    // last three of them, padded with zeros, whatever the sign.
+    if (static_cast<double>(whole) == magnitude) {
+      const char text[3] = {static_cast<char>('0' + whole / 100 % 10), static_cast<char>('0' + whole / 10 % 10),
+                            static_cast<char>('0' + whole % 10)};
+      return std::string(text, 3);
+    }
+  }
+  return toThreeDigits(plainNumber(value));
+}
+
+std::string minutesSecondsText(long minutes, long seconds) {
+  char text[5];
+  writeTwoDigits(text, minutes);
+  text[2] = ':';
+  writeTwoDigits(text + 3, seconds);
+  return std::string(text, 5);
 }
 
 }  // namespace korvale

@@ -9,12 +9,38 @@ namespace korvale {
 // when below 10, then the last two characters (7 -> "07", 100 -> "00").
 std::string twoDigits(long value);
 
-// Adds whole minutes and seconds to a time text HH:MM:SS (or H:MM:SS), with
-// one carry per unit and the day wrapping at 24 hours. Negative minutes
-// borrow from the hours (10:00:00 minus 5 minutes is 09:55:00).
+// The three numbers of a time text as addToTime reads them. A sequence of
+// additions keeps its time in this form and writes the text once.
+struct ClockTime {
+  long hours = 0;
+  long minutes = 0;
+  long seconds = 0;
+};
+
+// Each two-character field as the number it begins with (blanks first, a
+// sign, digits; the fraction of "5." or ".5" dropped; 0 for none). A text of
+// seven characters has a one-digit hour; a shorter one is blank to the end.
+ClockTime readTime(std::string_view timeIn);
+
+// "HH:MM:SS", each number written as twoDigits writes it.
+std::string timeText(const ClockTime& time);
+
+// Adds whole minutes and seconds, with one carry per unit and the day
+// wrapping at 24 hours. Negative minutes borrow from the hours (10:00:00
+// minus 5 minutes is 09:55:00). The result holds the numbers its text shows,
+// so that adding to it again gives what adding to its text would.
+ClockTime addToTime(const ClockTime& time, long addMinutes, long addSeconds);
+
+// The same on a time text HH:MM:SS (or H:MM:SS).
 std::string addToTime(std::string_view timeIn, long addMinutes, long addSeconds);
 
 // The plain text of a whole number 0-999 (" 5") as three digits ("005").
 std::string toThreeDigits(std::string_view plainText);
+
+// toThreeDigits of the plain text of `value`, without building that text.
+std::string threeDigitText(float value);
+
+// "MM:SS", each number written as twoDigits writes it.
+std::string minutesSecondsText(long minutes, long seconds);
 
 }  // namespace korvale

@@ -5,7 +5,7 @@
 #include "shell/answer.h"
 #include "shell/line_input.h"
 #include "shell/screen_kit.h"
-#include "storage/exercise_file.h"
+#include "formats/exercise_file.h"
 #include "storage/storage.h"
 #include "storage/storage_messages.h"
 

@@ -10,7 +10,7 @@
 #include "shell/answer.h"
 #include "shell/numbers.h"
 #include "shell/screen_kit.h"
-#include "storage/exercise_file.h"
+#include "formats/exercise_file.h"
 #include "storage/storage.h"
 #include "storage/storage_messages.h"
 
@@ -28,6 +28,17 @@ SplitName splitName(const std::string& name) {
   std::size_t dot = name.find('.');
   if (dot == std::string::npos) return {name, {}, false};
   return {name.substr(0, dot), name.substr(dot + 1), true};
+}
+
+// The folder a path names its file in ("A:", "A:\DATA\"): the drive and
+// every part up to the last backslash. A drive text that does not end there
+// ("A:\DATA") begins the file names instead, so the listed names of its
+// pattern live in this folder, not behind the drive text.
+std::string folderOf(const std::string& path) {
+  const bool drive = path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':';
+  const std::size_t start = drive ? 2 : 0;
+  const std::size_t slash = path.rfind('\\');
+  return path.substr(0, slash == std::string::npos || slash < start ? start : slash + 1);
 }
 
 std::string padded(std::string text, std::size_t width) {
@@ -204,7 +215,8 @@ bool selectAndLoad(System& sys) {
     selectPhase = SelectPhase::Loading;
     showFunctionBar(sys);
     msg::searchingFor(sys, sys.run.chosenName);
-    std::string ident = readExerciseIdent(files.read(sys.run.dataDrive + chosen), sys.run.chosenName);
+    // The listed file itself, under its whole name: the cell may show it cut.
+    std::string ident = readExerciseIdent(files.read(folderOf(listPattern) + chosen), sys.run.chosenName);
 
     // The exercise to load is always a NAVEX file: for an IPEX file it is the
     // navigation exercise the interpolation exercise belongs to.

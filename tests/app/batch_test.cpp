@@ -1,5 +1,6 @@
 // The batch commands through the real binary.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/host/printer_sinks.h"
 #include "support/test_support.h"
@@ -134,6 +136,76 @@ TEST(BatchCommands, PrintGoesToThePrinterSink) {
 
   Outcome two = korvale(dir, "plan --print --pdf x.pdf NAVEX07.DTA");
   EXPECT_EQ(two.status, 2);
+}
+
+
+// The fixes of the golden answer sheet on the worked example.
+const std::string kWorkedFixList =
+    "\"07\",500000,\"SP\",0\r\n\"CHURCH\", 20.00\r\n\"SPIRE\", 35.50\r\n\"TP\",0\r\n"
+    "\"RAILWAY BRIDGE\", 37.00\r\n\"WINDMILL ON THE HILL NORTH OF THE OLD RAILWAY STATION\", 70.00\r\n"
+    "\"TP\",0\r\n\"MAST\", 12.35\r\n\"FP\",0\r\n";
+
+TEST(BatchCommands, IpexWritesTheAnswerSheets) {
+  TempDir dir;
+  ::mkdir(dir.file("A").c_str(), 0755);
+  dir.write("A/IPEX07.DTA", kWorkedFixList);
+  dir.write("A/navex07.dta", workedExampleFile("07"));  // found in either case
+  Outcome text = korvale(dir, "ipex A/IPEX07.DTA A/IPEX07.DTA");
+  EXPECT_EQ(text.status, 0) << text.err;
+  EXPECT_EQ(text.err, "");
+  EXPECT_EQ(text.out, golden("ipex_sheet_07.txt") + golden("ipex_sheet_07.txt"));
+
+  Outcome raw = korvale(dir, "ipex --cp437 A/IPEX07.DTA");
+  EXPECT_EQ(raw.status, 0) << raw.err;
+  EXPECT_EQ(raw.out.substr(0, 5), "\r\r\n\r\n");
+  EXPECT_EQ(printerBytesToText(raw.out), golden("ipex_sheet_07.txt"));
+
+  Outcome pdf = korvale(dir, "ipex --pdf sheets.pdf A/IPEX07.DTA A/IPEX07.DTA");
+  EXPECT_EQ(pdf.status, 0) << pdf.err;
+  EXPECT_EQ(pdfPages(dir.file("sheets.pdf")), 2);
+
+  Outcome printed = korvale(dir, "ipex --print --printer dir:out A/IPEX07.DTA");
+  EXPECT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(dir.read("out/IPEX07-ipex-0001.txt"), golden("ipex_sheet_07.txt"));
+
+  // The page settings of the working directory: pages of 30 lines fed line
+  // by line; the seventh entry finds the page full.
+  ::mkdir(dir.file("work").c_str(), 0755);
+  dir.write("work/SETUP1.KVL", "7\r\n0\r\n0\r\n0\r\n0\r\n7\r\n15\r\n15\r\n1\r\n4\r\n");
+  dir.write("work/SETUP2.KVL", "T\r\n30\r\n0\r\nM\r\n");
+  Outcome paged = korvale(dir, "--dir work ipex A/IPEX07.DTA");
+  EXPECT_EQ(paged.status, 0) << paged.err;
+  EXPECT_NE(paged.out.find("** TP  2  **                                 23.16\n    " + std::string(71, '-') +
+                           "\n\n\n\n\n\n\n\n    MAST "),
+            std::string::npos)
+      << paged.out;
+}
+
+TEST(BatchCommands, IpexNamesWhatIsMissing) {
+  TempDir dir;
+  dir.write("IPEX07.DTA", kWorkedFixList);
+  dir.write("IPEX08.DTA", "\"08\",500000,\"SP\",0\r\n\"A\", 10.00\r\n");
+  dir.write("NAVEX08.DTA", workedExampleFile("08"));
+  dir.write("IPEX09.DTA", "\"09\",500000,\"SP\",0\r\n\"FP\",0\r\n");
+  dir.write("NAVEX09.DTA", "\"09\",500000,1,270,20,100,\"10:00:00\",5,4\r\nnorth,50\r\n");
+  dir.write("IPEX10.DTA", "");
+  dir.write("IPEX11.DTA", kWorkedFixList);  // belongs to NAVEX07, which is not there
+  Outcome r = korvale(dir, "ipex IPEX07.DTA IPEX08.DTA IPEX09.DTA IPEX10.DTA MISSING.DTA IPEX11.DTA");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  std::istringstream lines(r.err);
+  std::vector<std::string> messages;
+  for (std::string line; std::getline(lines, line);) messages.push_back(line);
+  ASSERT_EQ(messages.size(), 6u) << r.err;
+  EXPECT_EQ(messages[0], "korvale: IPEX07.DTA: no NAVEX07.DTA beside it");
+  EXPECT_EQ(messages[1], "korvale: IPEX08.DTA: the fix list ends without its end line \"FP\",0");
+  EXPECT_EQ(messages[2], "korvale: IPEX09.DTA: NAVEX09.DTA: no number where a true track belongs");
+  EXPECT_EQ(messages[3], "korvale: IPEX10.DTA: the file ends before its ident (not an IPEX exercise file?)");
+  EXPECT_EQ(messages[4], "korvale: MISSING.DTA: No such file or directory");
+  EXPECT_EQ(messages[5], "korvale: IPEX11.DTA: no NAVEX07.DTA beside it");
+
+  EXPECT_EQ(korvale(dir, "ipex").status, 2);
+  EXPECT_EQ(korvale(dir, "ipex --csv IPEX07.DTA").status, 2);
 }
 
 }  // namespace

@@ -29,12 +29,24 @@ TEST(Options, CommandsAndTheirArguments) {
   EXPECT_TRUE(p.csv);
   EXPECT_EQ(p.arguments.size(), 2u);
   EXPECT_EQ(parseOptions({"form", "--pdf", "out.pdf", "x"}, {}).pdfOut, "out.pdf");
+  HostOptions m = parseOptions({"mark", "NAVEX07.DTA", "--answers", "class.csv", "--csv"}, {});
+  EXPECT_EQ(m.command, Command::Mark);
+  EXPECT_EQ(m.arguments, std::vector<std::string>{"NAVEX07.DTA"});
+  EXPECT_EQ(m.answers, "class.csv");
+  EXPECT_TRUE(m.csv);
+  HostOptions i = parseOptions({"ipex", "--cp437", "A/IPEX07.DTA"}, {});
+  EXPECT_EQ(i.command, Command::Ipex);
+  EXPECT_TRUE(i.cp437);
+  EXPECT_EQ(i.arguments, std::vector<std::string>{"A/IPEX07.DTA"});
 }
 
 TEST(Options, MistakesAreExplained) {
   const std::vector<std::vector<std::string>> bad = {
       {"--drive", "Z=/z"}, {"--drive", "AB=/x"}, {"--drive", "A"}, {"--dir"}, {"--bogus"},
-      {"init"},            {"plan"},             {"stray"},        {"form", "--csv", "x"}};
+      {"init"},            {"plan"},             {"stray"},        {"form", "--csv", "x"},
+      {"mark", "x"},       {"mark", "--answers", "a.csv"},   {"mark", "x", "y", "--answers", "a.csv"},
+      {"plan", "x", "--answers", "a.csv"},   {"mark", "x", "--answers", "a.csv", "--pdf", "o.pdf"},
+      {"mark", "x", "--answers"},            {"ipex"},            {"ipex", "--csv", "x"}};
   for (const auto& args : bad) {
     EXPECT_THROW(parseOptions(args, {}), OptionsError) << args.front();
   }
@@ -84,6 +96,13 @@ TEST(CommandLine, EachFormMeansWhatItSays) {
       {{"plan", "x"}, {{"KORVALE_DRIVE_Q", "/q"}}, {Command::Plan, "", "", "", {"x"}}},  // plan has no drives
       {{"form", "--pdf=out.pdf", "x", "y"}, {}, {Command::Form, "", "", "out.pdf", {"x", "y"}}},
       {{"form", "--pdf", "-", "x"}, {}, {Command::Form, "", "", "-", {"x"}}},
+      {{"mark", "--answers=class.csv", "--csv", "NAVEX07.DTA"}, {}, {Command::Mark, "", "", "", {"NAVEX07.DTA"}, true}},
+      {{"ipex", "--print", "--printer", "none", "A/IPEX07.DTA", "B/IPEX08.DTA"}, {},
+       {Command::Ipex, "", "none", "", {"A/IPEX07.DTA", "B/IPEX08.DTA"}, false, false, true}},
+      {{"ipex", "--dir", "/w", "--cp437", "IPEX07.DTA"}, {}, {Command::Ipex, "/w", "", "", {"IPEX07.DTA"}, false, true}},
+      {{"--dir", "/w", "plan", "x"}, {}, {Command::Plan, "/w", "", "", {"x"}}},  // options before the command
+      {{"--pdf", "plan", "form", "x"}, {}, {Command::Form, "", "", "plan", {"x"}}},  // "plan" is --pdf's value
+      {{"--dir=plan"}, {}, {Command::Run, "plan", "", "", {}}},
       {{"-h"}, {}, {Command::Help, "", "", "", {}}},
       {{"--version"}, {}, {Command::Version, "", "", "", {}}},
       {{"-V", "stray", "--dir=a", "--dir=b"}, {}, {Command::Version, "", "", "", {}}},
@@ -153,8 +172,19 @@ TEST(CommandLine, EachRefusalSaysWhy) {
       {{"plan"}, {}, "plan needs at least one FILE"},
       {{"form", "--pdf", "o.pdf"}, {}, "form needs at least one FILE"},
       {{"stray"}, {}, "unexpected argument stray (korvale --help lists the usage)"},
-      {{"--dir", "/w", "plan", "x"}, {}, "the command comes first: korvale plan [OPTIONS] FILE..."},
+      {{"--printer", "none", "init", "w"}, {}, "--printer is not an option of korvale init"},
+      {{"--dir", "/w", "x", "plan"}, {}, "unexpected argument x"},
+      {{"--", "init"}, {}, "unexpected argument init"},
       {{"PLAN", "x"}, {}, "unexpected argument PLAN"},
+      {{"mark", "x"}, {}, "mark needs --answers CSV"},
+      {{"mark", "--answers", "a.csv"}, {}, "mark needs one FILE"},
+      {{"mark", "x", "y", "--answers", "a.csv"}, {}, "unexpected argument y"},
+      {{"mark", "x", "--answers="}, {}, "--answers needs a file name"},
+      {{"mark", "x", "--answers", "a.csv", "--print"}, {}, "--print is not an option of korvale mark"},
+      {{"plan", "x", "--answers", "a.csv"}, {}, "--answers is not an option of korvale plan"},
+      {{"ipex", "--csv", "x"}, {}, "--csv is not an option of korvale ipex"},
+      {{"ipex", "--printer", "none", "x"}, {}, "--printer goes with --print"},
+      {{"ipex"}, {}, "ipex needs at least one FILE"},
   };
   for (const auto& c : cases) {
     std::string shown;

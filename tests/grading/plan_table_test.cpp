@@ -165,6 +165,7 @@ TEST(PlanTable, MarkingModeTakesOverAfterTheTable) {
   Harness h;
   loadWorkedExample(h.sys.ex);
   h.sys.run.currentFunction = MenuFunction::FpPen;
+  h.keys("<Down><Down><Down>Y");  // below the last leg, confirmed
   EXPECT_THROW(showPlanTable(h.sys), GoToMenu);  // it never returns to its caller
 }
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Each layer includes only its own headers and those of the layers below it:
-#   platform < shell < navcalc < entry, output, storage, grading, ipex < app
+#   platform < shell < navcalc, formats < entry, output, storage, grading, ipex < app
 # (the link check in CMakeLists.txt catches calls; this catches headers, whose
 # inline code and types the link check cannot see).
 # Usage: includes.sh SOURCE_DIR
@@ -24,8 +24,9 @@ check() {
 check platform platform
 check shell shell platform
 check navcalc navcalc shell platform
+check formats formats shell platform
 for subsystem in entry output storage grading ipex; do
-  check "$subsystem" "$subsystem" navcalc shell platform
+  check "$subsystem" "$subsystem" navcalc formats shell platform
 done
 # Inside platform: the portable models never see a backend.
 while IFS= read -r line; do

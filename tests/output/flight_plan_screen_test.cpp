@@ -179,6 +179,27 @@ TEST(FlightPlanScreen, LayoutBySpacingAndScrolling) {
   }
 }
 
+// Single-spaced plans at the bottom of the text area: 11 table lines put the
+// total line on the row of the background's rule, 13 scroll the screen by one.
+TEST(FlightPlanScreen, LongPlansMatchTheReferences) {
+  struct Case {
+    const char* golden;
+    std::vector<Leg> legs;
+  } cases[] = {
+      {"flight_plan_11_lines.txt",  // 8 legs, 3 procedure turns
+       {{10, 12.5f}, {200, 8}, {210, 15.3f}, {30, 9.9f}, {40, 20}, {50, 6.4f}, {240, 11}, {250, 14.2f}}},
+      {"flight_plan_13_lines.txt",  // 8 legs, 5 procedure turns
+       {{10, 12.5f}, {200, 8}, {20, 15.3f}, {210, 9.9f}, {30, 20}, {40, 6.4f}, {230, 11}, {240, 14.2f}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    Harness h;
+    load(h.sys.ex, c.legs);
+    showFlightPlan(h.sys);
+    expectGolden(c.golden, rows(h, 1, 24));
+  }
+}
+
 TEST(FlightPlanScreen, LegOfHundredMilesDoesNotFitItsPattern) {
   Harness h;
   load(h.sys.ex, {{90, 100}, {90, 10}});

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "navcalc/flight_plan.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -24,10 +25,21 @@ TEST(PrintoutTitles, PrintAndFormNameTheExerciseAndTheKind) {
   };
   for (const auto& c : cases) {
     Harness h;
-    h.sys.ex.navexIdent = c.ident;
-    h.sys.ex.legCount = 1;
-    h.sys.ex.legTrackText[1] = "090";
-    h.sys.ex.takeOffTime = "10:00:00";
+    Exercise& ex = h.sys.ex;  // one leg of 40 mm at 1:500000, TAS 100, wind 270/20
+    ex.navexIdent = c.ident;
+    ex.mapScale = 500000;
+    ex.nmPerMapUnit = 500000.0f / 1852000.0f;
+    ex.legCount = 1;
+    ex.tas = 100;
+    ex.windDirection = 270;
+    ex.windSpeed = 20;
+    ex.takeOffTime = "10:00:00";
+    ex.minutesToStart = 5;
+    ex.minutesReturn = 4;
+    ex.legTrack[1] = 90;
+    ex.legTrackText[1] = "090";
+    ex.legMapDistance[1] = 40;
+    ASSERT_FALSE(checkAndComputePlan(ex)) << c.ident;
     h.keys(c.keys);
     h.runMenusUntilScriptEnds();
     EXPECT_EQ(h.machine.printer.finishedTitles, std::vector<std::string>{c.title}) << c.ident << " " << c.keys;

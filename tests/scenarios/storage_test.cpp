@@ -11,7 +11,7 @@
 #include "app/menus.h"
 #include "platform/fault.h"
 #include "shell/recovery.h"
-#include "storage/exercise_file.h"
+#include "formats/exercise_file.h"
 #include "storage/storage.h"
 #include "support/test_support.h"
 

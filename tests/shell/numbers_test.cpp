@@ -70,6 +70,29 @@ TEST(DisplayNumber, SingleValuesShowTheirSevenDigits) {
   EXPECT_EQ(plainNumber(12.3f), " 12.30000019073486");
 }
 
+// Exact halves of the last place: the plain text keeps 16 (7) digits with
+// exact halves going to the even neighbour, the patterns round them away from
+// zero; a value that rounds to zero shows no sign.
+TEST(NumberTexts, ExactHalvesAndEdges) {
+  const std::pair<std::string, const char*> cases[] = {
+      {plainNumber(1234567890123456.5), " 1234567890123456"},
+      {plainNumber(1234567890123457.5), " 1234567890123458"},
+      {plainNumber(4503599627370495.5), " 4503599627370496"},
+      {plainNumber(0.000244140625), " .000244140625"},
+      {displayNumber(1234567.5f), " 1234568"},
+      {displayNumber(1234568.5f), " 1234568"},
+      {displayNumber(99999992.0f), " 99999990"},
+      {formatPattern(0.125, "##.##"), " 0.13"},
+      {formatPattern(-0.125, "##.##"), "-0.13"},
+      {formatPattern(0.005, "##.##"), " 0.01"},      // the double lies just above 0.005
+      {formatPattern(-0.004, "##.##"), " 0.00"},
+      {formatPattern(-0.04, "##.#"), " 0.0"},
+      {formatPattern(99.95f, "##.#"), "99.9"},       // the float lies just below 99.95
+      {formatPattern(99.95, "##.#"), "%99.95"},      // the double just above: 100.0 does not fit
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(text, expected);
+}
+
 TEST(LeadingNumber, ReadsTheNumberATextBeginsWith) {
   const std::pair<const char*, double> cases[] = {
       {"80", 80},     {"  62.5", 62.5}, {"abc", 0},    {"", 0},       {"12.45", 12.45},

@@ -48,6 +48,8 @@ set -m
 ulimit -c 0  # no core files from the fatal-signal tests
 cd "$2" || exit 99
 stty -g >"$3/stty.before"
+# tmux gives the session the client's PATH whatever -e says: TL_PATH replaces it here.
+if [ -n "${TL_PATH:-}" ]; then export PATH="$TL_PATH"; fi
 bash -c 'echo $$ >"$0/korvale.pid"; exec "$1" --dir "$2"' "$3" "$1" "$2"
 status=$?
 while [ "$status" = 147 ] || [ "$status" = 148 ]; do  # stopped (SIGSTOP, SIGTSTP): fg when told
@@ -65,10 +67,13 @@ EOF
 }
 
 # tl_start COLUMNS ROWS [TERM]: starts korvale in a session of that size.
+# TL_ENV (an array of NAME=VALUE) adds to its environment; TL_PATH=DIRS in
+# it becomes korvale's PATH.
 tl_start() {
-  local cols=$1 rows=$2 term=${3:-}
+  local cols=$1 rows=$2 term=${3:-} setting
   local envs=(-e LANG=C.UTF-8 -e LC_ALL=C.UTF-8)
   [ -n "$term" ] && envs+=(-e "TERM=$term")
+  for setting in ${TL_ENV[@]+"${TL_ENV[@]}"}; do envs+=(-e "$setting"); done
   tmux -L "$TL_SOCK" -f /dev/null new-session -d -s korvale -x "$cols" -y "$rows" "${envs[@]}" \
     bash "$TL_TMP/run.sh" "$TL_KORVALE" "$TL_WORK" "$TL_TMP" || tl_fail "tmux did not start"
   tl_wait_file korvale.pid
@@ -137,3 +142,5 @@ tl_status() {
 
 # The soft-key line of the main menu, all 80 columns (tmux drops trailing blanks).
 TL_SOFT_KEYS="1NEW    2AUTO   3SELECT 4CHANGE 5PRINT  6FORM   7FP.PEN 8IPEX   9CLEAR  0DOS"
+# ... and of the IPEX-mode menu.
+TL_IPEX_SOFT_KEYS="1NEW    2       3SELECT 4CHANGE 5PRINT  6       7       8NAVEX  9CLEAR  0DOS"

@@ -2,6 +2,7 @@
 // The scripted machine of the tests: keys from a script, a virtual clock
 // that moves on with every poll, a speaker and a printer that record.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -79,10 +80,18 @@ class RecordingPrinter : public Printer {
 
 class RecordingShell : public CommandShell {
  public:
-  void runEditor(const std::string& hostPath) override { editedFiles.push_back(hostPath); }
+  // Records the file and runs `edit` on it (a stand-in for the user's edit).
+  bool runEditor(const std::string& hostPath) override {
+    editedFiles.push_back(hostPath);
+    if (!editorStarts) return false;
+    if (edit) edit(hostPath);
+    return true;
+  }
   bool editorAvailable() override { return editorPresent; }
   std::vector<std::string> editedFiles;
   bool editorPresent = true;
+  bool editorStarts = true;
+  std::function<void(const std::string&)> edit;
 };
 
 // A whole headless machine, owning its devices.

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -88,33 +87,106 @@ void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes
   }
 }
 
-HostShell::HostShell(std::string editorCommand, std::function<void()> beforeRun, std::function<void()> afterRun)
-    : editorCommand_(std::move(editorCommand)), beforeRun_(std::move(beforeRun)), afterRun_(std::move(afterRun)) {}
-
-bool HostShell::editorAvailable() { return !editorCommand_.empty(); }
-
-void HostShell::runEditor(const std::string& hostPath) {
+std::vector<std::string> editorWords(const std::string& command) {
   std::vector<std::string> words;
-  std::istringstream in(editorCommand_);
-  for (std::string w; in >> w;) words.push_back(w);
-  if (words.empty()) throw Fault(errc::kFileNotFound, "text editor (none configured)");
-  words.push_back(hostPath);
+  std::string word;
+  for (char c : command) {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+std::string findProgram(const std::string& word, const std::string& searchPath) {
+  auto executable = [](const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  };
+  if (word.empty()) return {};
+  if (word.find('/') != std::string::npos) return executable(word) ? word : std::string();
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t colon = searchPath.find(':', start);
+    std::string dir = searchPath.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    // An empty entry is the current directory, which a program name never
+    // means here: it is left out.
+    if (!dir.empty() && executable(dir + "/" + word)) return dir + "/" + word;
+    if (colon == std::string::npos) return {};
+    start = colon + 1;
+  }
+}
+
+std::string chooseEditor(const std::optional<std::string>& configured,
+                         const std::map<std::string, std::string>& environment) {
+  auto set = [](const std::string& command) { return !editorWords(command).empty(); };
+  if (configured && set(*configured)) return *configured;
+  for (const char* name : {"VISUAL", "EDITOR"})
+    if (auto it = environment.find(name); it != environment.end() && set(it->second)) return it->second;
+  auto path = environment.find("PATH");
+  if (path == environment.end()) return {};
+  for (const char* editor : kCommonEditors)
+    if (!findProgram(editor, path->second).empty()) return editor;
+  return {};
+}
+
+HostShell::HostShell(std::string editorCommand, std::string searchPath, std::function<void()> beforeRun,
+                     std::function<void()> afterRun)
+    : editorCommand_(std::move(editorCommand)),
+      searchPath_(std::move(searchPath)),
+      beforeRun_(std::move(beforeRun)),
+      afterRun_(std::move(afterRun)) {}
+
+bool HostShell::editorAvailable() {
+  std::vector<std::string> words = editorWords(editorCommand_);
+  return !words.empty() && !findProgram(words.front(), searchPath_).empty();
+}
+
+bool HostShell::runEditor(const std::string& hostPath) {
+  std::vector<std::string> words = editorWords(editorCommand_);
+  if (words.empty()) return false;
+  const std::string program = findProgram(words.front(), searchPath_);
+  if (program.empty()) return false;
+  // The file is one argument, never an option of the editor.
+  words.push_back(!hostPath.empty() && hostPath[0] == '-' ? "./" + hostPath : hostPath);
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
+
+  Pipe status;
+  try {
+    status = openPipe();
+  } catch (const HostError&) {
+    return false;
+  }
   if (beforeRun_) beforeRun_();
   pid_t pid = ::fork();
   if (pid == 0) {
-    ::execvp(argv[0], argv.data());
+    // A failed exec sends its errno back through the pipe (closed on exec).
+    ::execv(program.c_str(), argv.data());
+    int e = errno;
+    ssize_t ignored = ::write(status.writeEnd.get(), &e, sizeof e);
+    (void)ignored;
     ::_exit(127);
   }
-  int status = 0;
-  if (pid > 0)
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  status.writeEnd.reset();
+  bool started = false;
+  if (pid > 0) {
+    int execError = 0;
+    ssize_t got = 0;
+    do {
+      got = ::read(status.readEnd.get(), &execError, sizeof execError);  // EOF once the exec succeeded
+    } while (got < 0 && errno == EINTR);
+    started = got != static_cast<ssize_t>(sizeof execError);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
+  }
   if (afterRun_) afterRun_();
-  if (pid < 0 || (WIFEXITED(status) && WEXITSTATUS(status) == 127))
-    throw Fault(errc::kFileNotFound, "text editor " + words.front());
+  return started;
 }
 
 }  // namespace korvale

@@ -2,9 +2,12 @@
 // Host devices shared by the real program and the batch commands: printer
 // sinks chosen by a spec, and the external text editor.
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/devices.h"
 
@@ -29,17 +32,38 @@ std::string readHostFile(const std::string& hostPath);
 // into place). Throws a Fault with the file code of the failure.
 void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes);
 
-// Starts `editorCommand` (split at blanks, never through a shell) with the
-// file as its last argument. `beforeRun`/`afterRun` give the terminal away
-// and take it back.
+// The words of an editor command, split at blanks and tabs (never through a
+// shell): "vim -n" gives "vim" and "-n".
+std::vector<std::string> editorWords(const std::string& command);
+
+// The executable program a command word names: the word itself when it holds
+// a "/", else the first executable file of that name in the directories of
+// `searchPath` (PATH, ":"-separated). Empty when there is none.
+std::string findProgram(const std::string& word, const std::string& searchPath);
+
+// The common terminal editors looked for on PATH when none is configured, in
+// the order they are tried.
+inline constexpr const char* kCommonEditors[] = {"nano", "vim", "vi", "micro", "mcedit", "joe", "ne"};
+
+// The editor command for the fix lists: `configured` (--editor or
+// KORVALE_EDITOR) when not empty, else VISUAL, else EDITOR of `environment`,
+// else the first common editor found on its PATH. Empty when there is none.
+std::string chooseEditor(const std::optional<std::string>& configured,
+                         const std::map<std::string, std::string>& environment);
+
+// Starts the editor command (its words, the program looked up on
+// `searchPath`, never through a shell) with the file as its last argument and
+// waits for it. `beforeRun`/`afterRun` give the terminal away and take it back.
 class HostShell : public CommandShell {
  public:
-  HostShell(std::string editorCommand, std::function<void()> beforeRun, std::function<void()> afterRun);
-  void runEditor(const std::string& hostPath) override;
+  HostShell(std::string editorCommand, std::string searchPath, std::function<void()> beforeRun,
+            std::function<void()> afterRun);
+  bool runEditor(const std::string& hostPath) override;
   bool editorAvailable() override;
 
  private:
   std::string editorCommand_;
+  std::string searchPath_;
   std::function<void()> beforeRun_, afterRun_;
 };
 

@@ -30,6 +30,7 @@
 #include "platform/cp437.h"
 #include "platform/host/host_io.h"
 #include "platform/terminal/cell_style.h"
+#include "platform/terminal/console_tone.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal.h"
 
@@ -403,6 +404,8 @@ void CursesTerminal::suspend() {
   gSuspended = 1;
   ::def_prog_mode();
   ::endwin();
+  // The other program gets the terminal as it was before we took it.
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
 }
 
 void CursesTerminal::resume() {
@@ -628,7 +631,14 @@ void CursesTerminal::beep() {
   ::beep();
 }
 
-void CursesTerminal::tone(int, int) { beep(); }
+// On a Linux virtual console the speaker plays the tone itself (and the
+// program does not wait for it); any other terminal rings its bell instead.
+// The screen is drawn first, so the tone comes with what it belongs to.
+void CursesTerminal::tone(int frequency, int ticks) {
+  if (!active_ || suspended_) return;
+  present();
+  if (!playConsoleTone(STDOUT_FILENO, frequency, ticks)) beep();
+}
 
 }  // namespace
 

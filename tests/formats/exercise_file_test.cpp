@@ -1,5 +1,5 @@
 // The exercise file format: exact bytes written, tolerant and safe reading.
-#include "storage/exercise_file.h"
+#include "formats/exercise_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "storage/exercise_file.h"
+#include "formats/exercise_file.h"
 
 #include <cfloat>
 #include <cmath>

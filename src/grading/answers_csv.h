@@ -1,0 +1,77 @@
+#pragma once
+// Marking a whole class at once (`korvale mark FILE --answers CSV`): the
+// students' answers for one exercise as CSV, and the marks as text reports
+// or CSV. The marks come from computePenalties, as on the screen.
+//
+// The answers have a header line naming the columns (any order, case and
+// surrounding blanks ignored, unknown columns ignored) and one row per
+// student and leg:
+//   student  the student's name: not empty, no control characters, blanks
+//            around it do not count
+//   leg      1 to the exercise's number of legs; every leg once per student
+//   th       true heading, as typed into the table's TH cell
+//   minutes  leg time minutes, as typed into the LEG TIME cells
+//   seconds  leg time seconds
+//   tt, gs   optional: true track and ground speed, kept but not marked
+// An empty cell is a cell the student left empty.
+//
+// Each value is taken as the flight-plan table would hold it after typing
+// the same characters into its cell:
+//   th, tt, gs: a number of digits and at most one point, at most 5
+//     characters and at most 360 ("85.5", "087", ".5"); its value is stored.
+//     The table drops anything longer or larger, so such a value is refused.
+//   minutes, seconds: a whole number 0 to 59 in digits ("7", "07", "007");
+//     stored as two digits ("07"), which is what typing those digits into a
+//     LEG TIME cell leaves. The cell drops 60 and above, so they are refused.
+// Rows are CR LF or LF terminated; a field may be double-quoted ("" inside
+// for a quote) but must end on its line. Blank lines are skipped.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/exercise.h"
+
+namespace korvale {
+
+struct StudentAnswers {
+  std::string name;
+  int firstLine = 0;      // the line of the student's first row
+  StudentTables tables;
+};
+
+struct AnswersError {
+  int line = 0;           // 1 is the header
+  std::string message;
+};
+
+// Either every student (in the order of their first row) and no errors, or
+// no students and every error found, ordered by line.
+struct AnswersParse {
+  std::vector<StudentAnswers> students;
+  std::vector<AnswersError> errors;
+};
+
+AnswersParse parseAnswersCsv(std::string_view csv, int legs);
+
+struct MarkedStudent {
+  std::string name;
+  StudentTables tables;
+  MarkingResults marks;
+};
+
+// Marks every student against the computed plan.
+std::vector<MarkedStudent> markStudents(const ComputedPlan& plan, int legs, const std::vector<StudentAnswers>& students);
+
+// Per student "STUDENT: " and the name, an empty line and the report as the
+// screen shows it (rows 5 to the total line, at their columns, UTF-8); an
+// empty line between students.
+std::string marksText(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students);
+
+// Header student,leg,th,th_planned,th_penalty,leg_time,leg_time_planned,
+// time_penalty,total_penalty; one row per student and leg (total_penalty
+// empty), then one row with an empty leg and the totals: the two column
+// totals (not capped) under th_penalty and time_penalty and the total
+// (at most 350) under total_penalty.
+std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students);
+
+}  // namespace korvale

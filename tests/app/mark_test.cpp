@@ -1,0 +1,185 @@
+// `korvale mark` through the real binary, against FP.PEN typed for the same
+// students through the keys.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace korvale {
+namespace {
+
+using test::Harness;
+using test::TempDir;
+
+// The worked example: TAS 100, wind 270/20, 1:500000, legs 360/50, 90/74, 200/40.
+const std::string kExerciseFile = "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// Runs korvale with `args` (words without quotes or blanks) in `dir`.
+Outcome korvale(const TempDir& dir, const std::string& args) {
+  const std::string command =
+      "cd '" + dir.path() + "' && '" KORVALE_BINARY_DIR "/korvale' " + args + " >stdout.txt 2>stderr.txt";
+  Outcome r;
+  int raw = std::system(command.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = dir.read("stdout.txt");
+  r.err = dir.read("stderr.txt");
+  return r;
+}
+
+// One student's answers as typed: per leg TT, TH, GS, minutes, seconds
+// ("" leaves the cell empty).
+struct Student {
+  std::string name;
+  std::array<std::array<std::string, 5>, 3> legs;
+};
+
+const std::vector<Student> kClass = {
+    {"Anna", {{{"360", "350", "98", "8", "20"}, {"090", "85.5", "120", "10", "7"}, {"200", "200", "91.4", "7", "5"}}}},
+    {"Berg, Bo", {{{"", "348", "", "08", "16"}, {"", "087", "", "10", "00"}, {"", "211", "", "7", "13"}}}},
+    {"Cy", {{{"", "", "", "", ""}, {"45", ".5", "", "9", ""}, {"", "359", "", "007", "0"}}}},
+};
+
+std::string csvField(const std::string& text) {
+  return text.find(',') == std::string::npos ? text : "\"" + text + "\"";
+}
+
+std::string answersCsv(const std::vector<Student>& students) {
+  std::string csv = "student,leg,tt,th,gs,minutes,seconds\n";
+  for (const Student& s : students)
+    for (std::size_t leg = 0; leg < 3; ++leg) {
+      csv += csvField(s.name) + "," + std::to_string(leg + 1);
+      for (const std::string& cell : s.legs[leg]) csv += "," + cell;
+      csv += "\n";
+    }
+  return csv;
+}
+
+// FP.PEN for the student: every cell typed from TT of leg 1 on, Right after
+// each, which from the last cell asks the question; then Y.
+std::string fpPenKeys(const Student& s) {
+  std::string keys = "<F7>";
+  for (const auto& leg : s.legs)
+    for (const std::string& cell : leg) keys += cell + "<Right>";
+  return keys + "Y";
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string rtrim(std::string s) {
+  s.erase(s.find_last_not_of(' ') + 1);
+  return s;
+}
+
+std::string points(float value) { return std::to_string(static_cast<int>(value)); }
+
+TEST(MarkCommand, GivesThePenaltiesOfFpPenTypedForTheSameStudents) {
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExerciseFile);
+  dir.write("class.csv", answersCsv(kClass));
+  const Outcome csv = korvale(dir, "mark --csv NAVEX07.DTA --answers class.csv");
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(csv.err, "");
+  const Outcome text = korvale(dir, "mark NAVEX07.DTA --answers class.csv");
+  ASSERT_EQ(text.status, 0) << text.err;
+
+  const std::vector<std::string> csvLines = lines(csv.out);
+  ASSERT_EQ(csvLines.size(), 1 + 4 * kClass.size());
+  EXPECT_EQ(csvLines[0], "student,leg,th,th_planned,th_penalty,leg_time,leg_time_planned,time_penalty,total_penalty");
+  const std::vector<std::string> textLines = lines(text.out);
+
+  int totals[3] = {};
+  for (std::size_t s = 0; s < kClass.size(); ++s) {
+    SCOPED_TRACE(kClass[s].name);
+    Harness h;
+    h.dir.write("A/NAVEX07.DTA", kExerciseFile);
+    h.keys("<F3><Enter><Enter>" + fpPenKeys(kClass[s]));
+    h.runMenusUntilScriptEnds();
+    const Exercise& ex = h.sys.ex;
+    ASSERT_FALSE(h.sys.io.keyboard.armed(Trap::Right)) << "FP.PEN did not end";
+
+    // CSV: one row per leg, then the totals
+    const std::string name = csvField(kClass[s].name);
+    for (std::size_t leg = 1; leg <= 3; ++leg) {
+      std::vector<std::string> f;
+      std::string row = csvLines[1 + 4 * s + (leg - 1)];
+      ASSERT_EQ(row.rfind(name + "," + std::to_string(leg) + ",", 0), 0u) << row;
+      row.erase(0, name.size() + 1);
+      std::istringstream fields(row);
+      for (std::string field; std::getline(fields, field, ',');) f.push_back(field);
+      ASSERT_GE(f.size(), 7u) << row;
+      EXPECT_EQ(f[2], ex.legHeadingText[leg]);
+      EXPECT_EQ(f[3], points(ex.headingPenalty[leg])) << "leg " << leg;
+      EXPECT_EQ(f[4], ex.studentLegTime[leg]) << "leg " << leg;
+      EXPECT_EQ(f[5], ex.legTimeText[leg]);
+      EXPECT_EQ(f[6], points(ex.timePenalty[leg])) << "leg " << leg;
+    }
+    EXPECT_EQ(csvLines[4 + 4 * s], name + ",,,," + points(ex.headingPenaltyTotal) + ",,," +
+                                       points(ex.timePenaltyTotal) + "," + points(ex.totalPenalty));
+    totals[s] = static_cast<int>(ex.totalPenalty);
+
+    // text: the report as the screen shows it, rows 5 to the total line
+    const std::size_t first = s * 12;  // name, blank, 9 rows, a blank line between students
+    ASSERT_GT(textLines.size(), first + 10);
+    EXPECT_EQ(textLines[first], "STUDENT: " + kClass[s].name);
+    EXPECT_EQ(textLines[first + 1], "");
+    for (int r = 5; r <= 13; ++r)
+      EXPECT_EQ(textLines[first + 2 + static_cast<std::size_t>(r - 5)], rtrim(h.row(r))) << "row " << r;
+  }
+  // the three students differ: a perfect plan, a few points, the cap
+  EXPECT_EQ(totals[0], 24);
+  EXPECT_EQ(totals[1], 5);
+  EXPECT_EQ(totals[2], 350);
+}
+
+TEST(MarkCommand, BadRowsAreNamedAndNothingIsWritten) {
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExerciseFile);
+  dir.write("class.csv",
+            "student,leg,th,minutes,seconds\n"
+            "Anna,1,350,8,20\n"
+            "Anna,2,361,10,7\n"    // above 360
+            "Anna,3,200,7,60\n"    // above 59
+            "Bo,4,90,1,1\n");      // no leg 4
+  const Outcome r = korvale(dir, "mark NAVEX07.DTA --answers class.csv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  const std::vector<std::string> err = lines(r.err);
+  ASSERT_GE(err.size(), 3u) << r.err;
+  EXPECT_EQ(err[0].rfind("korvale: class.csv:3: ", 0), 0u) << err[0];
+  EXPECT_EQ(err[1].rfind("korvale: class.csv:4: ", 0), 0u) << err[1];
+  EXPECT_EQ(err[2].rfind("korvale: class.csv:5: ", 0), 0u) << err[2];
+
+  const struct {
+    const char* args;
+    const char* says;
+  } failures[] = {
+      {"mark NAVEX07.DTA --answers missing.csv", "korvale: missing.csv: "},
+      {"mark NAVEX99.DTA --answers class.csv", "korvale: NAVEX99.DTA: "},
+      {"mark NAVEX07.DTA", "korvale: mark needs --answers CSV"},
+  };
+  for (const auto& f : failures) {
+    const Outcome o = korvale(dir, f.args);
+    EXPECT_NE(o.status, 0) << f.args;
+    EXPECT_EQ(o.out, "") << f.args;
+    EXPECT_EQ(o.err.rfind(f.says, 0), 0u) << f.args << ": " << o.err;
+  }
+}
+
+}  // namespace
+}  // namespace korvale

@@ -1,0 +1,68 @@
+#include "platform/presenting_devices.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/fault.h"
+#include "platform/headless/headless.h"
+#include "support/test_support.h"
+
+namespace korvale {
+namespace {
+
+// A printer that logs what reaches it, next to the presents.
+struct LoggingPrinter : Printer {
+  explicit LoggingPrinter(std::vector<std::string>& log) : log_(log) {}
+  void send(std::string_view bytes) override { log_.push_back("send " + std::string(bytes)); }
+  void finishJob() override { log_.push_back("finish"); }
+  void abandonJob() override { log_.push_back("abandon"); }
+  std::vector<std::string>& log_;
+};
+
+TEST(PresentingPrinter, TheScreenIsDrawnBeforeEachJobAndBeforeItIsHandedOver) {
+  std::vector<std::string> log;
+  LoggingPrinter sink(log);
+  PresentingPrinter printer(sink, [&] { log.push_back("present"); });
+  printer.send("a");
+  printer.send("b");
+  printer.finishJob();
+  printer.send("c");
+  printer.abandonJob();
+  printer.send("d");
+  printer.finishJob();
+  const std::vector<std::string> expected = {"present", "send a", "send b", "present", "finish",
+                                             "present", "send c", "abandon",
+                                             "present", "send d", "present", "finish"};
+  EXPECT_EQ(log, expected);
+}
+
+TEST(PresentingPrinter, AFaultOfThePrinterStillComesAfterTheScreen) {
+  std::vector<std::string> log;
+  RecordingPrinter sink;
+  sink.failAfterBytes = 0;
+  PresentingPrinter printer(sink, [&] { log.push_back("present"); });
+  EXPECT_THROW(printer.send("x"), Fault);
+  EXPECT_EQ(log, std::vector<std::string>{"present"});
+}
+
+TEST(PresentingFiles, EveryDiskAccessDrawsTheScreenFirst) {
+  test::TempDir dir;
+  HostFiles host(dir.path(), {});
+  int presents = 0;
+  PresentingFiles files(host, [&] { ++presents; });
+  files.write("G.BLD", "x");
+  EXPECT_EQ(presents, 1);
+  EXPECT_TRUE(files.exists("G.BLD"));
+  EXPECT_EQ(files.read("G.BLD"), "x");
+  EXPECT_EQ(files.list("*.BLD").size(), 1u);
+  files.freeBytes("G.BLD");
+  files.remove("G.BLD");
+  EXPECT_EQ(presents, 6);
+  EXPECT_THROW(files.read("G.BLD"), Fault);
+  EXPECT_EQ(presents, 7);
+}
+
+}  // namespace
+}  // namespace korvale

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The "PRINTING ..." window and the function bar are on the terminal while a
+# printout takes its time: PRINT to a printer file that is a FIFO nobody reads
+# yet (the printout waits in its first byte), FORM to a stand-in print service
+# that sleeps before it takes the job.
+source "$(dirname "$0")/tmux_lib.bash"
+tl_setup "$1"
+
+function_bar="  korvale   │  VFR navigation exercises for flying instructors"
+printf '"07",50000,3,270,15,90,"10:30:00",5,10\r\n45,123.5\r\n130,88\r\n280,97\r\n' >"$TL_WORK/A/NAVEX07.DTA"
+
+# The window of the printout, its function bar and the empty soft-key row,
+# still there after a while of printing.
+expect_printing_screen() {
+  local text=$1
+  tl_wait_for "$text"
+  sleep 1
+  tl_screen | grep -qF -- "$text" || tl_fail "the window \"$text\" went before the printout was done"
+  [ "$(tl_row 24)" = "$function_bar" ] || tl_fail "row 24 is not the function bar: \"$(tl_row 24)\""
+  [ -z "$(tl_row 25)" ] || tl_fail "row 25 still shows \"$(tl_row 25)\" while printing"
+}
+
+load_exercise() {
+  tl_wait_for "$TL_SOFT_KEYS"
+  tl_keys F3
+  tl_wait_for "RETRIVE NAVEX FROM DRIVE A:"
+  tl_keys Enter
+  tl_wait_for "THESE NAVEX ARE STORED ON A:"
+  tl_keys Enter
+  tl_wait_for "EST LANDINGTIME" 10
+  tl_wait_for "$TL_SOFT_KEYS"
+}
+
+# PRINT onto a FIFO: opening it waits until a reader comes.
+fifo="$TL_TMP/printer.fifo"
+mkfifo "$fifo" || tl_fail "mkfifo failed"
+export KORVALE_PRINTER="file:$fifo"
+tl_start 80 25
+load_exercise
+tl_keys F5
+expect_printing_screen "PRINTING NAVEX07"
+cat "$fifo" >"$TL_TMP/printed" &
+reader=$!
+tl_wait_for "$TL_SOFT_KEYS" 10
+wait "$reader"
+grep -qF "PASS START" "$TL_TMP/printed" || tl_fail "the printout did not reach the printer file"
+tl_keys F10
+tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"
+tl_keys Y
+[ "$(tl_status)" = 0 ] || tl_fail "korvale ended with status $(tl_status)"
+
+# FORM through a print service that answers after three seconds.
+tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
+rm -f "$TL_TMP/korvale.pid" "$TL_TMP/status" "$TL_TMP/done" "$TL_TMP/stty.before" "$TL_TMP/stty.after"
+mkdir -p "$TL_TMP/bin"
+cat >"$TL_TMP/bin/lp" <<LP
+#!/bin/sh
+sleep 3
+cat >"$TL_TMP/form"
+LP
+chmod +x "$TL_TMP/bin/lp"
+export KORVALE_PRINTER=lp PATH="$TL_TMP/bin:$PATH"
+tl_start 80 25
+load_exercise
+tl_keys F6
+expect_printing_screen "PRINTING IN PROGRESS"
+tl_wait_for "$TL_SOFT_KEYS" 10
+grep -qF "N.m. TOTAL DISTANCE" "$TL_TMP/form" || tl_fail "the form did not reach the print service"
+echo "ok: the printing window and the function bar stand while a printout is slow"
