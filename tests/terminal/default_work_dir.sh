@@ -9,9 +9,11 @@ elsewhere="$TL_TMP/elsewhere"
 mkdir -p "$home" "$elsewhere"
 data="$home/.local/share/korvale"
 
-# start_here N: starts korvale in $elsewhere; its stderr goes to err.N.
+# start_here N: starts korvale in $elsewhere, in a tmux server of its own;
+# its stderr goes to err.N.
+first_sock=$TL_SOCK
 start_here() {
-  tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
+  [ "$1" = 1 ] || { tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1; TL_SOCK="$first_sock-$1"; }
   tmux -L "$TL_SOCK" -f /dev/null new-session -d -s korvale -x 80 -y 25 -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
     -e HOME="$home" \
     "cd '$elsewhere' && env -u XDG_DATA_HOME '$TL_KORVALE' 2>'$TL_TMP/err.$1'; echo \$? >'$TL_TMP/status.$1'; sleep 60" ||
