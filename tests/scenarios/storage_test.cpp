@@ -402,10 +402,38 @@ TEST(StorageScenario, ReturnLoadsTheMarkedFileAndOtherKeysWaitForTheMenu) {
 TEST(StorageScenario, TheListIsSortedByName) {
   Harness h;
   for (const char* n : {"NAVEX09.DTA", "navex03.dta", "NAVEX05.DTA"}) h.dir.write(std::string("A/") + n, navexFile("01"));
-  fs::create_directory(h.dir.file("A/NAVEX00.DTA"));  // a folder is no exercise
   h.keys("<F3><Enter>");
   h.runMenusUntilScriptEnds();
   EXPECT_EQ(h.rowPart(6, 1, 72), "navex03 .dta◄══<  NAVEX05 .DTA      NAVEX09 .DTA                        ");
+}
+
+// A folder that matches the pattern is listed like a file, "<DIR> " closing
+// its cell; the marker stands over it, and choosing it finds no exercise.
+TEST(StorageScenario, AMatchingFolderIsListedWithDir) {
+  struct Case {
+    const char* keys;
+    const char* row6;
+  } cases[] = {
+      {"", "NAVEX00 .DTA◄══<> NAVEX03 .DTA      NAVEX05 .DTA<DIR> NAVEX09 .DTA      "},
+      {"<Right><Right>", "NAVEX00 .DTA    > NAVEX03 .DTA      NAVEX05 .DTA◄══<> NAVEX09 .DTA      "},
+      {"<Right><Right><Right>", "NAVEX00 .DTA    > NAVEX03 .DTA      NAVEX05 .DTA    > NAVEX09 .DTA◄══<  "},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    for (const char* n : {"NAVEX09.DTA", "NAVEX03.DTA"}) h.dir.write(std::string("A/") + n, navexFile("01"));
+    for (const char* n : {"NAVEX00.DTA", "NAVEX05.DTA"}) fs::create_directory(h.dir.file(std::string("A/") + n));
+    h.keys(std::string("<F3><Enter>") + c.keys);
+    h.runMenusUntilScriptEnds();
+    EXPECT_EQ(h.rowPart(6, 1, 72), c.row6) << c.keys;
+    EXPECT_NE(h.row(7).find(" Bytes free"), std::string::npos) << c.keys;
+  }
+  Harness h;
+  fs::create_directory(h.dir.file("A/NAVEX00.DTA"));
+  h.keys("<F3><Enter><Enter>");
+  h.runMenusUntilScriptEnds();
+  EXPECT_EQ(h.rowPart(11, 29, 50), "NAVEX00 .DTA NOT FOUND");
+  EXPECT_EQ(h.rowPart(12, 29, 51), "CONTINUE OR QUIT? [C/Q]");
+  EXPECT_FALSE(h.sys.ex.inMemory());
 }
 
 void writeSeventyFiles(Harness& h) {
