@@ -20,8 +20,10 @@ void saveExercise(System& sys);
 // The drive question's line input at the cursor: Backspace and the left arrow
 // remove the last typed character, Esc all of them.
 std::string readDriveAnswer(System& sys);
-// A non-empty answer becomes dataDrive; one character gets a ":".
-void applyDriveAnswer(System& sys, const std::string& answer);
+// The typed line as a text reply (leading blanks dropped, ending at a comma
+// or within double quotes); when not empty it becomes dataDrive, and a drive
+// of one character gets a ":".
+void applyDriveAnswer(System& sys, const std::string& typed);
 
 // Asks for the drive, lists the exercise files of the current kind there and
 // loads the one chosen with the arrows and Return; returns once an exercise

@@ -182,6 +182,12 @@ TEST(StorageScenario, SaveAnswersAndDrives) {
       {"YXX<BS><Left>b<Enter>", "", "B/NAVEX07.DTA", "b:", 0},
       {"YZZ<Esc>b<Enter>", "", "B/NAVEX07.DTA", "b:", 0},
       {"YA:\\DATA\\<Enter>", "", "A/DATA/NAVEX07.DTA", "A:\\DATA\\", 0},
+      // the answer is a text reply: leading blanks go, a comma ends it, quotes enclose it
+      {"Y  b<Enter>", "", "B/NAVEX07.DTA", "b:", 0},
+      {"Yb:,x<Enter>", "", "B/NAVEX07.DTA", "b:", 0},
+      {"Y\"m:\"<Enter>", "", "M/NAVEX07.DTA", "m:", 0},
+      {"Y   <Enter>", "B:", "B/NAVEX07.DTA", "B:", 0},
+      {"Y,<Enter>", "B:", "B/NAVEX07.DTA", "B:", 0},
   };
   for (const Case& c : cases) {
     Harness h;
@@ -358,6 +364,18 @@ TEST(StorageScenario, ContinueAsksForTheDriveAgainWithTheLastAnswer) {
   h.runMenusUntilScriptEnds();
   EXPECT_EQ(h.sys.ex.navexIdent, "07");
   EXPECT_EQ(h.sys.run.dataDrive, "A:");
+}
+
+TEST(StorageScenario, TheSelectionDriveAnswerIsATextReply) {
+  for (const char* answer : {" b", "b:,A", "\"b:\"", "  \"b:\"x,A"}) {
+    Harness h;
+    fs::create_directories(h.dir.file("B"));
+    h.dir.write("B/NAVEX07.DTA", navexFile("07"));
+    h.keys(std::string("<F3>") + answer + "<Enter>");
+    h.runMenusUntilScriptEnds();
+    EXPECT_EQ(h.rowPart(5, 1, 28), "THESE NAVEX ARE STORED ON b:") << answer;
+    EXPECT_EQ(h.rowPart(6, 1, 16), "NAVEX07 .DTA◄══<") << answer;
+  }
 }
 
 TEST(StorageScenario, ArrowsMoveTheMarkerOnlyOntoListedFiles) {
