@@ -92,7 +92,8 @@ void writePlan(Exercise& ex, const SolvedLegs& solved) {
     ex.scheduleTime[k] = timeText(clock);
   }
 
-  ClockTime landing = addToTime(clock, 1 + wholeMinutes(ex.minutesReturn), 0);
+  // The return flight and the minute up make one number of minutes.
+  ClockTime landing = addToTime(clock, wholeMinutes(1 + ex.minutesReturn), 0);
   landing.seconds = 0;  // moved up to the next whole minute
   ex.landingTime = timeText(landing);
 }

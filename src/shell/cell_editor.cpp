@@ -188,13 +188,9 @@ void CellEditor::answer(const KeyInput& key) {
 
 void CellEditor::drawCell(int index, Colours colours) {
   const EntryCell& c = cell(index);
-  std::string text;
-  if (c.kind == CellKind::Number) {
-    text = formatPattern(c.readNumber(), c.pattern);
-  } else {
-    text = c.readText();
-    if (text.size() < static_cast<std::size_t>(c.width)) text.resize(static_cast<std::size_t>(c.width), ' ');
-  }
+  // A text shorter than its cell leaves the cell's other columns as they
+  // stand (only the first key typed blanks the whole cell).
+  const std::string text = c.kind == CellKind::Number ? formatPattern(c.readNumber(), c.pattern) : c.readText();
   printField(sys_, c.row, c.column, text, colours);
 }
 

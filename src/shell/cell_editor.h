@@ -60,8 +60,8 @@ bool askAllDataCorrect(System& sys);
 enum class CellKind { Number, Text };
 
 // One cell of a screen. A number cell is drawn through its pattern and
-// stores the entry's value; a text cell is drawn as its text, padded with
-// blanks to its width, and stores the entry's text.
+// stores the entry's value; a text cell is drawn as its text, and stores the
+// entry's text.
 struct EntryCell {
   int row = 0;
   int column = 0;

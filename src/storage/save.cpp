@@ -62,7 +62,9 @@ void showBottomRow(System& sys, const std::string& text) {
 
 std::string readDriveAnswer(System& sys) { return readLine(sys, kDriveAnswerRules); }
 
-void applyDriveAnswer(System& sys, const std::string& answer) {
+void applyDriveAnswer(System& sys, const std::string& typed) {
+  // A text reply: without its leading blanks, up to a comma or within quotes.
+  const std::string answer = textReply(typed);
   if (!answer.empty()) sys.run.dataDrive = answer;
   if (sys.run.dataDrive.size() == 1) sys.run.dataDrive += ":";
 }

@@ -49,16 +49,14 @@ std::string padded(std::string text, std::size_t width) {
 // The file list on the screen: one page of names, the marker, the arrows.
 class FileList {
  public:
-  FileList(System& sys, std::vector<std::string> names, std::uint64_t freeBytes)
+  FileList(System& sys, std::vector<DirEntry> names, std::uint64_t freeBytes)
       : sys_(sys), names_(std::move(names)), freeBytes_(freeBytes) {}
 
   int pages() const { return (static_cast<int>(names_.size()) + kListPageSize - 1) / kListPageSize; }
   int entryCount() const {
     return std::min(kListPageSize, static_cast<int>(names_.size()) - page_ * kListPageSize);
   }
-  const std::string& chosen() const {
-    return names_[static_cast<std::size_t>(page_ * kListPageSize + markedEntry_)];
-  }
+  const DirEntry& chosen() const { return names_[static_cast<std::size_t>(page_ * kListPageSize + markedEntry_)]; }
 
   void show(int page, int entry) {
     page_ = page;
@@ -143,7 +141,7 @@ class FileList {
   }
 
   System& sys_;
-  std::vector<std::string> names_;
+  std::vector<DirEntry> names_;
   std::uint64_t freeBytes_;
   int page_ = 0;
   int markedEntry_ = 0;
@@ -193,11 +191,11 @@ bool selectAndLoad(System& sys) {
     applyDriveAnswer(sys, readDriveAnswer(sys));
 
     const std::string listPattern = sys.run.dataDrive + kind + "*.DTA";
-    std::vector<std::string> names = listedNames(files.list(listPattern));
+    std::vector<DirEntry> names = listedEntries(files.list(listPattern));
     if (names.empty()) throw Fault(errc::kFileNotFound, listPattern);
     FileList list(sys, std::move(names), files.freeBytes(listPattern));
 
-    std::string chosen;
+    DirEntry chosen;
     {
       ListKeys keys(sys);
       list.show(0, 0);
@@ -216,7 +214,7 @@ bool selectAndLoad(System& sys) {
     showFunctionBar(sys);
     msg::searchingFor(sys, sys.run.chosenName);
     // The listed file itself, under its whole name: the cell may show it cut.
-    std::string ident = readExerciseIdent(files.read(folderOf(listPattern) + chosen), sys.run.chosenName);
+    std::string ident = readExerciseIdent(files.read(folderOf(listPattern) + chosen.name), sys.run.chosenName);
 
     // The exercise to load is always a NAVEX file: for an IPEX file it is the
     // navigation exercise the interpolation exercise belongs to.
@@ -250,24 +248,21 @@ bool continueChosen(System& sys) { return waitForAnswer(sys, "CQ") == 'C'; }
 
 }  // namespace
 
-std::string listCell(const std::string& name) {
-  SplitName n = splitName(name);
+std::string listCell(const DirEntry& entry) {
+  SplitName n = splitName(entry.name);
   std::string cell = padded(n.base.substr(0, 8), 8);
   cell += n.hasExtension ? "." + padded(n.extension.substr(0, 3), 3) : std::string(4, ' ');
-  return cell + std::string(6, ' ');
+  return cell + (entry.isDirectory ? "<DIR> " : std::string(6, ' '));
 }
 
-std::vector<std::string> listedNames(const std::vector<DirEntry>& entries) {
-  std::vector<std::string> names;
-  for (const DirEntry& e : entries)
-    if (!e.isDirectory) names.push_back(e.name);
+std::vector<DirEntry> listedEntries(std::vector<DirEntry> entries) {
   auto upper = [](std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
   };
-  std::stable_sort(names.begin(), names.end(),
-                   [&](const std::string& a, const std::string& b) { return upper(a) < upper(b); });
-  return names;
+  std::stable_sort(entries.begin(), entries.end(),
+                   [&](const DirEntry& a, const DirEntry& b) { return upper(a.name) < upper(b.name); });
+  return entries;
 }
 
 void selectExercise(System& sys) {

@@ -20,8 +20,10 @@ void saveExercise(System& sys);
 // The drive question's line input at the cursor: Backspace and the left arrow
 // remove the last typed character, Esc all of them.
 std::string readDriveAnswer(System& sys);
-// A non-empty answer becomes dataDrive; one character gets a ":".
-void applyDriveAnswer(System& sys, const std::string& answer);
+// The typed line as a text reply (leading blanks dropped, ending at a comma
+// or within double quotes); when not empty it becomes dataDrive, and a drive
+// of one character gets a ":".
+void applyDriveAnswer(System& sys, const std::string& typed);
 
 // Asks for the drive, lists the exercise files of the current kind there and
 // loads the one chosen with the arrows and Return; returns once an exercise
@@ -36,11 +38,12 @@ void continueOrQuit(System& sys);
 // The file list shows this many names at a time (17 rows of 4 cells).
 inline constexpr int kListPageSize = 68;
 
-// The names of the listed exercise files, in the order they are shown: the
-// files (not folders) of a listing, sorted by name ignoring case.
-std::vector<std::string> listedNames(const std::vector<DirEntry>& entries);
-// The 18-column cell of a name: base name padded to 8, ".", extension padded
-// to 3, 6 blanks (a longer base or extension is cut to fit).
-std::string listCell(const std::string& name);
+// The entries of a listing in the order they are shown: files and folders
+// alike, sorted by name ignoring case.
+std::vector<DirEntry> listedEntries(std::vector<DirEntry> entries);
+// The 18-column cell of an entry: base name padded to 8, ".", extension
+// padded to 3 (a longer base or extension is cut to fit), then 6 blanks, or
+// "<DIR> " for a folder.
+std::string listCell(const DirEntry& entry);
 
 }  // namespace korvale

@@ -221,6 +221,45 @@ TEST(GeneralData, LeavingTheTasWithoutTyping) {
   EXPECT_EQ(change.machine.speaker.beeps, 0);
 }
 
+// A stored ident is drawn as its text: a one-character ident covers column 41
+// only, so column 42 keeps the blank the first key drew in the edit colours.
+TEST(GeneralData, AOneCharacterIdentIsDrawnAsItsText) {
+  struct Case {
+    const char* keys;
+    const char* shown;   // columns 41-42
+    bool editAt41, editAt42;
+  } cases[] = {
+      {"7<Right>", "7 ", false, true},
+      {"7<Right><Left>", "7 ", true, true},
+      {"7<Right><Left><Right>", "7 ", false, true},
+      {"74<Right>", "74", false, false},
+      {"<Right>", "00", false, false},
+  };
+  for (Drive drive : kDrives) {
+    for (const Case& c : cases) {
+      const std::string name = std::string(c.keys) + ", " + nameOf(drive);
+      Harness h;
+      typeNew(h, c.keys, drive);
+      EXPECT_EQ(fieldText(h, 3, 41, 42), c.shown) << name;
+      EXPECT_EQ(h.screen().attrAt(3, 41), c.editAt41 ? test::editAttr(h.sys) : test::normalAttr(h.sys)) << name;
+      EXPECT_EQ(h.screen().attrAt(3, 42), c.editAt42 ? test::editAttr(h.sys) : test::normalAttr(h.sys)) << name;
+    }
+  }
+  // CHANGE opens with the stored text alone on the background.
+  Harness h;
+  Harness background;
+  drawBackground(background.sys);
+  h.sys.ex.navexIdent = "7";
+  h.sys.ex.takeOffTime = "10:00:00";
+  h.sys.ex.legCount = 1;
+  h.sys.ex.mapScale = 1;
+  h.sys.ex.tas = 90;
+  test::runScreen(h, MenuFunction::Change, "", editGeneralData);
+  EXPECT_EQ(h.screen().charAt(3, 41), '7');
+  EXPECT_EQ(h.screen().cell(3, 42).ch, background.screen().cell(3, 42).ch);
+  EXPECT_EQ(h.screen().cell(3, 42).attr, background.screen().cell(3, 42).attr);
+}
+
 TEST(GeneralData, ArrivalRedrawsTheStoredTakeOffTime) {
   Harness h;
   typeNew(h, keysToField(15) + "9.30<Right><Up>");

@@ -183,6 +183,22 @@ TEST(ComputePlan, LandingMovesToTheNextWholeMinute) {
   EXPECT_EQ(ex.landingTime, "10:12:00");  // a full minute later when the seconds are 00
 }
 
+// The landing adds 1 + minutesReturn minutes: that sum is the whole number
+// (nearest, halves to even), so a typed 2.5 makes 4 minutes, not 1 + 2.
+TEST(ComputePlan, LandingMinutesAreOneSum) {
+  struct Case {
+    float minutesReturn;
+    const char* landing;
+  } cases[] = {{4, "10:16:00"}, {0.5f, "10:13:00"}, {1.5f, "10:13:00"}, {2.5f, "10:15:00"}, {2.4f, "10:14:00"},
+               {-0.5f, "10:11:00"}};
+  for (const Case& c : cases) {
+    Exercise ex = makeExercise(100, 0, 0, 1, {{90, 10}});  // the last leg ends at 10:11:00
+    ex.minutesReturn = c.minutesReturn;
+    computePlan(ex);
+    EXPECT_EQ(ex.landingTime, c.landing) << c.minutesReturn;
+  }
+}
+
 // Data that the entry screens never let through, as a file written by other
 // means can hold it: refused, and the computation itself stays safe.
 TEST(PlanProblem, RefusesWhatCannotBeComputed) {

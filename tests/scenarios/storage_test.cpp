@@ -182,6 +182,12 @@ TEST(StorageScenario, SaveAnswersAndDrives) {
       {"YXX<BS><Left>b<Enter>", "", "B/NAVEX07.DTA", "b:", 0},
       {"YZZ<Esc>b<Enter>", "", "B/NAVEX07.DTA", "b:", 0},
       {"YA:\\DATA\\<Enter>", "", "A/DATA/NAVEX07.DTA", "A:\\DATA\\", 0},
+      // the answer is a text reply: leading blanks go, a comma ends it, quotes enclose it
+      {"Y  b<Enter>", "", "B/NAVEX07.DTA", "b:", 0},
+      {"Yb:,x<Enter>", "", "B/NAVEX07.DTA", "b:", 0},
+      {"Y\"m:\"<Enter>", "", "M/NAVEX07.DTA", "m:", 0},
+      {"Y   <Enter>", "B:", "B/NAVEX07.DTA", "B:", 0},
+      {"Y,<Enter>", "B:", "B/NAVEX07.DTA", "B:", 0},
   };
   for (const Case& c : cases) {
     Harness h;
@@ -360,6 +366,18 @@ TEST(StorageScenario, ContinueAsksForTheDriveAgainWithTheLastAnswer) {
   EXPECT_EQ(h.sys.run.dataDrive, "A:");
 }
 
+TEST(StorageScenario, TheSelectionDriveAnswerIsATextReply) {
+  for (const char* answer : {" b", "b:,A", "\"b:\"", "  \"b:\"x,A"}) {
+    Harness h;
+    fs::create_directories(h.dir.file("B"));
+    h.dir.write("B/NAVEX07.DTA", navexFile("07"));
+    h.keys(std::string("<F3>") + answer + "<Enter>");
+    h.runMenusUntilScriptEnds();
+    EXPECT_EQ(h.rowPart(5, 1, 28), "THESE NAVEX ARE STORED ON b:") << answer;
+    EXPECT_EQ(h.rowPart(6, 1, 16), "NAVEX07 .DTA◄══<") << answer;
+  }
+}
+
 TEST(StorageScenario, ArrowsMoveTheMarkerOnlyOntoListedFiles) {
   struct Case {
     int files;
@@ -402,10 +420,38 @@ TEST(StorageScenario, ReturnLoadsTheMarkedFileAndOtherKeysWaitForTheMenu) {
 TEST(StorageScenario, TheListIsSortedByName) {
   Harness h;
   for (const char* n : {"NAVEX09.DTA", "navex03.dta", "NAVEX05.DTA"}) h.dir.write(std::string("A/") + n, navexFile("01"));
-  fs::create_directory(h.dir.file("A/NAVEX00.DTA"));  // a folder is no exercise
   h.keys("<F3><Enter>");
   h.runMenusUntilScriptEnds();
   EXPECT_EQ(h.rowPart(6, 1, 72), "navex03 .dta◄══<  NAVEX05 .DTA      NAVEX09 .DTA                        ");
+}
+
+// A folder that matches the pattern is listed like a file, "<DIR> " closing
+// its cell; the marker stands over it, and choosing it finds no exercise.
+TEST(StorageScenario, AMatchingFolderIsListedWithDir) {
+  struct Case {
+    const char* keys;
+    const char* row6;
+  } cases[] = {
+      {"", "NAVEX00 .DTA◄══<> NAVEX03 .DTA      NAVEX05 .DTA<DIR> NAVEX09 .DTA      "},
+      {"<Right><Right>", "NAVEX00 .DTA    > NAVEX03 .DTA      NAVEX05 .DTA◄══<> NAVEX09 .DTA      "},
+      {"<Right><Right><Right>", "NAVEX00 .DTA    > NAVEX03 .DTA      NAVEX05 .DTA    > NAVEX09 .DTA◄══<  "},
+  };
+  for (const Case& c : cases) {
+    Harness h;
+    for (const char* n : {"NAVEX09.DTA", "NAVEX03.DTA"}) h.dir.write(std::string("A/") + n, navexFile("01"));
+    for (const char* n : {"NAVEX00.DTA", "NAVEX05.DTA"}) fs::create_directory(h.dir.file(std::string("A/") + n));
+    h.keys(std::string("<F3><Enter>") + c.keys);
+    h.runMenusUntilScriptEnds();
+    EXPECT_EQ(h.rowPart(6, 1, 72), c.row6) << c.keys;
+    EXPECT_NE(h.row(7).find(" Bytes free"), std::string::npos) << c.keys;
+  }
+  Harness h;
+  fs::create_directory(h.dir.file("A/NAVEX00.DTA"));
+  h.keys("<F3><Enter><Enter>");
+  h.runMenusUntilScriptEnds();
+  EXPECT_EQ(h.rowPart(11, 29, 50), "NAVEX00 .DTA NOT FOUND");
+  EXPECT_EQ(h.rowPart(12, 29, 51), "CONTINUE OR QUIT? [C/Q]");
+  EXPECT_FALSE(h.sys.ex.inMemory());
 }
 
 void writeSeventyFiles(Harness& h) {

@@ -442,7 +442,7 @@ void referenceComputePlan(Exercise& ex) {
     ex.scheduleTime[k] = end;
   }
   std::string landing = referenceAddToTime(ex.scheduleTime[static_cast<std::size_t>(legs)],
-                                           1 + referenceWholeMinutes(ex.minutesReturn), 0);
+                                           referenceWholeMinutes(1 + ex.minutesReturn), 0);
   ex.landingTime = landing.substr(0, 6) + "00";
 }
 

@@ -29,15 +29,19 @@ int pdfPages(const std::string& path) {
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "korvale-test-XXXXXX").string();
   if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = tmpl;
+  // The folder sits in a private parent, so a test can check that nothing
+  // escaped next to it without seeing other programs' files in /tmp.
+  outer_ = tmpl;
+  path_ = outer_ + "/d";
+  std::filesystem::create_directory(path_);
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
   std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-  for (auto& e : std::filesystem::recursive_directory_iterator(path_, ec))
+  for (auto& e : std::filesystem::recursive_directory_iterator(outer_, ec))
     std::filesystem::permissions(e.path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(path_, ec);
+  std::filesystem::remove_all(outer_, ec);
 }
 
 void TempDir::write(const std::string& name, const std::string& bytes) const {

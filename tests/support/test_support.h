@@ -27,6 +27,7 @@ class TempDir {
   bool exists(const std::string& name) const;
 
  private:
+  std::string outer_;
   std::string path_;
 };
 
