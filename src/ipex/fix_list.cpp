@@ -114,12 +114,22 @@ PairKind pairKind(std::string_view text) {
   return PairKind::Fix;
 }
 
-StoredFixList readFixList(const std::string& bytes, const std::string& place) {
+void throwFixListEndsEarly(const std::string& place) {
+  throw Fault(errc::kInputPastEnd, place, "the fix list ends without its end line \"FP\",0");
+}
+
+StoredFixList readFixListAsFarAsItGoes(const std::string& bytes, const std::string& place, bool& endsEarly) {
   FieldReader in(bytes, place);
   StoredFixList list;
+  endsEarly = false;
   try {
     list.navexIdent = in.readText();
     list.mapScale = storedValue(in.readNumber());
+  } catch (const Fault& fault) {
+    if (fault.code() != errc::kInputPastEnd) throw;
+    throwFixListEndsEarly(place);
+  }
+  try {
     for (;;) {
       FixPair pair;
       pair.text = in.readText();
@@ -129,8 +139,15 @@ StoredFixList readFixList(const std::string& bytes, const std::string& place) {
     }
   } catch (const Fault& fault) {
     if (fault.code() != errc::kInputPastEnd) throw;
-    throw Fault(errc::kInputPastEnd, place, "the fix list ends without its end line \"FP\",0");
+    endsEarly = true;
   }
+  return list;
+}
+
+StoredFixList readFixList(const std::string& bytes, const std::string& place) {
+  bool endsEarly = false;
+  StoredFixList list = readFixListAsFarAsItGoes(bytes, place, endsEarly);
+  if (endsEarly) throwFixListEndsEarly(place);
   return list;
 }
 

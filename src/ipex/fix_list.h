@@ -114,4 +114,13 @@ PairKind pairKind(std::string_view text);
 // `place`.
 StoredFixList readFixList(const std::string& bytes, const std::string& place);
 
+// As readFixList, but data that end before the end pair give the pairs that
+// are there, and `endsEarly` is set: the passing times read the pairs one by
+// one and stop at the turning point of the last leg, so only a list that
+// runs out before that is a fault. Without the ident or the scale: Fault 62.
+StoredFixList readFixListAsFarAsItGoes(const std::string& bytes, const std::string& place, bool& endsEarly);
+
+// Fault 62 for a fix list at `place` that ends without its end pair.
+[[noreturn]] void throwFixListEndsEarly(const std::string& place);
+
 }  // namespace korvale

@@ -62,7 +62,8 @@ std::string interpolationStartTime(const Exercise& navex) {
   return addToTime(navex.takeOffTime, wholeMinutes(navex.minutesToStart), 0);
 }
 
-InterpolationList computeInterpolationList(const StoredFixList& fixes, const Exercise& navex) {
+InterpolationList computeInterpolationList(const StoredFixList& fixes, const Exercise& navex,
+                                           const std::optional<std::string>& endsEarlyAt) {
   InterpolationList out;
   out.navexIdent = navex.navexIdent;
   const float startTime = timeTextToMinSec(interpolationStartTime(navex));
@@ -81,7 +82,8 @@ InterpolationList computeInterpolationList(const StoredFixList& fixes, const Exe
     if (legEnd >= 60) legEnd -= 60;
 
     for (;;) {
-      if (next >= fixes.pairs.size()) {  // the end pair
+      if (next >= fixes.pairs.size()) {  // the end pair, or no more data
+        if (endsEarlyAt) throwFixListEndsEarly(*endsEarlyAt);
         ended = true;
         break;
       }
@@ -151,11 +153,12 @@ InterpolationList readInterpolationListFile(const std::string& bytes, const std:
 InterpolationList interpolateStoredExercise(const std::string& fixListBytes, const std::string& fixListPlace,
                                             const std::string& navexBytes, const std::string& navexPlace,
                                             Exercise& record) {
-  const StoredFixList fixes = readFixList(fixListBytes, fixListPlace);
+  bool endsEarly = false;
+  const StoredFixList fixes = readFixListAsFarAsItGoes(fixListBytes, fixListPlace, endsEarly);
   Exercise navexFile;
   readNavexFile(navexBytes, navexPlace, navexFile);
   takeOverNavexValues(record, navexFile);
-  return computeInterpolationList(fixes, record);
+  return computeInterpolationList(fixes, record, endsEarly ? std::optional(fixListPlace) : std::nullopt);
 }
 
 InterpolationList throughListFile(const InterpolationList& list) {

@@ -12,6 +12,7 @@
 // Texts in double quotes; numbers as plain text of their single-precision
 // value: at most 7 significant digits, no trailing zeros, no "0" before the
 // point below 1 (".3"), "-" for a negative one.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,7 +55,10 @@ std::string interpolationStartTime(const Exercise& navex);
 // time. Without a line before the end (no legs, or a list that ends at
 // once) the start line "SP" with the start time is put in, so the list
 // always has its start.
-InterpolationList computeInterpolationList(const StoredFixList& fixes, const Exercise& navex);
+// `endsEarlyAt`: for a list whose data ended before its end pair, the place
+// that Fault 62 names when the legs need a pair beyond those read.
+InterpolationList computeInterpolationList(const StoredFixList& fixes, const Exercise& navex,
+                                           const std::optional<std::string>& endsEarlyAt = std::nullopt);
 
 // A number as the list file writes it: 9 min 30 s (9.3) as "9.3", 0.3 as
 // ".3", 8 as "8".
@@ -72,8 +76,10 @@ InterpolationList readInterpolationListFile(const std::string& bytes, const std:
 // command compute it: the fix list (the IPEX exercise file) read from
 // `fixListBytes` and the NAVEX exercise file it belongs to from `navexBytes`;
 // `record` takes over the NAVEX file's values (takeOverNavexValues) and
-// gives the time schedule and the procedure turns. A file that cannot be
-// read is a Fault naming its place.
+// gives the time schedule and the procedure turns. The fix list is read as
+// far as the legs need it: one that lacks its end line but ends with the
+// turning point of the last leg is complete. A file that cannot be read is a
+// Fault naming its place.
 InterpolationList interpolateStoredExercise(const std::string& fixListBytes, const std::string& fixListPlace,
                                             const std::string& navexBytes, const std::string& navexPlace,
                                             Exercise& record);

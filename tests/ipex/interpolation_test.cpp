@@ -234,6 +234,41 @@ TEST(Interpolation, WorkedExampleFromTheStoredFixList) {
             "SP 5.00|CHURCH 8.18|SPIRE 10.52|TP 13.16|BRIDGE 18.16|TP 23.16|MAST 26.27|FP 31.21 #3");
 }
 
+// The fix list is read pair by pair as the legs need it: what lies beyond the
+// turning point of the last leg is never read, and a list runs past its end
+// only when the legs need a pair that is not there.
+TEST(Interpolation, FixListReadAsFarAsTheLegsGo) {
+  const std::string navexFile = "\"07\",500000,2,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n";
+  const std::string head = "\"07\",500000,\"SP\",0\r\n\"A\", 20.00\r\n\"TP\",0\r\n\"B\", 37.00\r\n";
+  struct Case {
+    const char* what;
+    std::string fixList;
+    const char* expected;  // empty: Fault 62 naming the fix list
+  } cases[] = {
+      {"the end line", head + "\"FP\",0\r\n", "SP 5.00|A 8.18|TP 13.16|B 18.16|FP 23.16 #2"},
+      {"TP in the last leg and no end line", head + "\"TP\",0\r\n",
+       "SP 5.00|A 8.18|TP 13.16|B 18.16|FP 23.16 #2"},
+      {"TP in the last leg, then a pair without its number", head + "\"TP\",0\r\n\"C\"",
+       "SP 5.00|A 8.18|TP 13.16|B 18.16|FP 23.16 #2"},
+      {"the list runs out in the last leg", head, ""},
+      {"a pair without its number in the last leg", head + "\"C\"", ""},
+      {"no pair at all", "\"07\",500000\r\n", ""},
+      {"no scale", "\"07\"\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    Exercise record = computedWorkedExample();
+    try {
+      const InterpolationList list =
+          interpolateStoredExercise(c.fixList, "A:IPEX07.DTA", navexFile, "A:NAVEX07.DTA", record);
+      EXPECT_EQ(summary(list), c.expected) << c.what;
+    } catch (const Fault& fault) {
+      EXPECT_STREQ(c.expected, "") << c.what << ": " << fault.what();
+      EXPECT_EQ(fault.code(), errc::kInputPastEnd) << c.what;
+      EXPECT_EQ(fault.place(), "A:IPEX07.DTA") << c.what;
+    }
+  }
+}
+
 TEST(Interpolation, TheRecordTakesOverTheNavexFile) {
   Exercise record = computedWorkedExample();
   record.windDirection = 90;  // the wind in memory is not the file's business

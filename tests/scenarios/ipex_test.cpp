@@ -333,6 +333,22 @@ TEST(IpexScenario, APrinterFailingHalfWayLeavesTheList) {
   EXPECT_FALSE(h.dir.exists("IPEXLST.TMP"));
 }
 
+// A data drive that is not ready counts as a printer fault: the printer
+// window, then the head of the IPEX-mode menu; nothing is computed.
+TEST(IpexScenario, PrintWithTheDataDriveNotReady) {
+  Harness h;
+  loadExercise(h, kNavexInMm, kWorkedFixes);
+  h.sys.run.dataDrive = "B:";  // no folder B behind it
+  h.keys("<F8><F5>");
+  h.runMenusUntilScriptEnds();
+  EXPECT_EQ(h.rowPart(11, 17, 62), "PRINTER NOT READY. CHECK PRINTER AND TRY AGAIN");
+  EXPECT_FALSE(screenShows(h, "CONTINUE OR QUIT"));
+  EXPECT_EQ(h.row(25), kIpexSoftKeys);
+  EXPECT_EQ(h.sys.run.currentFunction, MenuFunction::Ipex);
+  EXPECT_TRUE(h.machine.printer.bytes.empty());
+  EXPECT_FALSE(h.dir.exists("IPEXLST.TMP"));
+}
+
 TEST(IpexScenario, MissingOrBrokenFilesOfPrint) {
   struct Case {
     const char* what;
