@@ -501,4 +501,25 @@ TEST(FrameWriter, TheFirstFrameHasNoBlankPass) {
   }
 }
 
+// In a terminal larger than the screen, what lies outside it is cleared to
+// a DOS screen's normal blanks (light grey on black), not to the colour of
+// the screen's background.
+TEST(FrameWriter, ALargerTerminalIsClearedToNormalBlanks) {
+  Terminal t = terminals().front();
+  ASSERT_TRUE(t.bce);
+  TextScreen screen;
+  drawSample(screen);
+  const std::string normalThenClear = "\x1b[37m\x1b[40m" + t.controls.clearScreen;
+  FrameWriter writer(t.controls, t.glyphs);
+  writer.setTerminalSize(30, 100);
+  Emulator emu(t.bce, t.wrapsAtOnce);
+  std::string frame = writer.update(screen);
+  emu.feed(frame);
+  EXPECT_NE(frame.find(normalThenClear), std::string::npos) << testing::PrintToString(frame.substr(0, 40));
+  expectShows(t, emu, screen, "larger terminal");
+  writer.setTerminalSize(25, 80);
+  frame = writer.update(screen);
+  EXPECT_EQ(frame.find(normalThenClear), std::string::npos) << testing::PrintToString(frame.substr(0, 40));
+}
+
 }  // namespace

@@ -39,6 +39,11 @@ void FrameWriter::forget() {
   shown_.cells.fill(kUnknown);
 }
 
+void FrameWriter::setTerminalSize(int rows, int columns) {
+  largerThanScreen_ = rows > kScreenRows || columns > kScreenColumns;
+  forget();
+}
+
 void FrameWriter::takeCells(const TextScreen& screen) {
   for (int r = 0; r < kScreenRows; ++r)
     for (int c = 0; c < kScreenColumns; ++c) {
@@ -100,7 +105,13 @@ void FrameWriter::beginFullFrame(std::string& out) {
     return;
   }
   setLineDrawing(false, out);
-  if (controls_.backgroundColourErase) {
+  if (controls_.backgroundColourErase && largerThanScreen_) {
+    // The rest of a larger terminal stays as a DOS screen's normal blanks.
+    std::size_t normal = sameStyle_[0x07];
+    setStyle(styles_[normal], out);
+    out += controls_.clearScreen;
+    shown_.cells.fill(sameGlyph_[' '] * 256 + static_cast<int>(normal));
+  } else if (controls_.backgroundColourErase) {
     // Clear in the style of the most frequent blank, which then costs nothing.
     std::array<int, 256> count{};
     for (int r = 0; r < kScreenRows; ++r)

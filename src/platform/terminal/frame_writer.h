@@ -59,9 +59,12 @@ class FrameWriter {
   // The bytes that clear the terminal and show one line of plain ASCII text
   // at the top left, without a cursor. The next update draws everything.
   std::string message(std::string_view text);
-  // The terminal shows something unknown now (resized, continued after a
-  // stop, lent to another program): the next update draws everything.
+  // The terminal shows something unknown now (continued after a stop, lent
+  // to another program): the next update draws everything.
   void forget();
+  // The terminal has this size now (at least 80x25 to show the screen); the
+  // next update draws everything.
+  void setTerminalSize(int rows, int columns);
 
  private:
   struct Pen {
@@ -103,6 +106,7 @@ class FrameWriter {
   std::array<std::uint8_t, 256> sameStyle_{};  // the first attribute that looks the same
 
   Shown shown_;
+  bool largerThanScreen_ = false;
   std::array<int, kScreenRows * kScreenColumns> wanted_{};  // the screen to show, in the same form
 };
 
