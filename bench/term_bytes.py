@@ -7,9 +7,9 @@ menu, and measures:
   menu_wakeups_per_s  context switches per second while the main menu waits
                       for a key (/proc/PID/status, voluntary + involuntary)
   digit_bytes         bytes sent for one digit typed on the general data
-                      screen of NEW (median over the keystrokes)
+                      screen of NEW (median over the keystrokes; _max the most)
   field_move_bytes    bytes sent for one move to the next or previous field
-                      (Right, Left) on that screen (median)
+                      (Right, Left) on that screen (median; _max the most)
 
   python3 bench/term_bytes.py [--term TERM]... [--runs N] [--idle S]
                               [--baseline OTHER_KORVALE] KORVALE
@@ -32,7 +32,8 @@ import termios
 import time
 
 QUIET_S = 0.25  # no output for this long: the program is done with a key
-FIGURES = ("first_frame_bytes", "menu_wakeups_per_s", "digit_bytes", "field_move_bytes")
+FIGURES = ("first_frame_bytes", "menu_wakeups_per_s", "digit_bytes", "digit_bytes_max", "field_move_bytes",
+           "field_move_bytes_max")
 
 
 class Session:
@@ -123,7 +124,9 @@ def measure(korvale, term, idle_s, cycles):
                 moves.append(len(s.send(b"\x1b[C")))
                 moves.append(len(s.send(b"\x1b[D")))
             result["digit_bytes"] = statistics.median(digits)
+            result["digit_bytes_max"] = max(digits)
             result["field_move_bytes"] = statistics.median(moves)
+            result["field_move_bytes_max"] = max(moves)
             return result
         finally:
             s.close()
