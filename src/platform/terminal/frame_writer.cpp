@@ -1,6 +1,8 @@
 #include "platform/terminal/frame_writer.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace korvale {
 namespace {
@@ -215,16 +217,20 @@ bool FrameWriter::clearRestOfRow(int row, int column, std::string& out) {
   return true;
 }
 
-std::string FrameWriter::writeChanges(const TextScreen& screen, bool penFirst) {
+std::string FrameWriter::writeChanges(const TextScreen& screen, Order order) {
   std::string out;
-  // With penFirst, the cells in the attributes already in force go first,
-  // which saves switching attributes away and back for a few changed cells.
-  for (int pass = penFirst ? 0 : 1; pass < 2; ++pass) {
+  const int cursorCell = wanted(screen.row() - 1, screen.column() - 1);
+  // Pass 0 writes the cells in the attributes already in force, pass 1 the
+  // others but those in the attributes of the cell under the cursor, pass 2
+  // the rest. Without penFirst pass 0 is left out; without cursorLast pass 1
+  // writes all.
+  for (int pass = order.penFirst ? 0 : 1; pass < 3; ++pass) {
     for (int r = 0; r < kScreenRows; ++r) {
       for (int c = 0; c < kScreenColumns; ++c) {
         int v = wanted(r, c);
         if (shown_.cells[index(r, c)] == v) continue;
         if (pass == 0 && !penIs(styles_[static_cast<std::size_t>(v % 256)])) continue;
+        if (pass == 1 && order.cursorLast && v % 256 == cursorCell % 256) continue;
         if (clearRestOfRow(r, c, out)) break;
         writeCell(r, c, out);
       }
@@ -241,6 +247,14 @@ std::string FrameWriter::writeChanges(const TextScreen& screen, bool penFirst) {
   return out;
 }
 
+std::size_t FrameWriter::styleChangeCost(int cellValue) {
+  Pen pen = shown_.pen;
+  std::string bytes;
+  setStyle(styles_[static_cast<std::size_t>(cellValue % 256)], bytes);
+  shown_.pen = pen;
+  return bytes.size();
+}
+
 std::string FrameWriter::update(const TextScreen& screen) {
   takeCells(screen);
   std::string out;
@@ -252,20 +266,39 @@ std::string FrameWriter::update(const TextScreen& screen) {
   int changed = 0;
   for (std::size_t i = 0; i < wanted_.size(); ++i)
     if (shown_.cells[i] != wanted_[i]) ++changed;
-  // A few changed cells (typing, moving between fields) are written in both
-  // orders, and the shorter one is sent.
   constexpr int kFewCells = 160;
-  if (changed == 0 || changed > kFewCells) return out + writeChanges(screen, false);
-  Shown before = shown_;
-  std::string inOrder = writeChanges(screen, false);
-  Shown afterInOrder = shown_;
-  shown_ = before;
-  std::string penFirst = writeChanges(screen, true);
-  if (inOrder.size() <= penFirst.size()) {
-    shown_ = afterInOrder;
-    return out + inOrder;
+  if (changed == 0 || changed > kFewCells) return out + writeChanges(screen, Order{});
+  // A few changed cells (typing, moving between fields) are written in each
+  // order. The next key most likely types at the cursor, so a frame that
+  // leaves the attributes of the cursor's cell in force is worth a few bytes
+  // more than the shortest one.
+  constexpr std::size_t kWorthMore = 3;
+  struct Candidate {
+    std::string bytes;
+    std::size_t nextSwitch = 0;  // bytes to switch to the cursor cell's attributes afterwards
+    Shown shown;
+  };
+  const Shown before = shown_;
+  std::vector<Candidate> candidates;
+  for (Order order : {Order{false, false}, Order{true, false}, Order{false, true}, Order{true, true}}) {
+    shown_ = before;
+    Candidate c;
+    c.bytes = writeChanges(screen, order);
+    if (screen.cursorVisible()) c.nextSwitch = styleChangeCost(wanted(screen.row() - 1, screen.column() - 1));
+    c.shown = shown_;
+    candidates.push_back(std::move(c));
   }
-  return out + penFirst;
+  std::size_t shortest = candidates.front().bytes.size();
+  for (const Candidate& c : candidates) shortest = std::min(shortest, c.bytes.size());
+  const Candidate* best = nullptr;
+  for (const Candidate& c : candidates) {
+    if (c.bytes.size() > shortest + kWorthMore) continue;
+    if (best == nullptr || c.bytes.size() + c.nextSwitch < best->bytes.size() + best->nextSwitch ||
+        (c.bytes.size() + c.nextSwitch == best->bytes.size() + best->nextSwitch && c.bytes.size() < best->bytes.size()))
+      best = &c;
+  }
+  shown_ = best->shown;
+  return out + best->bytes;
 }
 
 std::string FrameWriter::message(std::string_view text) {
