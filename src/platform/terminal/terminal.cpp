@@ -167,7 +167,7 @@ void removeHandlers() {
   for (int sig : kControlSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
 }
 
-// Blocks the signals that write to the terminal while curses sends a frame,
+// Blocks the signals that write to the terminal while a frame is sent,
 // so no reset sequence lands in the middle of one of its sequences.
 class SignalBlock {
  public:
