@@ -38,9 +38,10 @@ struct Key {
 class KeySource {
  public:
   virtual ~KeySource() = default;
-  // The next key, waiting at most `timeoutMs` for one (0: do not wait).
-  // Waiting must not use the processor.
+  // The next key, waiting at most `timeoutMs` for one (0: do not wait;
+  // kWaitForKey: until one comes). Waiting must not use the processor.
   virtual std::optional<Key> nextKey(int timeoutMs) = 0;
+  static constexpr int kWaitForKey = -1;
 };
 
 enum class Trap { Up, Left, Right, Down, Return };
@@ -57,8 +58,9 @@ class Keyboard {
  public:
   explicit Keyboard(KeySource& source);
 
-  // One input without (noticeably) waiting. When nothing is pending the
-  // source may wait a short while, so "repeat until a key" loops idle.
+  // One input. When nothing is pending it waits for the next key (see
+  // setIdleWaitMs): every reader polls until it has a key, so the wait only
+  // spares the processor, and the program does not wake while nobody types.
   KeyInput poll();
   // For screens that react only to their traps: returns an armed trap if one
   // is pressed; every other key stays buffered for the next reader.
@@ -71,7 +73,8 @@ class Keyboard {
   void setSoftKey(int number, std::string label);  // number 1..10
   const std::array<std::string, 10>& softKeys() const { return softKeys_; }
 
-  // How long a poll may wait for a key when none is pending.
+  // How long a poll may wait for a key when none is pending
+  // (KeySource::kWaitForKey: until one comes).
   void setIdleWaitMs(int ms) { idleWaitMs_ = ms; }
 
  private:
@@ -83,7 +86,7 @@ class Keyboard {
   std::string typed_;           // characters still to deliver (function-key labels)
   std::set<Trap> armed_;
   std::array<std::string, 10> softKeys_{};
-  int idleWaitMs_ = 200;
+  int idleWaitMs_ = KeySource::kWaitForKey;
 };
 
 }  // namespace korvale

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,123 @@ TEST(KeyDecoder, ARunawaySequenceIsDroppedInsteadOfWaitedFor) {
   DecodeResult r = decodeKey(bytes);
   EXPECT_EQ(r.status, DecodeStatus::Unknown);
   EXPECT_GT(r.length, 2u);
+}
+
+// A terminal whose description says F1 and F2 are ESC [ M and ESC [ N (as
+// on the FreeBSD console), F3 is ^A @ CR (as on some serial terminals), and
+// whose shifted F1 is a sequence of its own.
+KeyDecoder describedTerminal() {
+  return KeyDecoder({{"\x1b[M", fn(1)},
+                     {"\x1b[N", fn(2)},
+                     {"\x01@\r", fn(3)},
+                     {"\x1b[Y", std::nullopt},
+                     {"\x1bOq", fn(10)}});
+}
+
+TEST(KeyDecoder, ATerminalsOwnSequencesComeFirst) {
+  const KeyDecoder decoder = describedTerminal();
+  const std::vector<std::pair<std::string, DecodeResult>> rows = {
+      {"\x1b[M", {DecodeStatus::Key, fn(1), 3}},  // not a mouse report on this terminal
+      {"\x1b[N", {DecodeStatus::Key, fn(2), 3}},
+      {"\x01@\r", {DecodeStatus::Key, fn(3), 3}},
+      {"\x1bOq", {DecodeStatus::Key, fn(10), 3}},
+      {"\x1b[Y", {DecodeStatus::Unknown, Key{}, 3}},  // described, but no key here: skipped whole
+      // The common sequences still work.
+      {"\x1bOP", {DecodeStatus::Key, fn(1), 3}},
+      {"\x1b[21~", {DecodeStatus::Key, fn(10), 5}},
+      {"\x1b[A", {DecodeStatus::Key, ext(scan::kUp), 3}},
+      {"\x01x", {DecodeStatus::Key, ch('\x01'), 1}},
+      {"7", {DecodeStatus::Key, ch('7'), 1}},
+  };
+  for (const auto& [bytes, expected] : rows) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    EXPECT_EQ(decoder.decode(bytes + "z"), expected);
+  }
+}
+
+TEST(KeyDecoder, SequencesThatWouldTakeTypedKeysAwayAreLeftOut) {
+  const KeyDecoder decoder({{"a1", fn(1)}, {"\x1b", fn(2)}, {"\r\x01", fn(3)}, {"\t\x01", fn(4)},
+                            {"\x7f\x01", fn(5)}});
+  EXPECT_EQ(decoder.decode("a1"), (DecodeResult{DecodeStatus::Key, ch('a'), 1}));
+  EXPECT_EQ(decoder.decode("\x1b", true), (DecodeResult{DecodeStatus::Key, ch('\x1b'), 1}));
+  EXPECT_EQ(decoder.decode("\r\x01"), (DecodeResult{DecodeStatus::Key, ch('\r'), 1}));
+  EXPECT_EQ(decoder.decode("\t\x01"), (DecodeResult{DecodeStatus::Key, ch('\t'), 1}));
+  EXPECT_EQ(decoder.decode("\x7f\x01"), (DecodeResult{DecodeStatus::Key, ch(8), 1}));
+}
+
+// A sequence that arrives in pieces (a slow link) waits at every piece and
+// gives its key once complete; at the end of the wait it is the Esc key
+// and the rest as typed, never a different function key.
+TEST(KeyDecoder, ASplitSequenceWaitsForTheRest) {
+  const KeyDecoder decoder = describedTerminal();
+  const std::vector<std::pair<std::string, Key>> rows = {
+      {"\x1b[M", fn(1)},  {"\x01@\r", fn(3)},  {"\x1bOq", fn(10)},         {"\x1bOP", fn(1)},
+      {"\x1b[21~", fn(10)}, {"\x1b[[E", fn(5)}, {"\x1b[B", ext(scan::kDown)}, {"\xe2\x95\x90", ch('\xcd')},
+  };
+  for (const auto& [bytes, key] : rows) {
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    for (std::size_t cut = 1; cut < bytes.size(); ++cut) {
+      SCOPED_TRACE(cut);
+      EXPECT_EQ(decoder.decode(bytes.substr(0, cut)).status, DecodeStatus::Incomplete);
+      DecodeResult atTheEnd = decoder.decode(bytes.substr(0, cut), true);
+      EXPECT_NE(atTheEnd.status, DecodeStatus::Incomplete);
+      if (atTheEnd.status == DecodeStatus::Key && bytes[0] == '\x1b') {
+        EXPECT_EQ(atTheEnd.key, ch('\x1b'));
+      }
+    }
+    EXPECT_EQ(decoder.decode(bytes), (DecodeResult{DecodeStatus::Key, key, bytes.size()}));
+  }
+}
+
+std::string oldMouse(int button, int column, int row) {
+  return std::string("\x1b[M") + static_cast<char>(32 + button) + static_cast<char>(32 + column) +
+         static_cast<char>(32 + row);
+}
+
+TEST(KeyDecoder, MouseReports) {
+  struct Report {
+    std::string bytes;
+    DecodeStatus status;  // each report is read whole
+    Click click;
+  };
+  const std::vector<Report> rows = {
+      // A press of the left button: where it was.
+      {"\x1b[<0;34;25M", DecodeStatus::Click, {25, 34}},
+      {"\x1b[<0;1;1M", DecodeStatus::Click, {1, 1}},
+      {"\x1b[<0;180;52M", DecodeStatus::Click, {52, 180}},
+      {oldMouse(0, 34, 25), DecodeStatus::Click, {25, 34}},
+      // Releases, other buttons, the wheel and motion are skipped.
+      {"\x1b[<0;34;25m", DecodeStatus::Unknown, {}},
+      {"\x1b[<2;34;25M", DecodeStatus::Unknown, {}},
+      {"\x1b[<64;34;25M", DecodeStatus::Unknown, {}},
+      {"\x1b[<32;34;25M", DecodeStatus::Unknown, {}},
+      {oldMouse(3, 34, 25), DecodeStatus::Unknown, {}},
+      {oldMouse(64, 34, 25), DecodeStatus::Unknown, {}},
+      // Broken reports.
+      {"\x1b[<0;34M", DecodeStatus::Unknown, {}},
+      {"\x1b[<0;3;4;5M", DecodeStatus::Unknown, {}},
+      {"\x1b[<0;99999999;1M", DecodeStatus::Unknown, {}},
+  };
+  for (const Report& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.bytes));
+    DecodeResult r = decodeKey(row.bytes + "x");
+    EXPECT_EQ(r.status, row.status);
+    EXPECT_EQ(r.length, row.bytes.size());
+    EXPECT_EQ(r.click, row.click);
+  }
+  for (std::string cut : {"\x1b[<", "\x1b[<0;34", "\x1b[<0;34;25", "\x1b[M", "\x1b[M !"}) {
+    SCOPED_TRACE(testing::PrintToString(cut));
+    EXPECT_EQ(decodeKey(cut).status, DecodeStatus::Incomplete);
+  }
+}
+
+TEST(KeyDecoder, TheSoftKeyUnderAColumnOfRow25) {
+  // Key k: its number in column 8k-7, its label in 8k-6 to 8k-1, a blank in 8k.
+  const std::vector<std::pair<int, std::optional<int>>> rows = {
+      {1, 1},  {2, 1},  {7, 1},  {8, std::nullopt},  {9, 2},   {33, 5},            {34, 5}, {39, 5},
+      {40, std::nullopt}, {41, 6}, {73, 10}, {79, 10}, {80, std::nullopt}, {0, std::nullopt}, {81, std::nullopt},
+  };
+  for (const auto& [column, key] : rows) EXPECT_EQ(softKeyAtColumn(column), key) << column;
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ tl_setup() {
 # in its own process group, so Ctrl-Z can stop it.
 set -m
 ulimit -c 0  # no core files from the fatal-signal tests
+[ -n "${TL_TERM:-}" ] && export TERM=$TL_TERM  # tmux sets its own TERM in the pane
+unset TL_TERM
 cd "$2" || exit 99
 stty -g >"$3/stty.before"
 # tmux gives the session the client's PATH whatever -e says: TL_PATH replaces it here.
@@ -66,16 +68,38 @@ sleep 60
 EOF
 }
 
+# Extra environment for the program, as NAME=VALUE words (tl_start, tl_start_logged).
+TL_ENV=()
+
+tl_session_env() {
+  local term=$1 e
+  TL_SESSION_ENV=(-e LANG=C.UTF-8 -e LC_ALL=C.UTF-8)
+  [ -n "$term" ] && TL_SESSION_ENV+=(-e "TL_TERM=$term")
+  for e in ${TL_ENV[@]+"${TL_ENV[@]}"}; do TL_SESSION_ENV+=(-e "$e"); done
+}
+
 # tl_start COLUMNS ROWS [TERM]: starts korvale in a session of that size.
 # TL_ENV (an array of NAME=VALUE) adds to its environment; TL_PATH=DIRS in
 # it becomes korvale's PATH.
 tl_start() {
-  local cols=$1 rows=$2 term=${3:-} setting
-  local envs=(-e LANG=C.UTF-8 -e LC_ALL=C.UTF-8)
-  [ -n "$term" ] && envs+=(-e "TERM=$term")
-  for setting in ${TL_ENV[@]+"${TL_ENV[@]}"}; do envs+=(-e "$setting"); done
-  tmux -L "$TL_SOCK" -f /dev/null new-session -d -s korvale -x "$cols" -y "$rows" "${envs[@]}" \
+  local cols=$1 rows=$2 term=${3:-}
+  tl_session_env "$term"
+  tmux -L "$TL_SOCK" -f /dev/null new-session -d -s korvale -x "$cols" -y "$rows" "${TL_SESSION_ENV[@]}" \
     bash "$TL_TMP/run.sh" "$TL_KORVALE" "$TL_WORK" "$TL_TMP" || tl_fail "tmux did not start"
+  tl_wait_file korvale.pid
+  TL_PID=$(cat "$TL_TMP/korvale.pid")
+}
+
+# tl_start_logged COLUMNS ROWS [TERM]: tl_start with all that the program
+# writes to the terminal logged in $TL_TMP/output from the first byte on.
+tl_start_logged() {
+  local cols=$1 rows=$2 term=${3:-}
+  tl_session_env "$term"
+  tmux -L "$TL_SOCK" -f /dev/null new-session -d -s korvale -x "$cols" -y "$rows" "${TL_SESSION_ENV[@]}" \
+    bash -c 'while [ ! -e "$3/go" ]; do sleep 0.02; done; rm -f "$3/go"; exec bash "$3/run.sh" "$1" "$2" "$3"' \
+    _ "$TL_KORVALE" "$TL_WORK" "$TL_TMP" || tl_fail "tmux did not start"
+  tmux -L "$TL_SOCK" pipe-pane -t korvale -o "cat >>'$TL_TMP/output'" || tl_fail "cannot log the pane"
+  touch "$TL_TMP/go"
   tl_wait_file korvale.pid
   TL_PID=$(cat "$TL_TMP/korvale.pid")
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/text_screen.h"
 
 namespace korvale {
 namespace {
@@ -15,6 +16,42 @@ constexpr std::size_t kLongestSequence = 32;
 DecodeResult keyOf(Key key, std::size_t length) { return {DecodeStatus::Key, key, length}; }
 DecodeResult unknown(std::size_t length) { return {DecodeStatus::Unknown, Key{}, length}; }
 DecodeResult incomplete() { return {DecodeStatus::Incomplete, Key{}, 0}; }
+DecodeResult clickAt(int row, int column, std::size_t length) {
+  return {DecodeStatus::Click, Key{}, length, Click{row, column}};
+}
+
+// Button codes of mouse reports: the low two bits are the button (3 is a
+// release in the old form), 32 a motion, 64 the wheel.
+constexpr int kButtonBits = 3, kMotion = 32, kWheel = 64;
+
+bool isLeftPress(int button) { return (button & kButtonBits) == 0 && (button & (kMotion | kWheel)) == 0; }
+
+// ESC [ M b x y: the old mouse report, each value a byte 32 above it.
+DecodeResult decodeOldMouse(std::string_view b) {
+  if (b.size() < 6) return incomplete();
+  auto value = [&](std::size_t i) { return static_cast<int>(static_cast<std::uint8_t>(b[i])) - 32; };
+  if (!isLeftPress(value(3))) return unknown(6);
+  return clickAt(value(5), value(4), 6);
+}
+
+// ESC [ < b ; x ; y M (press) or m (release): the SGR mouse report.
+DecodeResult decodeSgrMouse(const std::string& params, char final, std::size_t length) {
+  int values[3] = {0, 0, 0};
+  std::size_t field = 0;
+  for (std::size_t i = 1; i < params.size(); ++i) {
+    char c = params[i];
+    if (c == ';') {
+      if (++field > 2) return unknown(length);
+    } else if (c >= '0' && c <= '9') {
+      if (values[field] > 9999) return unknown(length);
+      values[field] = values[field] * 10 + (c - '0');
+    } else {
+      return unknown(length);
+    }
+  }
+  if (field != 2 || final != 'M' || !isLeftPress(values[0])) return unknown(length);
+  return clickAt(values[2], values[1], length);
+}
 
 // The arrows by their final letter (A up, B down, C right, D left).
 bool arrowFor(char c, Key& key) {
@@ -47,6 +84,7 @@ DecodeResult decodeCsi(std::string_view b) {
     if (b[3] >= 'A' && b[3] <= 'E') return keyOf(Key::function(b[3] - 'A' + 1), 4);
     return unknown(4);
   }
+  if (b[2] == 'M') return decodeOldMouse(b);
   std::size_t i = 2;
   std::string params;
   while (i < b.size() && b[i] >= 0x30 && b[i] <= 0x3F) params += b[i++];
@@ -55,6 +93,7 @@ DecodeResult decodeCsi(std::string_view b) {
   char final = b[i];
   std::size_t length = i + 1;
   if (final < 0x40 || final > 0x7E) return unknown(i);  // broken sequence: drop what came before
+  if (!params.empty() && params[0] == '<' && (final == 'M' || final == 'm')) return decodeSgrMouse(params, final, length);
   Key key;
   // Keys with modifiers (ESC [ 1;2P, ESC [ 15;5~ ...) are not PC keys here.
   bool plain = params.empty() || params == "1";
@@ -111,6 +150,41 @@ DecodeResult decodeKey(std::string_view b, bool final) {
   if (c == 0) return unknown(1);
   if (c < 0x80) return keyOf(Key::character(static_cast<char>(c)), 1);
   return decodeUtf8(b, final);
+}
+
+namespace {
+
+bool usableSequence(std::string_view bytes) {
+  if (bytes.size() < 2) return false;
+  auto first = static_cast<std::uint8_t>(bytes[0]);
+  return first < 0x20 && first != '\r' && first != '\n' && first != '\t' && first != '\b';
+}
+
+}  // namespace
+
+KeyDecoder::KeyDecoder(const std::vector<KeySequence>& sequences) {
+  for (const KeySequence& s : sequences)
+    if (usableSequence(s.bytes)) sequences_.push_back(s);
+}
+
+DecodeResult KeyDecoder::decode(std::string_view bytes, bool final) const {
+  const KeySequence* match = nullptr;
+  bool longerPossible = false;
+  for (const KeySequence& s : sequences_) {
+    if (bytes.size() >= s.bytes.size()) {
+      if (bytes.starts_with(s.bytes) && (match == nullptr || s.bytes.size() > match->bytes.size())) match = &s;
+    } else if (!bytes.empty() && std::string_view(s.bytes).starts_with(bytes)) {
+      longerPossible = true;
+    }
+  }
+  if (longerPossible && !final) return incomplete();
+  if (match != nullptr) return match->key ? keyOf(*match->key, match->bytes.size()) : unknown(match->bytes.size());
+  return decodeKey(bytes, final);
+}
+
+std::optional<int> softKeyAtColumn(int column) {
+  if (column < 1 || column > kScreenColumns || column % 8 == 0) return std::nullopt;
+  return (column - 1) / 8 + 1;
 }
 
 }  // namespace korvale

@@ -1,11 +1,8 @@
-// The curses terminal. Drawing goes through ncursesw; keys are read as raw
-// bytes from standard input and decoded by decodeKey. Waiting is poll(2) on
-// standard input and a self-pipe that the signal handlers write to, so an
-// idle program uses no processor time.
-#define NCURSES_NOMACROS 1
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
-
+// The terminal itself. Its terminfo entry gives the control strings; the
+// frame writer sends only what changed; keys are read as raw bytes from
+// standard input and decoded by the key decoder. Waiting is poll(2) on
+// standard input and a self-pipe that the signal handlers write to, without
+// a time-out unless the program waits for a time, so an idle program sleeps.
 #include <errno.h>
 #include <fcntl.h>
 #include <langinfo.h>
@@ -16,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <clocale>
 #include <cstdlib>
@@ -23,22 +21,27 @@
 #include <cwchar>
 #include <exception>
 #include <functional>
-#include <map>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/cp437.h"
 #include "platform/host/host_io.h"
-#include "platform/terminal/cell_style.h"
 #include "platform/terminal/console_tone.h"
+#include "platform/terminal/frame_writer.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/terminfo.h"
 
 namespace korvale {
 namespace {
 
-// How long a lone Esc waits for the rest of an escape sequence.
-constexpr int kEscapeWaitMs = 25;
+// How long a lone Esc waits for the rest of an escape sequence: long enough
+// for a sequence split over a slow link, short enough for the Esc key.
+constexpr int kEscapeWaitMs = 100;
 
 // ---------------------------------------------------------------------------
 // What the signal handlers need, kept in plain static storage: they only use
@@ -165,7 +168,7 @@ void removeHandlers() {
   for (int sig : kControlSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
 }
 
-// Blocks the signals that write to the terminal while curses sends a frame,
+// Blocks the signals that write to the terminal while a frame is sent,
 // so no reset sequence lands in the middle of one of its sequences.
 class SignalBlock {
  public:
@@ -184,13 +187,10 @@ class SignalBlock {
   sigset_t old_;
 };
 
-void appendCapability(char* buffer, std::size_t capacity, std::size_t& length, const char* name) {
-  char* value = ::tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return;
-  std::size_t n = std::strlen(value);
-  if (length + n >= capacity) return;
-  std::memcpy(buffer + length, value, n);
-  length += n;
+void appendText(char* buffer, std::size_t capacity, std::size_t& length, std::string_view text) {
+  if (length + text.size() >= capacity) return;
+  std::memcpy(buffer + length, text.data(), text.size());
+  length += text.size();
 }
 
 double monotonicMs() {
@@ -199,48 +199,147 @@ double monotonicMs() {
   return static_cast<double>(ts.tv_sec) * 1000.0 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-// The line-drawing form of a CP437 character for terminals without UTF-8.
-chtype plainGlyph(std::uint8_t b) {
-  if (b >= 0x20 && b < 0x7F) return b;
+// xterm's mouse reports: button presses and releases, in the SGR form that
+// has no limit on the column.
+constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
+constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
+
+// How a CP437 character looks on a terminal without UTF-8: its character in
+// the VT100 line-drawing set (0: none), and a plain character instead.
+struct PlainGlyph {
+  char lineDrawing;
+  char plain;
+};
+
+PlainGlyph plainGlyph(std::uint8_t b) {
+  if (b >= 0x20 && b < 0x7F) return {0, static_cast<char>(b)};
   switch (b) {
-    case 0xB3: case 0xBA: return ACS_VLINE;
-    case 0xC4: case 0xCD: return ACS_HLINE;
-    case 0xB4: case 0xB5: case 0xB6: case 0xB9: return ACS_RTEE;
-    case 0xC3: case 0xC6: case 0xC7: case 0xCC: return ACS_LTEE;
-    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return ACS_BTEE;
-    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return ACS_TTEE;
-    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return ACS_PLUS;
-    case 0xBF: case 0xB7: case 0xB8: case 0xBB: return ACS_URCORNER;
-    case 0xD9: case 0xBC: case 0xBD: case 0xBE: return ACS_LRCORNER;
-    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return ACS_LLCORNER;
-    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return ACS_ULCORNER;
-    case 0xB0: case 0xB1: case 0xB2: return ACS_CKBOARD;
-    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return ACS_BLOCK;
-    case 0xF8: return ACS_DEGREE;
-    case 0xF1: return ACS_PLMINUS;
-    case 0xF2: return ACS_GEQUAL;
-    case 0xF3: return ACS_LEQUAL;
-    case 0xE3: return ACS_PI;
-    case 0x9C: return ACS_STERLING;
-    case 0x18: case 0x1E: return ACS_UARROW;
-    case 0x19: case 0x1F: return ACS_DARROW;
-    case 0x1A: case 0x10: return ACS_RARROW;
-    case 0x1B: case 0x11: return ACS_LARROW;
-    case 0x04: return ACS_DIAMOND;
-    case 0x07: case 0xF9: case 0xFA: return ACS_BULLET;
-    case 0x00: case 0xFF: return ' ';
-    default: return '?';
+    case 0xB3: case 0xBA: return {'x', '|'};
+    case 0xC4: case 0xCD: return {'q', '-'};
+    case 0xB4: case 0xB5: case 0xB6: case 0xB9: return {'u', '+'};
+    case 0xC3: case 0xC6: case 0xC7: case 0xCC: return {'t', '+'};
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return {'v', '+'};
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return {'w', '+'};
+    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return {'n', '+'};
+    case 0xBF: case 0xB7: case 0xB8: case 0xBB: return {'k', '+'};
+    case 0xD9: case 0xBC: case 0xBD: case 0xBE: return {'j', '+'};
+    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return {'m', '+'};
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return {'l', '+'};
+    case 0xB0: case 0xB1: case 0xB2: return {'a', ':'};
+    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return {'0', '#'};
+    case 0xF8: return {'f', '\''};
+    case 0xF1: return {'g', '#'};
+    case 0xF2: return {'z', '>'};
+    case 0xF3: return {'y', '<'};
+    case 0xE3: return {'{', '*'};
+    case 0x9C: return {'}', 'f'};
+    case 0x18: case 0x1E: return {'-', '^'};
+    case 0x19: case 0x1F: return {'.', 'v'};
+    case 0x1A: case 0x10: return {'+', '>'};
+    case 0x1B: case 0x11: return {',', '<'};
+    case 0x04: return {'`', '+'};
+    case 0x07: case 0xF9: case 0xFA: return {'~', 'o'};
+    case 0x00: case 0xFF: return {0, ' '};
+    default: return {0, '?'};
   }
 }
 
-class CursesTerminal;
-CursesTerminal* gOpen = nullptr;
+GlyphTable makeGlyphs(bool utf8, const std::string& lineDrawingMap) {
+  GlyphTable glyphs;
+  for (std::size_t b = 0; b < 256; ++b) {
+    auto byte = static_cast<std::uint8_t>(b);
+    if (utf8) {
+      char32_t cp = cp437ToUnicode(byte, true);
+      glyphs[b].bytes = ::wcwidth(static_cast<wchar_t>(cp)) == 1 ? utf8Encode(cp) : "?";
+      continue;
+    }
+    PlainGlyph g = plainGlyph(byte);
+    glyphs[b].bytes = std::string(1, g.plain);
+    // The map lists pairs: a VT100 line-drawing character, then the
+    // character this terminal shows it by.
+    for (std::size_t i = 0; g.lineDrawing != 0 && i + 1 < lineDrawingMap.size(); i += 2) {
+      if (lineDrawingMap[i] != g.lineDrawing) continue;
+      glyphs[b] = Glyph{std::string(1, lineDrawingMap[i + 1]), true};
+      break;
+    }
+  }
+  return glyphs;
+}
+
+// The colour command of the old form (setf/setb) counts blue as 1 and red
+// as 4, the other way round from the curses colour numbers.
+int oldColourNumber(int colour) { return (colour & ~5) | ((colour & 1) << 2) | ((colour & 4) >> 2); }
+
+TerminalControls readControls(const TerminfoEntry& ti, int colours, bool utf8) {
+  TerminalControls c;
+  c.colours = colours;
+  c.backgroundColourErase = ti.flag("bce");
+  c.moveInAttributes = ti.flag("msgr");
+  c.lastCellScrolls = ti.flag("am") && !ti.flag("xenl");
+  c.clearScreen = ti.text("clear");
+  c.clearToLineEnd = ti.text("el");
+  c.attributesOff = ti.text("sgr0");
+  c.bold = ti.text("bold");
+  c.blink = ti.text("blink");
+  c.reverse = ti.text("rev");
+  bool newForm = !ti.text("setaf").empty() && !ti.text("setab").empty();
+  for (int n = 0; n < 16 && n < colours; ++n) {
+    auto i = static_cast<std::size_t>(n);
+    c.foreground[i] = newForm ? ti.withParameters("setaf", n) : ti.withParameters("setf", oldColourNumber(n));
+    c.background[i] = newForm ? ti.withParameters("setab", n) : ti.withParameters("setb", oldColourNumber(n));
+  }
+  c.cursorHidden = ti.text("civis");
+  c.cursorShown = ti.text("cnorm");
+  c.carriageReturn = ti.text("cr");
+  c.cursorLeftOne = ti.text("cub1");
+  if (!utf8) {
+    c.lineDrawingOn = ti.text("smacs");
+    c.lineDrawingOff = ti.text("rmacs");
+  }
+  c.autoMarginsOff = ti.text("rmam");
+  c.autoMarginsOn = ti.text("smam");
+  c.moveTo = [&ti](int row, int column) { return ti.withParameters("cup", row, column); };
+  c.moveToColumn = [&ti](int column) { return ti.withParameters("hpa", column); };
+  c.moveToRow = [&ti](int row) { return ti.withParameters("vpa", row); };
+  c.moveRight = [&ti](int n) { return n == 1 ? ti.text("cuf1") : ti.withParameters("cuf", n); };
+  c.moveLeft = [&ti](int n) { return n == 1 ? ti.text("cub1") : ti.withParameters("cub", n); };
+  return c;
+}
+
+// The keys of the terminal's description. Keys this program does not use
+// are listed too, so that their sequences are skipped whole.
+std::vector<KeySequence> readKeySequences(const TerminfoEntry& ti) {
+  std::vector<KeySequence> keys;
+  auto add = [&](const std::string& name, std::optional<Key> key) {
+    std::string bytes = ti.text(name.c_str());
+    if (!bytes.empty()) keys.push_back({bytes, key});
+  };
+  for (int n = 1; n <= 10; ++n) add("kf" + std::to_string(n), Key::function(n));
+  for (int n = 11; n <= 63; ++n) add("kf" + std::to_string(n), std::nullopt);
+  add("kcuu1", Key::extended(scan::kUp));
+  add("kcud1", Key::extended(scan::kDown));
+  add("kcub1", Key::extended(scan::kLeft));
+  add("kcuf1", Key::extended(scan::kRight));
+  add("kent", Key::character('\r'));
+  for (const char* name : {"khome", "kend", "kich1", "kdch1", "kpp", "knp", "kbeg", "kcbt", "ka1", "ka3", "kb2",
+                           "kc1", "kc3", "kri", "kind"})
+    add(name, std::nullopt);
+  return keys;
+}
+
+bool noColourWanted() {
+  const char* value = std::getenv("NO_COLOR");
+  return value != nullptr && value[0] != '\0';
+}
+
+class TtyTerminal;
+TtyTerminal* gOpen = nullptr;
 std::terminate_handler gOldTerminate = nullptr;
 
-class CursesTerminal final : public Terminal, public KeySource, public Clock, public Speaker {
+class TtyTerminal final : public Terminal, public KeySource, public Clock, public Speaker {
  public:
-  explicit CursesTerminal(TextScreen& screen);
-  ~CursesTerminal() override { restore(); }
+  explicit TtyTerminal(TextScreen& screen);
+  ~TtyTerminal() override { restore(); }
 
   KeySource& keys() override { return *this; }
   Clock& clock() override { return *this; }
@@ -263,31 +362,23 @@ class CursesTerminal final : public Terminal, public KeySource, public Clock, pu
   Wait waitFor(int timeoutMs, bool forInput);
   void handleEvents();
   void remeasure();
-  void drawScreen();
-  void drawNotice();
-  void setCursorShown(bool shown);
-  short pairFor(short foreground, short background);
+  void send(std::string_view bytes);
+  std::optional<Key> keyOf(const DecodeResult& r) const;
   [[noreturn]] void hangUp();
 
   TextScreen& screen_;
-  SCREEN* term_ = nullptr;
+  std::unique_ptr<TerminfoEntry> terminfo_;
+  std::unique_ptr<FrameWriter> writer_;
+  KeyDecoder decoder_;
   bool active_ = false;
   bool suspended_ = false;
-  bool utf8_ = true;
-  int colours_ = 0;
-  std::array<wchar_t, 256> glyphs_{};
-  std::map<int, short> pairs_;
-  short nextPair_ = 1;
-  bool pairsRenewed_ = false;
+  bool alternateScreen_ = false;
+  std::string bell_;
+  int rows_ = 0, columns_ = 0;
 
   std::string pending_;  // key bytes read and not yet decoded
-  bool fullRedraw_ = true;
-  bool drawn_ = false;
   bool noticeShown_ = false;
-  std::uint64_t drawnVersion_ = 0;
-  int drawnRow_ = 0, drawnColumn_ = 0;
-  bool drawnCursorVisible_ = false;
-  int cursorShown_ = -1;  // what curs_set last made of the cursor; -1 unknown
+  bool resizeAsked_ = false;
   std::function<void()> frameObserver_;
 };
 
@@ -301,13 +392,21 @@ void restoreOpenTerminal() {
   std::abort();
 }
 
-CursesTerminal::CursesTerminal(TextScreen& screen) : screen_(screen) {
+TtyTerminal::TtyTerminal(TextScreen& screen) : screen_(screen) {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
     throw std::runtime_error(
         "standard input and output must be a terminal (run korvale in a terminal window; "
         "see korvale --help for the batch commands)");
   std::setlocale(LC_ALL, "");
-  utf8_ = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  terminfo_ = std::make_unique<TerminfoEntry>(STDOUT_FILENO);
+  const TerminfoEntry& ti = *terminfo_;
+  if (ti.text("cup").empty() || ti.flag("hc")) {
+    const char* type = std::getenv("TERM");
+    throw std::runtime_error(std::string("the terminal type \"") + (type ? type : "") +
+                             "\" cannot place the cursor, and korvale draws a full screen "
+                             "(run it in a terminal window, or set TERM to the type of your terminal)");
+  }
   if (::tcgetattr(STDIN_FILENO, &gState.shellModes) != 0)
     throw std::runtime_error(std::string("cannot read the terminal settings: ") + std::strerror(errno));
   if (gState.wakeRead < 0) {
@@ -317,54 +416,48 @@ CursesTerminal::CursesTerminal(TextScreen& screen) : screen_(screen) {
     gState.wakeRead = fds[0];
     gState.wakeWrite = fds[1];
   }
-  // Our handlers go in first, so curses leaves these signals to us.
   installHandlers();
-  term_ = ::newterm(nullptr, stdout, stdin);
-  if (term_ == nullptr) {
-    removeHandlers();
-    const char* type = std::getenv("TERM");
-    throw std::runtime_error(std::string("cannot use the terminal type \"") + (type ? type : "") +
-                             "\" (set TERM to the type of your terminal)");
-  }
-  ::set_term(term_);
-  ::cbreak();
-  ::noecho();
-  ::nonl();
-  ::keypad(stdscr, FALSE);
-  ::intrflush(stdscr, FALSE);
-  ::typeahead(-1);
-  ::scrollok(stdscr, FALSE);
-  ::leaveok(stdscr, FALSE);
-  if (::has_colors()) {
-    ::start_color();
-    colours_ = COLORS;
-  }
-  // Ctrl-S and Ctrl-Q are keys here, not flow control that freezes the screen.
-  termios modes{};
-  if (::tcgetattr(STDIN_FILENO, &modes) == 0) {
-    modes.c_iflag &= ~static_cast<tcflag_t>(IXON);
-    ::tcsetattr(STDIN_FILENO, TCSANOW, &modes);
-  }
-  ::def_prog_mode();
+
+  // Keys one at a time without echo; Ctrl-C stays a signal. Ctrl-S and
+  // Ctrl-Q are keys here, not flow control that freezes the screen.
+  termios modes = gState.shellModes;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+  modes.c_lflag |= ISIG;
+  modes.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &modes);
   ::tcgetattr(STDIN_FILENO, &gState.programModes);
 
+  int colours = 0;
+  if (!noColourWanted() && ti.number("colors") >= 8 &&
+      ((!ti.text("setaf").empty() && !ti.text("setab").empty()) ||
+       (!ti.text("setf").empty() && !ti.text("setb").empty())))
+    colours = ti.number("colors");
+  bool mouse = !ti.text("kmous").empty();
+  std::string smcup = ti.text("smcup");
+  alternateScreen_ = !smcup.empty();
+  bell_ = ti.text("bel");
+  if (bell_.empty()) bell_ = "\a";
+  writer_ = std::make_unique<FrameWriter>(readControls(ti, colours, utf8), makeGlyphs(utf8, ti.text("acsc")));
+  decoder_ = KeyDecoder(readKeySequences(ti));
+
   gState.leaveLength = 0;
-  appendCapability(gState.leave, sizeof gState.leave, gState.leaveLength, "sgr0");
-  appendCapability(gState.leave, sizeof gState.leave, gState.leaveLength, "op");
-  appendCapability(gState.leave, sizeof gState.leave, gState.leaveLength, "cnorm");
-  std::size_t beforeScreen = gState.leaveLength;
-  appendCapability(gState.leave, sizeof gState.leave, gState.leaveLength, "rmcup");
-  if (gState.leaveLength == beforeScreen) {
-    gState.leave[gState.leaveLength++] = '\r';
-    gState.leave[gState.leaveLength++] = '\n';
+  appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("sgr0"));
+  if (colours > 0) appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("op"));
+  if (!utf8) appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("rmacs"));
+  appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("cnorm"));
+  if (mouse) appendText(gState.leave, sizeof gState.leave, gState.leaveLength, kMouseOff);
+  if (alternateScreen_) {
+    appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("rmcup"));
+  } else {
+    appendText(gState.leave, sizeof gState.leave, gState.leaveLength, "\r\n");
   }
   gState.enterLength = 0;
-  appendCapability(gState.enter, sizeof gState.enter, gState.enterLength, "smcup");
+  appendText(gState.enter, sizeof gState.enter, gState.enterLength, smcup);
+  appendText(gState.enter, sizeof gState.enter, gState.enterLength, ti.text("enacs"));
+  if (mouse) appendText(gState.enter, sizeof gState.enter, gState.enterLength, kMouseOn);
 
-  for (int b = 0; b < 256; ++b) {
-    auto glyph = static_cast<wchar_t>(cp437ToUnicode(static_cast<std::uint8_t>(b), true));
-    glyphs_[static_cast<std::size_t>(b)] = ::wcwidth(glyph) == 1 ? glyph : L'?';
-  }
   active_ = true;
   gActive = 1;
   gOpen = this;
@@ -374,10 +467,17 @@ CursesTerminal::CursesTerminal(TextScreen& screen) : screen_(screen) {
     std::atexit(restoreOpenTerminal);
   }
   gOldTerminate = std::set_terminate(onTerminate);
+  send(std::string_view(gState.enter, gState.enterLength));
   remeasure();
 }
 
-void CursesTerminal::restore() {
+void TtyTerminal::send(std::string_view bytes) {
+  if (bytes.empty()) return;
+  SignalBlock block;
+  static_cast<void>(writeAll(STDOUT_FILENO, bytes));
+}
+
+void TtyTerminal::restore() {
   if (!active_) return;
   active_ = false;
   gActive = 0;
@@ -385,11 +485,13 @@ void CursesTerminal::restore() {
     suspended_ = false;
     gSuspended = 0;
   } else {
-    ::endwin();
+    // Without an alternate screen the shell goes on below the last row.
+    if (!alternateScreen_) send(terminfo_->withParameters("cup", std::min(rows_, kScreenRows) - 1, 0));
+    send(std::string_view(gState.leave, gState.leaveLength));
   }
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
-  ::delscreen(term_);
-  term_ = nullptr;
+  writer_.reset();
+  terminfo_.reset();
   removeHandlers();
   if (gOpen == this) {
     gOpen = nullptr;
@@ -397,36 +499,39 @@ void CursesTerminal::restore() {
   }
 }
 
-void CursesTerminal::suspend() {
+void TtyTerminal::suspend() {
   if (!active_ || suspended_) return;
   present();
+  send(std::string_view(gState.leave, gState.leaveLength));
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
   suspended_ = true;
   gSuspended = 1;
-  ::def_prog_mode();
-  ::endwin();
-  // The other program gets the terminal as it was before we took it.
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
 }
 
-void CursesTerminal::resume() {
+void TtyTerminal::resume() {
   if (!active_ || !suspended_) return;
-  ::reset_prog_mode();
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.programModes);
   suspended_ = false;
   gSuspended = 0;
+  send(std::string_view(gState.enter, gState.enterLength));
   remeasure();
-  fullRedraw_ = true;
-  cursorShown_ = -1;
   present();
 }
 
-void CursesTerminal::remeasure() {
+void TtyTerminal::remeasure() {
   winsize ws{};
-  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-    ::resizeterm(ws.ws_row, ws.ws_col);
-  fullRedraw_ = true;
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows_ = ws.ws_row;
+    columns_ = ws.ws_col;
+  } else {
+    rows_ = terminfo_->number("lines");
+    columns_ = terminfo_->number("cols");
+  }
+  writer_->setTerminalSize(rows_, columns_);
+  noticeShown_ = false;
 }
 
-void CursesTerminal::handleEvents() {
+void TtyTerminal::handleEvents() {
   char events[64];
   bool resized = false, continued = false;
   for (;;) {
@@ -440,121 +545,47 @@ void CursesTerminal::handleEvents() {
   if (!active_ || suspended_) return;
   if (continued) {
     // Back from a stop: the terminal may show anything now.
-    ::reset_prog_mode();
-    cursorShown_ = -1;
+    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.programModes);
+    send(std::string_view(gState.enter, gState.enterLength));
     resized = true;
   }
   if (resized) remeasure();
 }
 
-short CursesTerminal::pairFor(short foreground, short background) {
-  int key = foreground * 256 + background;
-  auto it = pairs_.find(key);
-  if (it != pairs_.end()) return it->second;
-  if (nextPair_ >= COLOR_PAIRS || nextPair_ > 255) {
-    // All pairs given out: start again once, drawing the whole screen anew.
-    if (pairsRenewed_) return 0;
-    pairsRenewed_ = true;
-    pairs_.clear();
-    nextPair_ = 1;
-  }
-  short pair = nextPair_++;
-  ::init_pair(pair, foreground, background);
-  pairs_[key] = pair;
-  return pair;
-}
-
-void CursesTerminal::drawScreen() {
-  for (int pass = 0; pass < 2; ++pass) {
-    pairsRenewed_ = false;
-    std::size_t pairsBefore = pairs_.size();
-    if (fullRedraw_ || noticeShown_) ::erase();
-    for (int r = 1; r <= kScreenRows; ++r) {
-      for (int c = 1; c <= kScreenColumns; ++c) {
-        const Cell& cell = screen_.cell(r, c);
-        CellStyle style = cellStyle(cell.attr, colours_);
-        attr_t attrs = A_NORMAL;
-        if (style.bold) attrs |= A_BOLD;
-        if (style.blink) attrs |= A_BLINK;
-        if (style.reverse) attrs |= A_REVERSE;
-        short pair = colours_ > 0 ? pairFor(style.foreground, style.background) : 0;
-        if (utf8_) {
-          wchar_t text[2] = {glyphs_[cell.ch], L'\0'};
-          cchar_t cc;
-          ::setcchar(&cc, text, attrs, pair, nullptr);
-          ::mvwadd_wch(stdscr, r - 1, c - 1, &cc);
-        } else {
-          ::mvwaddch(stdscr, r - 1, c - 1, plainGlyph(cell.ch) | attrs | static_cast<chtype>(COLOR_PAIR(pair)));
-        }
-      }
+void TtyTerminal::present() {
+  if (!active_ || suspended_) return;
+  bool fits = rows_ >= kScreenRows && columns_ >= kScreenColumns;
+  std::string out;
+  if (!fits) {
+    if (noticeShown_) return;
+    if (!resizeAsked_) {
+      // xterm and its kin resize their window on this request; others ignore it.
+      resizeAsked_ = true;
+      out += "\x1b[8;" + std::to_string(std::max(rows_, kScreenRows)) + ";" +
+             std::to_string(std::max(columns_, kScreenColumns)) + "t";
     }
-    // Pairs were given out again half-way: the cells drawn before use stale pairs.
-    if (!pairsRenewed_ || pairsBefore == 0) break;
-    fullRedraw_ = true;
+    out += writer_->message("korvale needs a terminal of at least 80x25 characters (now " +
+                            std::to_string(columns_) + "x" + std::to_string(rows_) + ")");
+    noticeShown_ = true;
+    send(out);
+    return;
   }
   noticeShown_ = false;
+  out = writer_->update(screen_);
+  if (out.empty()) return;
+  send(out);
+  if (frameObserver_) frameObserver_();
 }
 
-void CursesTerminal::drawNotice() {
-  ::erase();
-  ::wattrset(stdscr, A_NORMAL);
-  std::string notice = "korvale needs a terminal of at least 80x25 characters (now " + std::to_string(COLS) +
-                       "x" + std::to_string(LINES) + ")";
-  ::mvwaddnstr(stdscr, 0, 0, notice.c_str(), static_cast<int>(notice.size()));
-  noticeShown_ = true;
-}
-
-void CursesTerminal::setCursorShown(bool shown) {
-  int want = shown ? 1 : 0;
-  if (cursorShown_ == want) return;
-  if (cursorShown_ < 0) ::curs_set(1 - want);  // make curses send the state even if it thinks it is set
-  ::curs_set(want);
-  cursorShown_ = want;
-}
-
-void CursesTerminal::present() {
-  if (!active_ || suspended_) return;
-  handleEvents();
-  bool fits = LINES >= kScreenRows && COLS >= kScreenColumns;
-  bool changed = fullRedraw_ || !drawn_;
-  if (!fits) {
-    if (changed || !noticeShown_) {
-      drawNotice();
-      changed = true;
-    }
-    setCursorShown(false);
-  } else {
-    if (changed || noticeShown_ || screen_.version() != drawnVersion_) {
-      drawScreen();
-      changed = true;
-    }
-    if (changed || screen_.row() != drawnRow_ || screen_.column() != drawnColumn_ ||
-        screen_.cursorVisible() != drawnCursorVisible_) {
-      drawnRow_ = screen_.row();
-      drawnColumn_ = screen_.column();
-      drawnCursorVisible_ = screen_.cursorVisible();
-      ::wmove(stdscr, drawnRow_ - 1, drawnColumn_ - 1);
-      setCursorShown(drawnCursorVisible_);
-      changed = true;
-    }
-  }
-  drawnVersion_ = screen_.version();
-  if (!changed) return;
-  {
-    SignalBlock block;
-    if (fullRedraw_) ::clearok(curscr, TRUE);
-    ::wrefresh(stdscr);
-  }
-  fullRedraw_ = false;
-  drawn_ = true;
-  if (fits && frameObserver_) frameObserver_();
-}
-
-CursesTerminal::Wait CursesTerminal::waitFor(int timeoutMs, bool forInput) {
+TtyTerminal::Wait TtyTerminal::waitFor(int timeoutMs, bool forInput) {
+  bool forever = timeoutMs < 0;
   double deadline = monotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
   for (;;) {
-    double left = deadline - monotonicMs();
-    int waitMs = left > 0 ? static_cast<int>(left + 0.999) : 0;
+    int waitMs = -1;
+    if (!forever) {
+      double left = deadline - monotonicMs();
+      waitMs = left > 0 ? static_cast<int>(left + 0.999) : 0;
+    }
     pollfd fds[2] = {{gState.wakeRead, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
     int n = ::poll(fds, forInput ? 2 : 1, waitMs);
     if (n < 0) {
@@ -568,27 +599,41 @@ CursesTerminal::Wait CursesTerminal::waitFor(int timeoutMs, bool forInput) {
     }
     if (forInput && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) return Wait::Input;
     // Only a signal's event: wait on for the rest of the time.
-    if (monotonicMs() >= deadline) return Wait::Timeout;
+    if (!forever && monotonicMs() >= deadline) return Wait::Timeout;
   }
 }
 
-void CursesTerminal::hangUp() {
+void TtyTerminal::hangUp() {
   restore();
   std::_Exit(128 + SIGHUP);
 }
 
-std::optional<Key> CursesTerminal::nextKey(int timeoutMs) {
+// A click on the soft-key line types the label of the key under it, as its
+// function key would.
+std::optional<Key> TtyTerminal::keyOf(const DecodeResult& r) const {
+  if (r.status == DecodeStatus::Key) return r.key;
+  if (r.status != DecodeStatus::Click || !screen_.softKeysShown() || r.click.row != kScreenRows) return std::nullopt;
+  std::optional<int> softKey = softKeyAtColumn(r.click.column);
+  if (!softKey) return std::nullopt;
+  return Key::function(*softKey);
+}
+
+std::optional<Key> TtyTerminal::nextKey(int timeoutMs) {
   present();
+  bool forever = timeoutMs < 0;
   double deadline = monotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
   for (;;) {
     while (!pending_.empty()) {
-      DecodeResult r = decodeKey(pending_);
+      DecodeResult r = decoder_.decode(pending_);
       if (r.status == DecodeStatus::Incomplete) break;
       pending_.erase(0, r.length);
-      if (r.status == DecodeStatus::Key) return r.key;
+      if (std::optional<Key> key = keyOf(r)) return key;
     }
-    double left = deadline - monotonicMs();
-    int waitMs = pending_.empty() ? (left > 0 ? static_cast<int>(left + 0.999) : 0) : kEscapeWaitMs;
+    int waitMs = kEscapeWaitMs;
+    if (pending_.empty()) {
+      double left = deadline - monotonicMs();
+      waitMs = forever ? -1 : left > 0 ? static_cast<int>(left + 0.999) : 0;
+    }
     if (waitFor(waitMs, true) == Wait::Input) {
       char buffer[256];
       ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
@@ -603,16 +648,16 @@ std::optional<Key> CursesTerminal::nextKey(int timeoutMs) {
     }
     if (!pending_.empty()) {
       // Nothing more came: what is there is all of it (a lone Esc is Esc).
-      DecodeResult r = decodeKey(pending_, true);
+      DecodeResult r = decoder_.decode(pending_, true);
       pending_.erase(0, r.length > 0 ? r.length : pending_.size());
-      if (r.status == DecodeStatus::Key) return r.key;
+      if (std::optional<Key> key = keyOf(r)) return key;
       continue;
     }
     return std::nullopt;
   }
 }
 
-double CursesTerminal::secondsSinceMidnight() {
+double TtyTerminal::secondsSinceMidnight() {
   timespec ts{};
   ::clock_gettime(CLOCK_REALTIME, &ts);
   tm local{};
@@ -620,21 +665,20 @@ double CursesTerminal::secondsSinceMidnight() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-void CursesTerminal::sleepMs(int ms) {
+void TtyTerminal::sleepMs(int ms) {
   present();
   if (ms > 0) waitFor(ms, false);
 }
 
-void CursesTerminal::beep() {
+void TtyTerminal::beep() {
   if (!active_ || suspended_) return;
-  SignalBlock block;
-  ::beep();
+  send(bell_);
 }
 
 // On a Linux virtual console the speaker plays the tone itself (and the
 // program does not wait for it); any other terminal rings its bell instead.
 // The screen is drawn first, so the tone comes with what it belongs to.
-void CursesTerminal::tone(int frequency, int ticks) {
+void TtyTerminal::tone(int frequency, int ticks) {
   if (!active_ || suspended_) return;
   present();
   if (!playConsoleTone(STDOUT_FILENO, frequency, ticks)) beep();
@@ -644,7 +688,7 @@ void CursesTerminal::tone(int frequency, int ticks) {
 
 std::unique_ptr<Terminal> Terminal::open(TextScreen& screen) {
   if (gOpen != nullptr) throw std::logic_error("the terminal is already open");
-  return std::make_unique<CursesTerminal>(screen);
+  return std::make_unique<TtyTerminal>(screen);
 }
 
 }  // namespace korvale

@@ -1,7 +1,8 @@
 #pragma once
-// The real terminal: draws the TextScreen with ncursesw (CP437 as Unicode,
-// DOS colours, blinking), reads and decodes keys itself, and restores the
-// terminal on every way out (normal exit, fault, signal).
+// The real terminal: draws the TextScreen with the control strings of its
+// terminfo entry (CP437 as Unicode, DOS colours, blinking), reads and
+// decodes keys itself (function keys, a mouse click on a soft key), and
+// restores the terminal on every way out (normal exit, fault, signal).
 #include <functional>
 #include <memory>
 #include <string>
@@ -17,7 +18,9 @@ class Terminal {
   virtual ~Terminal() = default;
 
   // Takes over the controlling terminal. Throws std::runtime_error with a
-  // message for the user when standard input/output is not a terminal.
+  // message for the user when standard input/output is not a terminal, or
+  // a terminal that cannot place the cursor. With NO_COLOR set it draws in
+  // the attributes of a terminal without colour.
   static std::unique_ptr<Terminal> open(TextScreen& screen);
 
   // Keys of the terminal. Before it waits it draws the screen, so whatever
