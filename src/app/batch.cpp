@@ -75,6 +75,10 @@ std::optional<Exercise> loadExercise(const std::string& path, std::ostream& err)
   } catch (const Fault& fault) {
     err << "korvale: " << path << ": " << reason(fault) << "\n";
     return std::nullopt;
+  } catch (const std::exception& e) {
+    // Whatever else goes wrong with one file, the others still print.
+    err << "korvale: " << path << ": " << e.what() << "\n";
+    return std::nullopt;
   }
   if (auto problem = planProblem(ex)) {
     err << "korvale: " << path << ": the exercise cannot be computed: " << problem->reason << "\n";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/files.h"
 #include "platform/host/host_io.h"
 #include "platform/host/printer_sinks.h"
 
@@ -60,14 +61,13 @@ std::unique_ptr<Printer> makePrinter(const std::string& spec) {
 std::string defaultPrinterSpec(const std::string& workDir) { return "pdf:" + workDir + "/PRINTOUT"; }
 
 std::string readHostFile(const std::string& hostPath) {
-  auto fault = [&](int err) { return Fault(faultCodeForErrno(err), hostPath, std::strerror(err)); };
-  Fd file(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) throw fault(errno);
-  struct stat st{};
-  if (::fstat(file.get(), &st) == 0 && S_ISDIR(st.st_mode)) throw fault(EISDIR);
-  std::string bytes;
-  if (int err = readAll(file.get(), bytes)) throw fault(err);
-  return bytes;
+  try {
+    return readRegularFile(openForReading(AT_FDCWD, hostPath, true), kMaxFileBytes);
+  } catch (const HostError& e) {
+    throw Fault(faultCodeForErrno(e.error()), hostPath, std::strerror(e.error()));
+  } catch (const FileRefused& refused) {
+    throw Fault(errc::kPathAccess, hostPath, refused.explanation());
+  }
 }
 
 void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes) {

@@ -22,8 +22,10 @@ std::unique_ptr<Printer> makePrinter(const std::string& spec);
 // The printer used when --printer is not given: PDF printouts in WORKDIR/PRINTOUT.
 std::string defaultPrinterSpec(const std::string& workDir);
 
-// The bytes of a host file. Throws a Fault with the file code of the failure,
-// the path as its place and the system's reason as its hint.
+// The bytes of a host file (a symlink is followed). Throws a Fault with the
+// file code of the failure, the path as its place and the system's reason as
+// its hint; a folder, FIFO, device or file above kMaxFileBytes is Fault 75,
+// refused without waiting or reading it.
 std::string readHostFile(const std::string& hostPath);
 // Replaces a host file with `bytes` as a whole (a temporary file renamed
 // into place). Throws a Fault with the file code of the failure.
