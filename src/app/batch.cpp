@@ -157,7 +157,12 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
 
   if (output == Output::Pdf && !pdfJobs.empty()) {
     try {
-      writeHostFileAtomically(*options.pdfOut, renderPrinterPdf(pdfJobs));
+      const std::string pdf = renderPrinterPdf(pdfJobs);
+      if (*options.pdfOut == "-") {
+        out << pdf;
+      } else {
+        writeOutputFile(*options.pdfOut, pdf);
+      }
     } catch (const Fault& fault) {
       err << "korvale: " << *options.pdfOut << ": cannot write the PDF (" << fault.what() << ")\n";
       return 1;

@@ -30,6 +30,12 @@ std::string readHostFile(const std::string& hostPath);
 // Replaces a host file with `bytes` as a whole (a temporary file renamed
 // into place). Throws a Fault with the file code of the failure.
 void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes);
+// Writes an output file the user named (`korvale plan --pdf OUT`): "-" is
+// standard output; a pipe, terminal or device (also behind a symlink, as
+// /dev/stdout is) is written directly; a regular file, or a new one, is
+// replaced atomically, and a symlink to one stays a symlink: its target is
+// replaced. Throws a Fault with the file code of the failure.
+void writeOutputFile(const std::string& hostPath, std::string_view bytes);
 
 // Starts `editorCommand` (split at blanks, never through a shell) with the
 // file as its last argument. `beforeRun`/`afterRun` give the terminal away
