@@ -10,6 +10,7 @@
 
 #include "navcalc/flight_plan.h"
 #include "output/printouts.h"
+#include "platform/cp437.h"
 #include "platform/fault.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_env.h"
@@ -34,6 +35,19 @@ class JobBuffer : public Printer {
 
 enum class Output { Text, Cp437, Printer, Pdf, Csv };
 
+// A text for the CSV: control characters as their CP437 glyphs (as the screen
+// shows them), so that no terminal or spreadsheet takes them for commands.
+// Exercise texts are CP437; a host file name keeps its other bytes as they are.
+std::string csvText(const std::string& cp437) { return cp437ToUtf8(cp437, true); }
+std::string csvHostText(const std::string& name) {
+  std::string shown;
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    shown += b < 32 || b == 127 ? cp437ToUtf8(std::string(1, c), true) : std::string(1, c);
+  }
+  return shown;
+}
+
 std::string csvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
   std::string quoted = "\"";
@@ -50,10 +64,11 @@ std::string oneDecimal(float value) {
 void writeCsvRows(std::ostream& out, const std::string& file, const Exercise& ex) {
   for (int i = 1; i <= ex.legs(); ++i) {
     auto leg = static_cast<std::size_t>(i);
-    out << csvField(file) << ',' << csvField(ex.navexIdent) << ',' << i << ',' << ex.legTrackText[leg] << ','
-        << oneDecimal(ex.legDistance[leg]) << ',' << ex.legHeadingText[leg] << ','
-        << oneDecimal(ex.legGroundSpeed[leg]) << ',' << ex.legTimeText[leg] << ','
-        << (ex.legProcedureTurn[leg] == 1 ? 1 : 0) << ',' << ex.scheduleTime[leg] << "\n";
+    out << csvField(csvHostText(file)) << ',' << csvField(csvText(ex.navexIdent)) << ',' << i << ','
+        << csvField(csvText(ex.legTrackText[leg])) << ',' << oneDecimal(ex.legDistance[leg]) << ','
+        << csvField(csvText(ex.legHeadingText[leg])) << ',' << oneDecimal(ex.legGroundSpeed[leg]) << ','
+        << csvField(csvText(ex.legTimeText[leg])) << ',' << (ex.legProcedureTurn[leg] == 1 ? 1 : 0) << ','
+        << csvField(csvText(ex.scheduleTime[leg])) << "\n";
   }
 }
 

@@ -1,6 +1,6 @@
 // Where `korvale plan --pdf OUT` writes: a symlink's target (the link
 // stays), a pipe or the standard output directly, a regular file replaced
-// whole.
+// whole. Texts with terminal escapes in them reach a terminal as glyphs.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -63,6 +63,35 @@ TEST(PdfOutput, SymlinksPipesAndStandardOutput) {
     // No temporary file is left anywhere in the folder.
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
       EXPECT_NE(e.path().filename().string().rfind(".korvale-", 0), 0u) << e.path();
+  }
+}
+
+TEST(BatchText, EscapesInTheTextsShowAsGlyphsExceptInThePrinterBytes) {
+  TempDir dir;
+  // Esc c resets a terminal; the take-off time clears the screen and homes
+  // the cursor. The entry screens take Esc like any other key.
+  dir.write("NAVEX07.DTA", "\"\x1b" "c\",1,1,0,0,90,\"\x1b[2J\x1b[H\",5,4\r\n90,10\r\n");
+  struct Case {
+    const char* command;
+    bool escapesKept;
+  } cases[] = {
+      {"$K plan NAVEX07.DTA >out", false},
+      {"$K form NAVEX07.DTA >out", false},
+      {"$K plan --csv NAVEX07.DTA >out", false},
+      {"$K plan --cp437 NAVEX07.DTA >out", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    EXPECT_EQ(run(dir, c.command), 0);
+    const std::string out = dir.read("out");
+    EXPECT_EQ(out.find('\x1b') != std::string::npos, c.escapesKept);
+    if (!c.escapesKept) {
+      EXPECT_NE(out.find("\u2190c"), std::string::npos) << out;  // ←c
+      for (char ch : out)
+        EXPECT_TRUE(static_cast<unsigned char>(ch) >= 32 || ch == '\n' || ch == '\f') << int(ch);
+    } else {
+      EXPECT_NE(out.find("\x1b" "c"), std::string::npos);
+    }
   }
 }
 
