@@ -18,6 +18,7 @@
 #include "ipex/interpolation.h"
 #include "navcalc/flight_plan.h"
 #include "output/printouts.h"
+#include "platform/cp437.h"
 #include "platform/fault.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_env.h"
@@ -42,6 +43,19 @@ class JobBuffer : public Printer {
 };
 
 enum class Output { Text, Cp437, Printer, Pdf, Csv };
+
+// A text for the CSV: control characters as their CP437 glyphs (as the screen
+// shows them), so that no terminal or spreadsheet takes them for commands.
+// Exercise texts are CP437; a host file name keeps its other bytes as they are.
+std::string csvText(const std::string& cp437) { return cp437ToUtf8(cp437, true); }
+std::string csvHostText(const std::string& name) {
+  std::string shown;
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    shown += b < 32 || b == 127 ? cp437ToUtf8(std::string(1, c), true) : std::string(1, c);
+  }
+  return shown;
+}
 
 std::string csvField(const std::string& text) {
   if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
@@ -78,16 +92,17 @@ constexpr const char* kCsvHeader =
     "leg,tt_deg,distance_nm,th_deg,gs_kts,leg_time_mmss,leg_time_s,procedure_turn,schedule_time\n";
 
 void writeCsvRows(std::ostream& out, const std::string& file, const Exercise& ex) {
-  const std::string exercise = csvField(file) + ',' + csvField(ex.navexIdent) + ',' + shortestNumber(ex.windDirection) +
-                               ',' + shortestNumber(ex.windSpeed) + ',' + shortestNumber(ex.tas) + ',' +
-                               csvField(ex.takeOffTime) + ',' + ex.passStartTime + ',' + oneDecimal(ex.totalDistance) +
-                               ',' + ex.landingTime;
+  const std::string exercise = csvField(csvHostText(file)) + ',' + csvField(csvText(ex.navexIdent)) + ',' +
+                               shortestNumber(ex.windDirection) + ',' + shortestNumber(ex.windSpeed) + ',' +
+                               shortestNumber(ex.tas) + ',' + csvField(csvText(ex.takeOffTime)) + ',' +
+                               csvField(csvText(ex.passStartTime)) + ',' + oneDecimal(ex.totalDistance) + ',' +
+                               csvField(csvText(ex.landingTime));
   for (int i = 1; i <= ex.legs(); ++i) {
     auto leg = static_cast<std::size_t>(i);
-    out << exercise << ',' << i << ',' << ex.legTrackText[leg] << ',' << oneDecimal(ex.legDistance[leg]) << ','
-        << ex.legHeadingText[leg] << ',' << oneDecimal(ex.legGroundSpeed[leg]) << ',' << ex.legTimeText[leg] << ','
-        << mmssSeconds(ex.legTimeText[leg]) << ',' << (ex.legProcedureTurn[leg] == 1 ? 1 : 0) << ','
-        << ex.scheduleTime[leg] << "\n";
+    out << exercise << ',' << i << ',' << csvField(csvText(ex.legTrackText[leg])) << ',' << oneDecimal(ex.legDistance[leg])
+        << ',' << csvField(csvText(ex.legHeadingText[leg])) << ',' << oneDecimal(ex.legGroundSpeed[leg]) << ','
+        << csvField(csvText(ex.legTimeText[leg])) << ',' << mmssSeconds(ex.legTimeText[leg]) << ','
+        << (ex.legProcedureTurn[leg] == 1 ? 1 : 0) << ',' << csvField(csvText(ex.scheduleTime[leg])) << "\n";
   }
 }
 
@@ -108,6 +123,10 @@ std::optional<Exercise> loadExercise(const std::string& path, std::ostream& err)
     readNavexFile(readHostFile(path), path, ex);
   } catch (const Fault& fault) {
     err << "korvale: " << path << ": " << reason(fault) << "\n";
+    return std::nullopt;
+  } catch (const std::exception& e) {
+    // Whatever else goes wrong with one file, the others still print.
+    err << "korvale: " << path << ": " << e.what() << "\n";
     return std::nullopt;
   }
   if (auto problem = checkAndComputePlan(ex)) {
@@ -287,7 +306,12 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
 
   if (output == Output::Pdf && !pdfJobs.empty()) {
     try {
-      writeHostFileAtomically(*options.pdfOut, renderPrinterPdf(pdfJobs));
+      const std::string pdf = renderPrinterPdf(pdfJobs);
+      if (*options.pdfOut == "-") {
+        out << pdf;
+      } else {
+        writeOutputFile(*options.pdfOut, pdf);
+      }
     } catch (const Fault& fault) {
       err << "korvale: " << *options.pdfOut << ": cannot write the PDF (" << fault.what() << ")\n";
       return kExitFailure;

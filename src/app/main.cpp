@@ -1,4 +1,5 @@
 // korvale: VFR navigation exercises for flying instructors.
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
@@ -6,6 +7,7 @@
 #include "app/app.h"
 #include "app/batch.h"
 #include "app/options.h"
+#include "app/session.h"
 #include "platform/fault.h"
 #include "platform/host/host_devices.h"
 #include "platform/host/host_env.h"
@@ -30,7 +32,15 @@ int runInteractive(const HostOptions& options) {
               << "create one with: korvale init " << workDir << "\n";
     return 1;
   }
+  // One program per working directory: two would share G.BLD and the list files.
+  DirectoryLock lock(workDir);
+  if (lock.state() == DirectoryLock::State::TakenByAnother) {
+    std::cerr << "korvale: another korvale is running in the working directory " << workDir
+              << "; end it first, or start this one with --dir on another working directory\n";
+    return 1;
+  }
   HostFiles files(workDir, options.drives);
+  std::cerr << tidyAtStart(files);
   std::unique_ptr<Printer> printer = makePrinter(options.printer.value_or(defaultPrinterSpec(workDir)));
 
   TextScreen screen;
@@ -47,19 +57,31 @@ int runInteractive(const HostOptions& options) {
   PresentingPrinter shownPrinter(*printer, present);
   PresentingFiles shownFiles(files, present);
   System sys(Platform{screen, keyboard, terminal->clock(), terminal->speaker(), shownPrinter, shownFiles, shell});
+  // Every way out but the exit question saves what would be lost first.
+  auto leave = [&](const std::string& why) {
+    std::string note = saveOnTheWayOut(sys, files, localTimestamp(), why);
+    terminal->restore();
+    return note;
+  };
   try {
     startUp(sys);
     runMenus(sys);
   } catch (const ExitProgram& exit) {
     terminal->restore();
     return exit.status;
+  } catch (const TerminationRequested& end) {
+    std::cerr << leave(end.signal == SIGHUP    ? "the terminal hung up (SIGHUP)"
+                       : end.signal == SIGINT ? "ended by Ctrl-C (SIGINT)"
+                       : end.signal == SIGTERM ? "ended by SIGTERM"
+                                               : "ended by signal " + std::to_string(end.signal));
+    return 128 + end.signal;
   } catch (const Fault& fault) {
-    terminal->restore();
-    std::cerr << errorReport(fault.code(), fault.place(), fault.hint());
+    std::string note = leave("ended by an error");
+    std::cerr << errorReport(fault.code(), fault.place(), fault.hint()) << note;
     return 1;
   } catch (const std::exception& e) {
-    terminal->restore();
-    std::cerr << errorReport(errc::kInternal, e.what(), "");
+    std::string note = leave("ended by an error");
+    std::cerr << errorReport(errc::kInternal, e.what(), "") << note;
     return 1;
   }
 }

@@ -66,7 +66,15 @@ void LegTableScreen::run() {
     removeMessage(sys_);
   }
   startEditing();
-  runKeyLoop();
+  try {
+    runKeyLoop();
+  } catch (const TerminationRequested&) {
+    // The program ends and saves the exercise in memory on its way out: in
+    // nautical miles the lengths typed so far are in legDistance, and they
+    // go to the map lengths as the table's close would take them.
+    copyNauticalMiles();
+    throw;
+  }
   close();
 }
 
@@ -91,6 +99,10 @@ void LegTableScreen::startEditing() {
 
 void LegTableScreen::close() {
   drawBackground(sys_);
+  copyNauticalMiles();
+}
+
+void LegTableScreen::copyNauticalMiles() {
   if (nauticalMiles())
     for (std::size_t leg = 1; leg <= static_cast<std::size_t>(ex_.legs()); ++leg)
       ex_.legMapDistance[leg] = ex_.legDistance[leg];

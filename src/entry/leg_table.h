@@ -23,6 +23,8 @@ class LegTableScreen : public CellEditor {
   // After the final Y: the background; in nautical-mile mode the distances
   // are copied into the map distances.
   void close();
+  // In nautical miles: the lengths typed into legDistance become the map lengths.
+  void copyNauticalMiles();
 
  private:
   CellMove navigate(Trap arrow) const override;

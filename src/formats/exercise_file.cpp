@@ -32,6 +32,32 @@ float numberField(FieldReader& in, const std::string& place, const char* field) 
   return static_cast<float>(v);
 }
 
+// What the entry screens can give, and so what a file written by the
+// program (or by the DOS program before it) can hold: an ident of at most 2
+// characters, a take-off time of HH:MM:SS, a map scale of 1 or 1:50000 to
+// 1:500000, tracks and lengths of at most 360 typed with at most five
+// characters (so not below -9999). A value outside these would print
+// wrongly (a track of 99999999999 as "952", a negative scale as negative
+// distances, a long time text across the 80 printer columns).
+constexpr std::size_t kIdentLength = 2;
+constexpr std::size_t kTimeTextLength = 8;
+constexpr float kLowestTypedValue = -9999;
+constexpr float kHighestTypedValue = 360;
+
+void checkText(const std::string& text, std::size_t longest, const std::string& place, const char* field) {
+  if (text.size() > longest)
+    throw Fault(errc::kBadFileMode, place,
+                std::string(field) + " has " + std::to_string(text.size()) + " characters, more than its " +
+                    std::to_string(longest));
+}
+
+void checkTyped(float value, const std::string& place, const std::string& field) {
+  if (value < kLowestTypedValue || value > kHighestTypedValue)
+    throw Fault(errc::kBadFileMode, place,
+                field + " " + fileNumber(value) + " is not between " + fileNumber(kLowestTypedValue) + " and " +
+                    fileNumber(kHighestTypedValue));
+}
+
 }  // namespace
 
 std::string fileIdent(std::string_view ident) {
@@ -68,7 +94,11 @@ void readNavexFile(const std::string& bytes, const std::string& place, Exercise&
   FieldReader in(bytes, place);
   Exercise loaded = ex;  // committed only when the whole file has been read
   loaded.navexIdent = in.readText();
+  checkText(loaded.navexIdent, kIdentLength, place, "the ident");
   loaded.mapScale = numberField(in, place, "the map scale");
+  if (loaded.mapScale != 1 && !(loaded.mapScale >= 50000 && loaded.mapScale <= 500000))
+    throw Fault(errc::kBadFileMode, place,
+                "the map scale " + fileNumber(loaded.mapScale) + " is not 1 or between 50000 and 500000");
   loaded.legCount = numberField(in, place, "the number of legs");
   if (loaded.legCount < 0 || roundHalfEven(loaded.legCount) > kLegTableSize - 1)
     throw Fault(errc::kBadFileMode, place,
@@ -78,6 +108,7 @@ void readNavexFile(const std::string& bytes, const std::string& place, Exercise&
   loaded.windSpeed = numberField(in, place, "the wind speed");
   loaded.tas = numberField(in, place, "the TAS");
   loaded.takeOffTime = in.readText();
+  checkText(loaded.takeOffTime, kTimeTextLength, place, "the take-off time");
   loaded.minutesToStart = numberField(in, place, "the minutes to the starting point");
   loaded.minutesReturn = numberField(in, place, "the minutes of the return flight");
   for (int i = 1; i <= loaded.legs(); ++i) {
@@ -86,6 +117,9 @@ void readNavexFile(const std::string& bytes, const std::string& place, Exercise&
     loaded.legMapDistance[leg] = numberField(in, place, "a leg length");
     // Whole degrees: add 0.5 and take the floor (of the exact value).
     loaded.legTrack[leg] = static_cast<float>(std::floor(static_cast<double>(track) + 0.5));
+    const std::string ofLeg = " of leg " + std::to_string(i);
+    checkTyped(loaded.legTrack[leg], place, "the true track" + ofLeg);
+    checkTyped(loaded.legMapDistance[leg], place, "the length" + ofLeg);
     loaded.legTrackText[leg] = toThreeDigits(plainNumber(loaded.legTrack[leg]));
   }
   loaded.nmPerMapUnit = loaded.mapScale == 1 ? 1.0f : static_cast<float>(loaded.mapScale / 1852000.0);

@@ -36,8 +36,11 @@ std::string writeNavexFile(const Exercise& ex);
 // three-digit texts) and nmPerMapUnit. CR LF and LF line ends are accepted.
 // A file that cannot be an exercise (a field missing, text where a number
 // belongs, a number out of single-precision range, a leg count that is
-// negative or above what the leg table holds) is refused with a Fault that
-// names `place`, and `ex` is left as it was.
+// negative or above what the leg table holds), or that holds what no entry
+// screen gives (an ident above 2 characters, a take-off time above 8, a map
+// scale other than 1 or 50000 to 500000, a track or length above 360 or
+// below -9999), is refused with a Fault 54 that names `place` and the field,
+// and `ex` is left as it was.
 void readNavexFile(const std::string& bytes, const std::string& place, Exercise& ex);
 
 // The first field of an exercise file (NAVEX or IPEX): the ident in quotes.

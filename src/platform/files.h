@@ -1,8 +1,11 @@
 #pragma once
 // Files as the program names them: "G.BLD" in the working directory, or a
 // drive text in front ("A:NAVEX07.DTA", "A:\DATA\NAVEX07.DTA"). Each drive
-// letter A-M is a host directory; backslashes name folders inside it, and no
-// name can reach outside that directory.
+// letter A-M is a host directory; backslashes name folders inside it. A name
+// without a drive letter is relative to the working directory, as in DOS
+// ("AbNAVEX07.DTA", "DATA\NAVEX07.DTA"). No name can reach outside its
+// directory: ".." and symlinked folders are refused.
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -16,16 +19,25 @@ struct DirEntry {
   bool isDirectory = false;
 };
 
+// Every file the program reads is small: an exercise file is under 1 KB, a
+// screen image under 4 KB. A larger one is not one of them.
+inline constexpr std::size_t kMaxFileBytes = 64 * 1024;
+
 class Files {
  public:
   virtual ~Files() = default;
-  // All bytes of a file. Fault 53 when it does not exist.
+  // All bytes of a file. Fault 53 when it does not exist; Fault 75 for a
+  // folder, a FIFO, a device or a file above kMaxFileBytes (refused without
+  // waiting or reading it).
   virtual std::string read(const std::string& path) = 0;
   // Replaces a file atomically: the new bytes are written beside the old file
   // and renamed over it only when complete, so a failure leaves the old file.
   virtual void write(const std::string& path, std::string_view bytes) = 0;
   virtual void remove(const std::string& path) = 0;
   virtual bool exists(const std::string& path) = 0;
+  // Makes the folder a path names (its parent must exist); one that is
+  // there already is kept.
+  virtual void makeFolder(const std::string& path) = 0;
   // Files (and folders) matching a pattern with * and ? in its last part,
   // such as "A:NAVEX*.DTA", case-insensitively, in the order the host lists
   // them. An empty result is not a fault here.
@@ -51,6 +63,7 @@ class HostFiles : public Files {
   void write(const std::string& path, std::string_view bytes) override;
   void remove(const std::string& path) override;
   bool exists(const std::string& path) override;
+  void makeFolder(const std::string& path) override;
   std::vector<DirEntry> list(const std::string& pattern) override;
   std::uint64_t freeBytes(const std::string& path) override;
   std::string hostPath(const std::string& path) override;
@@ -58,16 +71,17 @@ class HostFiles : public Files {
   const std::string& workDir() const { return workDir_; }
   // The directory behind a drive letter (either case).
   std::string driveDirectory(char letter) const;
+  // Removes the temporary files that an earlier program left half-way (it
+  // was killed in the middle of a save) in the working directory and the
+  // drives' directories; returns how many. Each save also cleans its folder.
+  int removeStaleTemporaryFiles();
 
  protected:
   // Hook for tests: called before each write of file data; may throw.
   virtual void beforeWrite(const std::string& /*hostPath*/) {}
 
  private:
-  struct Resolved {
-    std::string directory;  // existing host directory that holds the file
-    std::string name;       // last part of the path (may be empty)
-  };
+  struct Resolved;
   Resolved resolve(const std::string& path) const;
 
   std::string workDir_;

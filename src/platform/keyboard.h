@@ -34,12 +34,21 @@ struct Key {
   bool operator==(const Key&) const = default;
 };
 
+// A hang-up (the terminal went away), a termination request or Ctrl-C
+// arrived: thrown by the key source at its next wait for a key, so that the
+// program can save what would be lost before it ends. `signal` is the host's
+// number for it (SIGHUP, SIGTERM, SIGINT); the program ends with 128 + it.
+struct TerminationRequested {
+  int signal = 0;
+};
+
 // Where keys come from: the terminal, or a test script.
 class KeySource {
  public:
   virtual ~KeySource() = default;
   // The next key, waiting at most `timeoutMs` for one (0: do not wait;
   // kWaitForKey: until one comes). Waiting must not use the processor.
+  // Throws TerminationRequested once a terminating signal has arrived.
   virtual std::optional<Key> nextKey(int timeoutMs) = 0;
   static constexpr int kWaitForKey = -1;
 };

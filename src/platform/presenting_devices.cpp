@@ -31,6 +31,11 @@ void PresentingFiles::write(const std::string& path, std::string_view bytes) {
   files_.write(path, bytes);
 }
 
+void PresentingFiles::makeFolder(const std::string& path) {
+  present_();
+  files_.makeFolder(path);
+}
+
 void PresentingFiles::remove(const std::string& path) {
   present_();
   files_.remove(path);

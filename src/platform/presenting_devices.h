@@ -41,6 +41,7 @@ class PresentingFiles : public Files {
   void write(const std::string& path, std::string_view bytes) override;
   void remove(const std::string& path) override;
   bool exists(const std::string& path) override;
+  void makeFolder(const std::string& path) override;
   std::vector<DirEntry> list(const std::string& pattern) override;
   std::uint64_t freeBytes(const std::string& path) override;
   std::string hostPath(const std::string& path) override { return files_.hostPath(path); }

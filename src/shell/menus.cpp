@@ -68,7 +68,7 @@ void askExit(System& sys) {
   if (waitForAnswer(sys, "YN") == 'Y') {
     sys.setNormalColours();
     sys.io.screen.clear();
-    if (sys.io.files.exists("G.BLD")) sys.io.files.remove("G.BLD");
+    discardScreenSave(sys);
     throw ExitProgram{0};
   }
   removeMessage(sys);

@@ -78,7 +78,9 @@ void showMessage(System& sys, MessageStyle style, MessagePosition position, cons
     try {
       sys.io.files.write("G.BLD", encodeScreenImage(sys.screenSave.rows));
     } catch (const Fault&) {
-      // A full or read-only working directory: the copy in memory serves.
+      // A full or read-only working directory: the copy in memory serves,
+      // and an older G.BLD must not pass for this screen.
+      removeScreenSaveFile(sys.io.files);
     }
   }
 
@@ -108,17 +110,27 @@ void showMessage(System& sys, MessageStyle style, MessagePosition position, cons
 }
 
 void removeMessage(System& sys) {
-  std::string rows;
-  if (sys.io.files.exists("G.BLD")) {
-    rows = decodeScreenImage(sys.io.files.read("G.BLD"), "G.BLD");
-    sys.io.files.remove("G.BLD");
-  } else if (!sys.screenSave.rows.empty()) {
-    rows = sys.screenSave.rows;
-  } else {
-    throw Fault(errc::kFileNotFound, "G.BLD");
-  }
+  // The copy in memory is the screen the window covered; G.BLD is only the
+  // file the window also writes. An old G.BLD (from a save that failed
+  // since, or from another run) must never come back onto the screen.
+  if (sys.screenSave.rows.empty()) throw Fault(errc::kFileNotFound, "G.BLD");
+  std::string rows = std::move(sys.screenSave.rows);
   sys.screenSave.rows.clear();
   sys.io.screen.setBytes(kScreenSaveOffset, rows.substr(0, kScreenSaveBytes));
+  removeScreenSaveFile(sys.io.files);
+}
+
+void discardScreenSave(System& sys) {
+  sys.screenSave.rows.clear();
+  removeScreenSaveFile(sys.io.files);
+}
+
+void removeScreenSaveFile(Files& files) {
+  try {
+    if (files.exists("G.BLD")) files.remove("G.BLD");
+  } catch (const Fault&) {
+    // A read-only directory or a folder named G.BLD: nothing is read from it.
+  }
 }
 
 namespace msg {

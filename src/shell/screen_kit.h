@@ -43,13 +43,20 @@ struct MessageLines {
 // takes both away.
 enum class ScreenUnder { Save, KeepEarlierSave };
 
-// Draws the window of `lines` at `position` in a style. When G.BLD cannot be
-// written the save is kept in memory only. The normal colours are in force
+// Draws the window of `lines` at `position` in a style. The screen under it
+// is kept in memory and written to G.BLD too; when G.BLD cannot be written
+// the copy in memory serves alone. The normal colours are in force
 // afterwards.
 void showMessage(System& sys, MessageStyle style, MessagePosition position, const MessageLines& lines,
                  ScreenUnder under = ScreenUnder::Save);
-// Puts rows 2-22 back from G.BLD and deletes it.
+// Puts rows 2-22 back as the last window saved them and deletes G.BLD.
 void removeMessage(System& sys);
+// Forgets the saved screen and deletes G.BLD, as every way out of the
+// program does. A G.BLD that cannot be removed (a read-only directory, a
+// folder of that name) is left; that never stops the program.
+void discardScreenSave(System& sys);
+// Deletes G.BLD where it can (also a stale one at start-up).
+void removeScreenSaveFile(Files& files);
 
 // The shell's own messages; the subsystems keep theirs.
 namespace msg {

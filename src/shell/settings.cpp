@@ -17,7 +17,8 @@ std::string readOrExplain(Files& files, const std::string& name) {
   try {
     return files.read(name);
   } catch (const Fault& f) {
-    throw Fault(f.code(), f.place(), kHint);
+    // What is wrong with the file (a folder, a FIFO ...) comes first.
+    throw Fault(f.code(), f.place(), f.hint().empty() ? kHint : f.hint() + "\n" + kHint);
   }
 }
 }  // namespace

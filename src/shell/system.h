@@ -78,6 +78,7 @@ struct RunState {
   float currentRow = 0;                // lines used on the current printed page
   std::string chosenName;              // exercise file being loaded, for messages
   Recovery recovery = Recovery::None;  // the recovery in force
+  std::string storedExercise;          // the exercise file last saved or loaded, as written
 };
 
 // The screen under the last message window. G.BLD on disk is the saved copy;

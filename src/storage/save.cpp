@@ -6,6 +6,7 @@
 #include "shell/line_input.h"
 #include "shell/screen_kit.h"
 #include "formats/exercise_file.h"
+#include "storage/recovery_file.h"
 #include "storage/storage.h"
 #include "storage/storage_messages.h"
 
@@ -38,6 +39,7 @@ void writeExerciseFile(System& sys, const std::string& path) {
     return;
   }
   sys.io.files.write(path, writeNavexFile(sys.ex));
+  markExerciseStored(sys);
 }
 
 }  // namespace

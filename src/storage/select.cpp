@@ -11,6 +11,7 @@
 #include "shell/numbers.h"
 #include "shell/screen_kit.h"
 #include "formats/exercise_file.h"
+#include "storage/recovery_file.h"
 #include "storage/storage.h"
 #include "storage/storage_messages.h"
 
@@ -221,6 +222,7 @@ bool selectAndLoad(System& sys) {
     const std::string navexFilePath = sys.run.dataDrive + exerciseFileName("NAVEX", ident);
     sys.run.chosenName = exerciseFileName("NAVEX", ident, "");
     readNavexFile(files.read(navexFilePath), sys.run.chosenName, sys.ex);
+    markExerciseStored(sys);
     return true;
   } catch (const Fault& fault) {
     if (fault.code() < errc::kInternal) throw;

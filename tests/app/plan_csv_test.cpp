@@ -47,11 +47,11 @@ TEST(PlanCsv, EveryRowCarriesItsExerciseAndTheLegTimeInSeconds) {
   TempDir dir;
   dir.write("NAVEX07.DTA", "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n");
   // An ident with a comma; a wind of 12.5 kts and a TAS of 90.5 (written by other means).
-  dir.write("NAVEX08.DTA", "\"a,8\",1,2,45,12.5,90.5,\"23:50:00\",15,0\r\n180,30\r\n10,61.7\r\n");
+  dir.write("NAVEX08.DTA", "\",8\",1,2,45,12.5,90.5,\"23:50:00\",15,0\r\n180,30\r\n10,61.7\r\n");
   int status = -1;
   std::istringstream csv(csvOf(dir, "NAVEX08.DTA NAVEX07.DTA", status));
   EXPECT_EQ(status, 0);
-  EXPECT_NE(csv.str().find(",\"a,8\","), std::string::npos) << "the ident with a comma is quoted";
+  EXPECT_NE(csv.str().find(",\",8\","), std::string::npos) << "the ident with a comma is quoted";
   std::string line;
   ASSERT_TRUE(std::getline(csv, line));
   const std::vector<std::string> header = fields(line);
@@ -77,7 +77,7 @@ TEST(PlanCsv, EveryRowCarriesItsExerciseAndTheLegTimeInSeconds) {
     const char* total;
     const char* landing;
   } exercises[] = {
-      {"NAVEX08.DTA", "a,8", "45", "12.5", "90.5", "23:50:00", "00:05:00", "91.7", "01:11:00"},
+      {"NAVEX08.DTA", ",8", "45", "12.5", "90.5", "23:50:00", "00:05:00", "91.7", "01:11:00"},
       {"NAVEX07.DTA", "07", "270", "20", "100", "10:00:00", "10:05:00", "44.3", "10:36:00"},
   };
   const int legsOf[] = {2, 3};

@@ -160,6 +160,55 @@ TEST(ExerciseFile, BadFilesAreRefusedAndLeaveTheRecordAlone) {
   }
 }
 
+// A one-leg file with the given fields.
+std::string oneLegFile(const std::string& ident, const std::string& scale, const std::string& time,
+                       const std::string& track, const std::string& length) {
+  return "\"" + ident + "\"," + scale + ",1,270,15,90,\"" + time + "\",5,10\r\n" + track + "," + length + "\r\n";
+}
+
+TEST(ExerciseFile, ValuesNoEntryScreenGivesAreRefusedWithTheirField) {
+  struct Case {
+    std::string bytes;
+    const char* hint;  // empty: the file loads
+  } cases[] = {
+      // What the screens give, at its limits, loads.
+      {oneLegFile("07", "1", "10:30:00", "45", "12.5"), ""},
+      {oneLegFile("7", "50000", "10:30:00", "0", "0"), ""},
+      {oneLegFile("", "500000", "", "360", "360"), ""},
+      {oneLegFile("\x1b" "c", "250000.5", "23:59:00", "360.4", "-9999"), ""},
+      {oneLegFile("07", "1", "10:30:00", "-9999", "0.3"), ""},
+      // What they cannot give is refused, the field named.
+      {oneLegFile("007", "1", "10:30:00", "45", "12.5"), "the ident has 3 characters, more than its 2"},
+      {oneLegFile("07", "1", "10:30:00:00", "45", "12.5"), "the take-off time has 11 characters, more than its 8"},
+      {oneLegFile("07", "1", std::string(300, '1'), "45", "12.5"),
+       "the take-off time has 255 characters, more than its 8"},  // a text is read to 255
+      {oneLegFile("07", "0", "10:30:00", "45", "12.5"), "the map scale 0 is not 1 or between 50000 and 500000"},
+      {oneLegFile("07", "49999", "10:30:00", "45", "12.5"), "the map scale 49999 is not 1 or between"},
+      {oneLegFile("07", "500001", "10:30:00", "45", "12.5"), "the map scale 500001 is not 1 or between"},
+      {oneLegFile("07", "-50000", "10:30:00", "45", "12.5"), "the map scale -50000 is not 1 or between"},
+      {oneLegFile("07", "1.5", "10:30:00", "45", "12.5"), "the map scale 1.5 is not 1 or between"},
+      {oneLegFile("07", "1", "10:30:00", "99999999999", "12.5"),
+       "the true track of leg 1 99999997952 is not between -9999 and 360"},
+      {oneLegFile("07", "1", "10:30:00", "360.5", "12.5"), "the true track of leg 1 361 is not between"},
+      {oneLegFile("07", "1", "10:30:00", "-10000", "12.5"), "the true track of leg 1 -10000 is not between"},
+      {oneLegFile("07", "1", "10:30:00", "45", "360.5"), "the length of leg 1 360.5 is not between -9999 and 360"},
+      {oneLegFile("07", "1", "10:30:00", "45", "-10000"), "the length of leg 1 -10000 is not between"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    Exercise ex;
+    try {
+      readNavexFile(c.bytes, "NAVEX07", ex);
+      EXPECT_STREQ(c.hint, "");
+    } catch (const Fault& f) {
+      EXPECT_EQ(f.code(), errc::kBadFileMode);
+      EXPECT_EQ(f.hint().rfind(c.hint, 0), 0u) << f.hint();
+      EXPECT_NE(*c.hint, '\0') << f.hint();
+      EXPECT_FALSE(ex.inMemory());
+    }
+  }
+}
+
 TEST(ExerciseFile, ElevenLegsFitTheTable) {
   std::string file = "\"11\",1,11,0,0,90,\"10:00:00\",0,0\r\n";
   for (int i = 1; i <= 11; ++i) file += std::to_string(i * 10) + "," + std::to_string(i) + "\r\n";

@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -281,17 +282,69 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   }
 }
 
+// Restores the default choice of unnamed temporary files on the way out.
+struct UnnamedFiles {
+  explicit UnnamedFiles(bool allowed) { AtomicFile::setUnnamedFiles(allowed); }
+  ~UnnamedFiles() { AtomicFile::setUnnamedFiles(true); }
+};
+
 TEST(AtomicFile, NothingAppearsUntilItHasItsName) {
+  // Where the file system has unnamed files, nothing shows at all; else a
+  // name hidden by its dot that carries the owner's process id.
+  const std::string ownTemp = ".korvale-" + std::to_string(::getpid()) + "-";
+  for (bool unnamed : {true, false}) {
+    SCOPED_TRACE(unnamed ? "unnamed temporary file" : "named temporary file");
+    UnnamedFiles mode(unnamed);
+    TempDir dir;
+    dir.write("NAVEX07.DTA", "old");
+    for (bool named : {false, true}) {
+      AtomicFile file(openDirectory(dir.path()));
+      file.write("new");
+      std::vector<std::string> names = namesIn(dir.path());
+      if (unnamed) {
+        EXPECT_EQ(names, std::vector<std::string>{"NAVEX07.DTA"});
+      } else {
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_EQ(names[0].rfind(ownTemp, 0), 0u) << names[0];
+      }
+      if (named) file.replace("NAVEX07.DTA");
+    }  // the first one dropped without a name, the second one named
+    EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"NAVEX07.DTA"});
+    EXPECT_EQ(dir.read("NAVEX07.DTA"), "new");
+  }
+}
+
+// The id of a process that has ended.
+pid_t endedProcess() {
+  pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return pid;
+}
+
+TEST(AtomicFile, StaleTemporaryFilesAreRemovedAndLiveOnesKept) {
   TempDir dir;
-  dir.write("NAVEX07.DTA", "old");
-  {
-    AtomicFile file(openDirectory(dir.path()));
-    file.write("new");
-    EXPECT_EQ(namesIn(dir.path()).size(), 2u);  // the temporary file, hidden by its dot
-    EXPECT_EQ(namesIn(dir.path())[0].rfind(".korvale-", 0), 0u);
-  }  // dropped without a name
-  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"NAVEX07.DTA"});
-  EXPECT_EQ(dir.read("NAVEX07.DTA"), "old");
+  const std::string dead = std::to_string(endedProcess());
+  const std::string own = std::to_string(::getpid());
+  struct Case {
+    std::string name;
+    bool stays;
+  } cases[] = {
+      {".korvale-" + dead + "-aB3xYz", false},  // its program was killed
+      {".korvale-abc123", false},                // an earlier version's name
+      {".korvale-" + own + "-aB3xYz", true},     // this program's own
+      {".korvale-1-aB3xYz", true},               // a running process (init)
+      {".korvale-" + dead, true},                // not a temporary name
+      {"korvale-0001.txt", true},
+      {"NAVEX07.DTA", true},
+      {".profile", true},
+  };
+  for (const Case& c : cases) dir.write(c.name, "x");
+  fs::create_directory(dir.file(".korvale-" + dead + "-folder"));  // only files go
+  EXPECT_EQ(removeStaleTemporaryFiles(openDirectory(dir.path())), 2);
+  for (const Case& c : cases) EXPECT_EQ(dir.exists(c.name), c.stays) << c.name;
+  EXPECT_TRUE(dir.exists(".korvale-" + dead + "-folder"));
 }
 
 TEST(AtomicFile, WorksInTheDirectoryOfItsDescriptor) {

@@ -45,15 +45,18 @@ ScriptKeySource::ScriptKeySource(VirtualClock& clock, double secondsPerPoll)
     : clock_(clock), secondsPerPoll_(secondsPerPoll) {}
 
 void ScriptKeySource::add(const std::string& script) {
-  for (auto& k : parseKeyScript(script)) keys_.push_back(k);
+  for (auto& k : parseKeyScript(script)) keys_.push_back({k, 0});
 }
+
+void ScriptKeySource::addSignal(int signal) { keys_.push_back({std::nullopt, signal}); }
 
 std::optional<Key> ScriptKeySource::nextKey(int /*timeoutMs*/) {
   clock_.advance(secondsPerPoll_);
   if (keys_.empty()) throw ScriptEnded();
-  std::optional<Key> k = keys_.front();
+  Step step = keys_.front();
   keys_.pop_front();
-  return k;
+  if (step.signal != 0) throw TerminationRequested{step.signal};
+  return step.key;
 }
 
 void RecordingPrinter::send(std::string_view data) {

@@ -42,13 +42,20 @@ class ScriptKeySource : public KeySource {
   // Every poll advances `clock` by `secondsPerPoll`.
   ScriptKeySource(VirtualClock& clock, double secondsPerPoll = 0.05);
   void add(const std::string& script);
+  // A terminating signal after the keys added so far: the poll that reaches
+  // it throws TerminationRequested{signal}, as the terminal does.
+  void addSignal(int signal);
   std::optional<Key> nextKey(int timeoutMs) override;
   bool exhausted() const { return keys_.empty(); }
 
  private:
+  struct Step {
+    std::optional<Key> key;  // nothing: a poll without a key
+    int signal = 0;          // not 0: a terminating signal instead
+  };
   VirtualClock& clock_;
   double secondsPerPoll_;
-  std::deque<std::optional<Key>> keys_;
+  std::deque<Step> keys_;
 };
 
 class RecordingSpeaker : public Speaker {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/files.h"
 #include "platform/host/host_io.h"
 #include "platform/host/printer_sinks.h"
 
@@ -59,14 +60,13 @@ std::unique_ptr<Printer> makePrinter(const std::string& spec) {
 std::string defaultPrinterSpec(const std::string& workDir) { return "pdf:" + workDir + "/PRINTOUT"; }
 
 std::string readHostFile(const std::string& hostPath) {
-  auto fault = [&](int err) { return Fault(faultCodeForErrno(err), hostPath, std::strerror(err)); };
-  Fd file(::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!file) throw fault(errno);
-  struct stat st{};
-  if (::fstat(file.get(), &st) == 0 && S_ISDIR(st.st_mode)) throw fault(EISDIR);
-  std::string bytes;
-  if (int err = readAll(file.get(), bytes)) throw fault(err);
-  return bytes;
+  try {
+    return readRegularFile(openForReading(AT_FDCWD, hostPath, true), kMaxFileBytes);
+  } catch (const HostError& e) {
+    throw Fault(faultCodeForErrno(e.error()), hostPath, std::strerror(e.error()));
+  } catch (const FileRefused& refused) {
+    throw Fault(errc::kPathAccess, hostPath, refused.explanation());
+  }
 }
 
 void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes) {
@@ -74,7 +74,9 @@ void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
   std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
   try {
-    AtomicFile file(openDirectory(dir));
+    Fd folder = openDirectory(dir);
+    removeStaleTemporaryFiles(folder);
+    AtomicFile file(std::move(folder));
     file.write(bytes);
     if (name.empty() && slash != std::string::npos) {
       // "DIR/" names the folder itself, which a file cannot replace.
@@ -85,6 +87,66 @@ void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes
   } catch (const HostError& e) {
     throw hostFault(e.error(), hostPath);
   }
+}
+
+namespace {
+
+// Where a chain of symlinks ends, also when its last link points to a file
+// that does not exist yet (which is then made there).
+std::string symlinkTarget(const std::string& hostPath) {
+  std::string current = hostPath;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st{};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string link(4096, '\0');
+    ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+    if (n < 0) throw HostError(errno);
+    link.resize(static_cast<std::size_t>(n));
+    if (link.empty() || link[0] == '/') {
+      current = link;
+    } else {
+      std::size_t slash = current.rfind('/');
+      current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
+    }
+  }
+  throw HostError(ELOOP);
+}
+
+// Names of descriptors the program already has (standard output and the
+// like): written through, never replaced.
+bool namesOpenDescriptor(const std::string& hostPath) {
+  return hostPath.rfind("/dev/std", 0) == 0 || hostPath.rfind("/dev/fd/", 0) == 0 ||
+         hostPath.rfind("/proc/", 0) == 0;
+}
+
+void writeDirectly(const std::string& hostPath, std::string_view bytes, bool truncate) {
+  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+  Fd out(::open(hostPath.c_str(), flags));
+  if (!out) throw hostFault(errno, hostPath);
+  if (int err = writeAll(out.get(), bytes)) throw hostFault(err, hostPath);
+  if (int err = out.close()) throw hostFault(err, hostPath);
+}
+
+}  // namespace
+
+void writeOutputFile(const std::string& hostPath, std::string_view bytes) {
+  if (hostPath == "-") {
+    if (int err = writeAll(STDOUT_FILENO, bytes)) throw hostFault(err, "standard output");
+    return;
+  }
+  struct stat st{};
+  const bool exists = ::stat(hostPath.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) throw hostFault(EISDIR, hostPath);
+  // A pipe, a terminal or a device takes the bytes as they come.
+  if (exists && !S_ISREG(st.st_mode)) return writeDirectly(hostPath, bytes, false);
+  if (exists && namesOpenDescriptor(hostPath)) return writeDirectly(hostPath, bytes, true);
+  std::string target;
+  try {
+    target = symlinkTarget(hostPath);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), hostPath);
+  }
+  writeHostFileAtomically(target, bytes);
 }
 
 std::vector<std::string> editorWords(const std::string& command) {

@@ -25,12 +25,20 @@ std::unique_ptr<Printer> makePrinter(const std::string& spec);
 // The printer used when --printer is not given: PDF printouts in WORKDIR/PRINTOUT.
 std::string defaultPrinterSpec(const std::string& workDir);
 
-// The bytes of a host file. Throws a Fault with the file code of the failure,
-// the path as its place and the system's reason as its hint.
+// The bytes of a host file (a symlink is followed). Throws a Fault with the
+// file code of the failure, the path as its place and the system's reason as
+// its hint; a folder, FIFO, device or file above kMaxFileBytes is Fault 75,
+// refused without waiting or reading it.
 std::string readHostFile(const std::string& hostPath);
 // Replaces a host file with `bytes` as a whole (a temporary file renamed
 // into place). Throws a Fault with the file code of the failure.
 void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes);
+// Writes an output file the user named (`korvale plan --pdf OUT`): "-" is
+// standard output; a pipe, terminal or device (also behind a symlink, as
+// /dev/stdout is) is written directly; a regular file, or a new one, is
+// replaced atomically, and a symlink to one stays a symlink: its target is
+// replaced. Throws a Fault with the file code of the failure.
+void writeOutputFile(const std::string& hostPath, std::string_view bytes);
 
 // The words of an editor command, split at blanks and tabs (never through a
 // shell): "vim -n" gives "vim" and "-n".

@@ -1,10 +1,14 @@
 #include "platform/host/host_env.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <ctime>
 
 #include "platform/fault.h"
 
@@ -42,6 +46,34 @@ std::map<std::string, std::string> environmentMap() {
     if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
   }
   return env;
+}
+
+std::string localTimestamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02d-%02d%02d%02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min, local.tm_sec);
+  return text;
+}
+
+DirectoryLock::DirectoryLock(const std::string& hostPath) {
+  directory_.reset(::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory_) {
+    error_ = errno;
+    return;
+  }
+  for (;;) {
+    if (::flock(directory_.get(), LOCK_EX | LOCK_NB) == 0) {
+      state_ = State::Held;
+      return;
+    }
+    if (errno == EINTR) continue;
+    error_ = errno;
+    state_ = error_ == EWOULDBLOCK ? State::TakenByAnother : State::NotPossible;
+    return;
+  }
 }
 
 }  // namespace korvale

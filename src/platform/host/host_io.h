@@ -8,6 +8,7 @@
 // (openDirectory, openPipe, AtomicFile) throws HostError, so the temporary
 // file and the descriptors are cleaned up on every way out. Callers turn the
 // errno into the Fault of their own device (a file code, a printer code).
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -71,16 +72,56 @@ Pipe openPipe(int flags = 0);
 // Follows symlinks, like the path would. A directory that may be written but
 // not listed is still opened (for names only; then it cannot be synced).
 Fd openDirectory(const std::string& hostPath);
+// The folder `name` inside an open directory, never through a symlink (ELOOP
+// or ENOTDIR then): what a path names below `parent` stays below it, whatever
+// another program swaps in meanwhile. `name` is one name without "/".
+Fd openFolder(const Fd& parent, const std::string& name);
+
+// A file refused before its bytes are read: a folder; a FIFO, device or
+// socket (reading one may block for good or never end); or a file larger
+// than the reader's limit.
+class FileRefused : public std::runtime_error {
+ public:
+  enum class Reason { Folder, NotRegular, TooLarge };
+  FileRefused(Reason reason, std::uint64_t size, std::size_t limit);
+  Reason reason() const noexcept { return reason_; }
+  // A sentence for the user ("a FIFO, not a file", "4294967296 bytes, more than ...").
+  const std::string& explanation() const noexcept { return explanation_; }
+
+ private:
+  Reason reason_;
+  std::string explanation_;
+};
+
+// Opens a file for reading without waiting for a writer (a FIFO) and without
+// taking it as the controlling terminal; relative names start at `directory`
+// (AT_FDCWD: the current directory). A symlink is followed only with
+// `followSymlink`. Throws HostError.
+Fd openForReading(int directory, const std::string& name, bool followSymlink);
+// All bytes of an open file that is a regular file of at most `limit` bytes;
+// anything else throws FileRefused before a byte is read (a file that grows
+// past the limit while it is read, after `limit` + 1 bytes). Throws HostError
+// for a failed read.
+std::string readRegularFile(const Fd& file, std::size_t limit);
 // The names in an open directory ("." and ".." left out), in the order the
 // host lists them. The descriptor itself is not moved.
 std::vector<std::string> entryNames(const Fd& directory);
 
+// Removes the temporary files that programs which ended half-way left in an
+// open directory: ".korvale-PID-XXXXXX" of a process that no longer runs, and
+// ".korvale-XXXXXX" of earlier versions. Files of a running process stay.
+// Returns how many went; a directory that cannot be listed is left alone.
+int removeStaleTemporaryFiles(const Fd& directory);
+
 // A file written beside its final name and put there only when whole, so a
 // crash or a failure at any step leaves the old file (or no file) and no
-// partial one. The bytes go to a new temporary file ".korvale-XXXXXX" in the
-// directory (hidden from listings); replace() or addNew() sync it (mode 0644,
-// fsync), give it its name by renameat or linkat and fsync the directory.
-// Until then the destructor removes the temporary file.
+// partial one. The bytes go to a file without a name in the directory
+// (O_TMPFILE), which vanishes by itself when the program ends first; where
+// the file system has no such files, to a temporary file
+// ".korvale-PID-XXXXXX" (hidden from listings, removed later by
+// removeStaleTemporaryFiles when the program died). replace() or addNew()
+// sync it (mode 0644, fsync), give it its name by linkat and renameat and
+// fsync the directory. Until then the destructor drops the file.
 class AtomicFile {
  public:
   // Creates the temporary file in `directory` (kept open for the rename).
@@ -101,12 +142,19 @@ class AtomicFile {
 
   const Fd& directory() const { return directory_; }
 
+  // For tests: whether new files start without a name where the host can
+  // (the default) or always under a temporary name.
+  static void setUnnamedFiles(bool allowed);
+
  private:
   void published();
+  // The unnamed file under a fresh temporary name (then it is a named one).
+  void nameTemporarily();
 
   Fd directory_;
   Fd file_;
-  std::string tempName_;  // empty once the file has its name
+  bool unnamed_ = false;  // an O_TMPFILE file that has no name yet
+  std::string tempName_;  // the temporary name; empty once the file has its name
 };
 
 }  // namespace korvale

@@ -356,13 +356,26 @@ std::string numberedName(const std::string& prefix, int n, const std::string& ex
 }  // namespace
 
 std::string printerBytesToText(std::string_view bytes) {
-  std::string lf;
-  lf.reserve(bytes.size());
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 2);
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    lf += bytes[i];
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+      text += '\n';
+      ++i;
+    } else if (b == '\f' || b == '\r') {
+      // A form feed ends a page; a carriage return alone brings the head back
+      // to the first column (the answer sheet starts with one). Neither can
+      // make a terminal do more than that.
+      text += static_cast<char>(b);
+    } else {
+      // Any other control byte comes from a text of the exercise (an ident
+      // typed with Esc): its glyph, as on the screen, so that no terminal
+      // takes it for a command.
+      text += utf8Encode(cp437ToUnicode(b, true));
+    }
   }
-  return cp437ToUtf8(lf, false);
+  return text;
 }
 
 std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes,

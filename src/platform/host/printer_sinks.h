@@ -11,7 +11,9 @@
 
 namespace korvale {
 
-// CP437 printer bytes as UTF-8 text: CR LF becomes LF, form feeds stay.
+// CP437 printer bytes as UTF-8 text: CR LF becomes LF, form feeds stay, and
+// every other control byte (Esc, a lone CR or LF ...) shows as its CP437
+// glyph, so that the text is safe to show on a terminal.
 std::string printerBytesToText(std::string_view bytes);
 
 // dir:DIR — each printout as UTF-8 text in its own file DIR/TITLE-NNNN.txt.

@@ -61,9 +61,18 @@ struct HandlerState {
 HandlerState gState;
 volatile sig_atomic_t gActive = 0;     // the program has the terminal
 volatile sig_atomic_t gSuspended = 0;  // lent to an external program
+// A terminating signal that the program has still to act on: the next wait
+// for a key throws TerminationRequested, and the program saves what would
+// be lost on its way out.
+volatile sig_atomic_t gEndSignal = 0;
+
+// How long the program has from a terminating signal to its end before the
+// alarm ends it where it stands.
+constexpr unsigned kEndGraceSeconds = 10;
 
 constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGQUIT};
-constexpr std::array<int, 3> kEndSignals = {SIGINT, SIGTERM, SIGHUP};
+// SIGALRM is the alarm set by the first of the others.
+constexpr std::array<int, 4> kEndSignals = {SIGINT, SIGTERM, SIGHUP, SIGALRM};
 constexpr std::array<int, 3> kControlSignals = {SIGTSTP, SIGCONT, SIGWINCH};
 
 struct sigaction gOldActions[NSIG];
@@ -102,8 +111,17 @@ extern "C" void onFatalSignal(int sig, siginfo_t* info, void*) {
 extern "C" void onEndSignal(int sig) {
   // While an editor has the terminal, Ctrl-C is the editor's business.
   if (sig == SIGINT && gSuspended) return;
-  restoreFromHandler();
-  ::_exit(128 + sig);
+  if (sig == SIGALRM) {
+    // The way out took too long (or someone else's alarm): end here.
+    restoreFromHandler();
+    ::_exit(128 + (gEndSignal != 0 ? gEndSignal : sig));
+  }
+  // A hang-up often comes twice (from the terminal and from the shell); the
+  // first one counts.
+  if (gEndSignal != 0) return;
+  gEndSignal = sig;
+  ::alarm(kEndGraceSeconds);
+  wake('E');
 }
 
 void installHandler(int sig, void (*handler)(int));
@@ -492,6 +510,7 @@ void TtyTerminal::restore() {
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
   writer_.reset();
   terminfo_.reset();
+  if (gEndSignal != 0) ::alarm(0);  // the way out got here in time
   removeHandlers();
   if (gOpen == this) {
     gOpen = nullptr;
@@ -597,15 +616,20 @@ TtyTerminal::Wait TtyTerminal::waitFor(int timeoutMs, bool forInput) {
       handleEvents();
       present();
     }
+    if (gEndSignal != 0) return Wait::Timeout;
     if (forInput && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) return Wait::Input;
     // Only a signal's event: wait on for the rest of the time.
     if (!forever && monotonicMs() >= deadline) return Wait::Timeout;
   }
 }
 
+// The terminal is gone (end of input): as a hang-up signal.
 void TtyTerminal::hangUp() {
-  restore();
-  std::_Exit(128 + SIGHUP);
+  if (gEndSignal == 0) {
+    gEndSignal = SIGHUP;
+    ::alarm(kEndGraceSeconds);
+  }
+  throw TerminationRequested{gEndSignal};
 }
 
 // A click on the soft-key line types the label of the key under it, as its
@@ -619,10 +643,12 @@ std::optional<Key> TtyTerminal::keyOf(const DecodeResult& r) const {
 }
 
 std::optional<Key> TtyTerminal::nextKey(int timeoutMs) {
+  if (gEndSignal != 0) throw TerminationRequested{gEndSignal};
   present();
   bool forever = timeoutMs < 0;
   double deadline = monotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
   for (;;) {
+    if (gEndSignal != 0) throw TerminationRequested{gEndSignal};
     while (!pending_.empty()) {
       DecodeResult r = decoder_.decode(pending_);
       if (r.status == DecodeStatus::Incomplete) break;

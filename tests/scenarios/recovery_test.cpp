@@ -1,0 +1,144 @@
+// A hang-up, a termination or Ctrl-C while an exercise is typed, generated
+// or changed: the exercise in memory is saved to RECOVERY on the way out, in
+// the exercise-file format, and the next start tells where it is. An
+// exercise that a file already holds is not saved again.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <optional>
+
+#include "app/session.h"
+#include "platform/fault.h"
+#include "formats/exercise_file.h"
+#include "storage/recovery_file.h"
+#include "support/test_support.h"
+
+namespace korvale {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Harness;
+
+const std::string kExampleFile =
+    "\"07\",50000,3,270,15,90,\"10:30:00\",5,10\r\n"
+    "45,123.5\r\n"
+    "130,88\r\n"
+    "280,97\r\n";
+// NEW up to the save question, the example typed.
+const std::string kNewExample =
+    "<F1>07<Right>50000<Right>2<Right>90<Right>270<Right>15<Right>10:30<Right>5<Right>10<Right>Y"
+    "45<Right>123.5<Right>130<Right>88<Right>280<Right>97<Right>Y";
+const char* kStamp = "20250614-101500";
+
+// Runs `keys`, then the signal, and takes the program's way out.
+struct Outcome {
+  int signal = 0;                  // the signal the menus ended with (0: none came)
+  std::string note;                // what the program tells on standard error
+  std::optional<std::string> file; // RECOVERY/NAVEX..-STAMP.DTA, when written
+};
+
+Outcome hangUpAfter(Harness& h, const std::string& keys, int signal = SIGHUP) {
+  h.keys(keys);
+  h.machine.keys.addSignal(signal);
+  Outcome o;
+  try {
+    h.runMenusUntilScriptEnds();
+  } catch (const TerminationRequested& end) {
+    o.signal = end.signal;
+  }
+  o.note = saveOnTheWayOut(h.sys, *h.machine.files, kStamp, "the terminal hung up");
+  for (const std::string& name : recoveryFiles(*h.machine.files)) o.file = h.sys.io.files.read(name);
+  return o;
+}
+
+TEST(Recovery, WorkInMemoryIsSavedOnTheWayOut) {
+  struct Case {
+    const char* what;
+    std::string before;  // keys run before, without a signal
+    std::string keys;    // keys up to the signal
+    std::optional<std::string> saved;  // the recovery file, or none
+  } cases[] = {
+      {"nothing in memory", "", "", std::nullopt},
+      {"general data half typed", "",
+       "<F1>07<Right>50000<Right>2<Right>90<Right>270<Right>1",
+       "\"07\",50000,0,270,0,90,\"00:00:00\",0,0\r\n"},
+      {"leg table in mm, two legs typed", "", kNewExample.substr(0, kNewExample.find("130<Right>")),
+       "\"07\",50000,3,270,15,90,\"10:30:00\",5,10\r\n45,123.5\r\n0,0\r\n0,0\r\n"},
+      {"leg table in nautical miles",
+       "", "<F1>08<Right><Right>1<Right>90<Right><Right><Right><Right><Right><Right>Y12<Right>12.5<Right>",
+       "\"08\",1,2,0,0,90,\"00:00:00\",0,0\r\n12,12.5\r\n0,0\r\n"},
+      {"at the save question", "", kNewExample, kExampleFile},
+      {"saved, then back at the menu", "", kNewExample + "Y<Enter>", std::nullopt},
+      {"loaded and not changed", kNewExample + "Y<Enter>", "<F3><Enter><Enter>", std::nullopt},
+      {"loaded, a value typed in CHANGE but its field not left", kNewExample + "Y<Enter>",
+       "<F3><Enter><Enter><F4>N<Right><Right><Right><Right>25",  // the wind direction field, 25 typed
+       std::nullopt},
+      {"loaded, then a leg changed in CHANGE", kNewExample + "Y<Enter>",
+       "<F3><Enter><Enter><F4>YN<Right>99<Right>",
+       "\"07\",50000,3,270,15,90,\"10:30:00\",5,10\r\n45,99\r\n130,88\r\n280,97\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Harness h;
+    if (!c.before.empty()) {
+      h.keys(c.before);
+      h.runMenusUntilScriptEnds();
+    }
+    Outcome o = hangUpAfter(h, c.keys);
+    EXPECT_EQ(o.signal, SIGHUP);
+    EXPECT_EQ(o.file, c.saved);
+    if (c.saved) {
+      EXPECT_TRUE(h.dir.exists(std::string("RECOVERY/NAVEX") + h.sys.ex.navexIdent + "-" + kStamp + ".DTA"));
+      EXPECT_NE(o.note.find("the exercise in memory, not saved, is in " + h.dir.path() + "/RECOVERY/NAVEX"),
+                std::string::npos)
+          << o.note;
+      // The file loads as an exercise file.
+      Exercise loaded;
+      EXPECT_NO_THROW(readNavexFile(*o.file, "recovery", loaded));
+    } else {
+      EXPECT_EQ(o.note, "");
+      EXPECT_FALSE(h.dir.exists("RECOVERY"));
+    }
+    EXPECT_FALSE(h.dir.exists("G.BLD"));
+  }
+}
+
+TEST(Recovery, AutoAndEverySignalSaveTheGeneratedExercise) {
+  for (int signal : {SIGHUP, SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal);
+    Harness h;
+    Outcome o = hangUpAfter(h, "<F2>9", signal);  // at the TAS question of AUTO
+    EXPECT_EQ(o.signal, signal);
+    ASSERT_TRUE(o.file.has_value());
+    Exercise loaded;
+    readNavexFile(*o.file, "recovery", loaded);
+    EXPECT_EQ(loaded.navexIdent, "##");
+    EXPECT_EQ(loaded.legCount, h.sys.ex.legCount);
+    EXPECT_TRUE(h.dir.exists(std::string("RECOVERY/NAVEX##-") + kStamp + ".DTA"));
+  }
+}
+
+TEST(Recovery, TheNextStartTellsWhereTheRecoveredExerciseIs) {
+  Harness h;
+  hangUpAfter(h, kNewExample);
+  HostFiles files(h.dir.path(), {});
+  h.dir.write("G.BLD", "old");
+  const std::string note = tidyAtStart(files);
+  EXPECT_EQ(note, std::string("korvale: RECOVERY/NAVEX07-") + kStamp +
+                      ".DTA holds an exercise that was not saved when korvale was ended; to load it, copy it to a "
+                      "drive as NAVEX07.DTA (for example: cp RECOVERY/NAVEX07-" + kStamp +
+                      ".DTA A/NAVEX07.DTA) and choose it with SELECT, or print it with: korvale plan "
+                      "RECOVERY/NAVEX07-" + kStamp + ".DTA\n");
+  EXPECT_FALSE(h.dir.exists("G.BLD"));  // a stale screen save goes at the start
+  // Copied as the note says, it loads through SELECT like any exercise.
+  fs::copy_file(h.dir.file(std::string("RECOVERY/NAVEX07-") + kStamp + ".DTA"), h.dir.file("A/NAVEX07.DTA"));
+  Harness again;
+  fs::copy_file(h.dir.file("A/NAVEX07.DTA"), again.dir.file("A/NAVEX07.DTA"));
+  again.keys("<F3><Enter><Enter>");
+  again.runMenusUntilScriptEnds();
+  EXPECT_EQ(writeNavexFile(again.sys.ex), kExampleFile);
+}
+
+}  // namespace
+}  // namespace korvale
