@@ -341,13 +341,9 @@ std::string numberedName(int n, const std::string& ext) {
 }  // namespace
 
 std::string printerBytesToText(std::string_view bytes) {
-  std::string lf;
-  lf.reserve(bytes.size());
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
-    lf += bytes[i];
-  }
-  return cp437ToUtf8(lf, false);
+  std::string text;
+  appendCp437AsUtf8(text, bytes, false, true);
+  return text;
 }
 
 std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes) {
