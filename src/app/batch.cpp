@@ -156,6 +156,7 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
       writeHostFileAtomically(*options.pdfOut, renderPrinterPdf(pdfJobs));
     } catch (const Fault& fault) {
       err << "korvale: " << *options.pdfOut << ": cannot write the PDF (" << fault.what() << ")\n";
+      if (!fault.hint().empty()) err << "korvale: " << fault.hint() << "\n";
       return 1;
     }
   }

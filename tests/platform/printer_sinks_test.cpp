@@ -137,6 +137,63 @@ TEST(PdfPrinter, APageFullOfLinesGoesOnToTheNext) {
   EXPECT_EQ(pdfPages(dir.file("long.pdf")), 2);
 }
 
+// What a command prints on its standard output.
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+std::string lines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+// 80 columns always fill the width, so a Letter page (wider and shorter than
+// A4) has fewer lines: 60 on A4, 54 on Letter.
+TEST(PdfPrinter, PagesOfTheSizeAskedFor) {
+  const struct {
+    const char* what;
+    PageSize size;
+    std::string job;
+    int pages;
+    const char* pageSize;
+  } cases[] = {
+      {"A4, a full page", kA4, lines(60) + "\f\r\n", 1, "595.276 x 841.89 pts (A4)"},
+      {"A4, one line more", kA4, lines(61) + "\f\r\n", 2, "595.276 x 841.89 pts (A4)"},
+      {"Letter, a full page", kLetter, lines(54) + "\f\r\n", 1, "612 x 792 pts (letter)"},
+      {"Letter, one line more", kLetter, lines(55) + "\f\r\n", 2, "612 x 792 pts (letter)"},
+      {"a form feed ends the page, it starts none", kA4, "x\r\n\f\r\n\r\n", 1, "595.276 x 841.89 pts (A4)"},
+      {"a text after the last form feed is a page", kA4, "x\r\n\f\r\ny", 2, "595.276 x 841.89 pts (A4)"},
+      {"nothing printed: one empty page", kA4, "", 1, "595.276 x 841.89 pts (A4)"},
+  };
+  TempDir dir;
+  for (const auto& c : cases) {
+    dir.write("p.pdf", renderPrinterPdf({c.job}, c.size));
+    EXPECT_EQ(pdfPages(dir.file("p.pdf")), c.pages) << c.what;
+    EXPECT_NE(commandOutput("pdfinfo '" + dir.file("p.pdf") + "'").find(c.pageSize),
+              std::string::npos)
+        << c.what;
+  }
+}
+
+// Each character is drawn with its own glyph at its own column: the text
+// read back from the PDF is the printout as UTF-8, column for column.
+TEST(PdfPrinter, TheTextReadsBackColumnForColumn) {
+  std::string job = std::string(79, '*') + "\r\n" + "*   \xDD\xC4\xC5\xDE \xB0\xB1\xB2\xDB \xDF\xBA\xD7\xB3 "
+                    "\xE1\xF8\x9C\x80\r\n" + "    2\r\n" + "  A\rB  " + std::string(90, '-') + "\r\n\f\r\n";
+  TempDir dir;
+  dir.write("t.pdf", renderPrinterPdf({job}));
+  EXPECT_EQ(commandOutput("pdftotext -layout -nopgbrk '" + dir.file("t.pdf") + "' -"),
+            std::string(79, '*') + "\n*   ▌─┼▐ ░▒▓█ ▀║╫│ ß°£Ç\n    2\nB A" + std::string(77, '-') + "\n" +
+                std::string(13, '-') + "\n");
+}
+
 // ---- lp: a stand-in print program records its arguments and its input ----
 
 struct FakeLp {

@@ -34,9 +34,17 @@ std::unique_ptr<Printer> makeLpPrinter(LpSettings settings);
 // or not at all. Returns its path. Faults carry printer codes.
 std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes);
 
-// Printer jobs (CP437 byte streams) as one PDF: A4 portrait, 80 columns in a
-// monospaced font, a new page at every form feed (and when a page is full).
-// Throws a Fault with a printer code when cairo fails.
-std::string renderPrinterPdf(const std::vector<std::string>& jobs);
+// A portrait page, in points.
+struct PageSize {
+  double widthPt, heightPt;
+};
+inline constexpr PageSize kA4{595.276, 841.890};
+inline constexpr PageSize kLetter{612.0, 792.0};
+
+// Printer jobs (CP437 byte streams) as one PDF: 80 columns across the page in
+// a monospaced font, a new page at every form feed (and when a page is full);
+// a final form feed ends the last page. Throws a Fault with a printer code
+// when no such font is installed or the renderer fails.
+std::string renderPrinterPdf(const std::vector<std::string>& jobs, PageSize page = kA4);
 
 }  // namespace korvale
