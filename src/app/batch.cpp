@@ -140,6 +140,8 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
         try {
           printer->send(job.bytes());
           printer->finishJob();
+          if (std::string receipt = printer->lastJobReceipt(); !receipt.empty())
+            err << "korvale: " << path << ": " << receipt << "\n";
         } catch (const Fault& fault) {
           printer->abandonJob();
           err << "korvale: " << path << ": printer not ready (" << fault.what() << ")\n";

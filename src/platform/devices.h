@@ -37,6 +37,9 @@ class Printer {
   virtual void send(std::string_view bytes) = 0;
   virtual void finishJob() = 0;
   virtual void abandonJob() = 0;
+  // Where the last finished job went, for sinks that can tell (a print
+  // queue and its job id); empty otherwise.
+  virtual std::string lastJobReceipt() const { return {}; }
 };
 
 // The command interpreter and external programs.

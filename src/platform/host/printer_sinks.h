@@ -21,11 +21,12 @@ std::unique_ptr<Printer> makePdfPrinter(std::string dir);
 // file:PATH — the exact printer byte stream, appended to PATH.
 std::unique_ptr<Printer> makeFilePrinter(std::string path);
 
-// lp[:QUEUE] — each printout handed to the print service as one job.
+// lp[:QUEUE] — each printout one job of the print service (CUPS), checked
+// before and followed after: a raw queue gets the exact printer bytes, any
+// other queue a PDF on its default paper (A4 or Letter).
 struct LpSettings {
-  std::string queue;          // empty: the default destination
-  std::string program = "lp"; // looked up in PATH
-  int timeoutMs = 20000;      // the job is killed after this
+  std::string queue;       // empty: the default destination
+  int followMs = 10000;    // a job still pending or printing then counts as accepted
 };
 std::unique_ptr<Printer> makeLpPrinter(LpSettings settings);
 
