@@ -1,7 +1,8 @@
 // korvale-pdf.so: printer jobs rendered as PDF pages with cairo. The 80
 // printer columns fill the page between its margins, in a monospaced font
 // that fontconfig finds with the box-drawing and shading characters; each
-// printed line is drawn as one run of glyphs.
+// printed line is drawn as one run of glyphs, and a long line that repeats
+// is kept once in the PDF.
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -212,24 +214,58 @@ int render(const KorvaleBytes* jobs, std::size_t jobCount, double pageWidth, dou
   cairo_set_font_size(cr, size);
   cairo_set_source_rgb(cr, 0, 0, 0);
 
-  int pageCount = 0;
-  std::vector<Page> pages;
+  // One glyph run per printed line: the glyphs of its characters at their
+  // columns, blanks left out.
   std::vector<cairo_glyph_t> run;
   run.reserve(kColumns);
+  auto glyphRun = [&](const Row& cells, double baseline) {
+    run.clear();
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      const std::uint8_t b = cells[c];
+      if (b == 0 || b == ' ') continue;
+      run.push_back({font->glyph[b], kMarginX + static_cast<double>(c) * cellWidth, baseline});
+    }
+  };
+  // A long line that comes again (the rules and the frame of a form, the
+  // headings of a plan) is drawn once into a recording that the PDF keeps
+  // as one form object; each copy after that only names it.
+  constexpr std::size_t kSharedLineGlyphs = 16;
+  std::unordered_map<std::string, cairo_surface_t*> sharedLines;  // nullptr: seen once
+  auto drawLine = [&](const Row& cells, double top) {
+    glyphRun(cells, top + ascent);
+    if (run.empty()) return;
+    if (run.size() < kSharedLineGlyphs) {
+      cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+      return;
+    }
+    auto [line, first] = sharedLines.try_emplace(std::string(cells.begin(), cells.end()), nullptr);
+    if (first) {
+      cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
+      return;
+    }
+    if (!line->second) {
+      const cairo_rectangle_t extents{0, -lineHeight, pageWidth, 3 * lineHeight};
+      line->second = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+      cairo_t* recording = cairo_create(line->second);
+      cairo_set_font_face(recording, font->face);
+      cairo_set_font_size(recording, size);
+      cairo_set_source_rgb(recording, 0, 0, 0);
+      glyphRun(cells, ascent);
+      cairo_show_glyphs(recording, run.data(), static_cast<int>(run.size()));
+      cairo_destroy(recording);
+    }
+    cairo_set_source_surface(cr, line->second, 0, top);
+    cairo_paint(cr);
+    cairo_set_source_rgb(cr, 0, 0, 0);  // the ink of the glyphs drawn directly
+  };
+
+  int pageCount = 0;
+  std::vector<Page> pages;
   for (std::size_t j = 0; j < jobCount; ++j) {
     pages.clear();
     layOut(std::string_view(jobs[j].data, jobs[j].size), linesPerPage, pages);
     for (const Page& page : pages) {
-      for (std::size_t r = 0; r < page.size(); ++r) {
-        const double baseline = kMarginY + static_cast<double>(r) * lineHeight + ascent;
-        run.clear();
-        for (std::size_t c = 0; c < page[r].size(); ++c) {
-          const std::uint8_t b = page[r][c];
-          if (b == 0 || b == ' ') continue;  // blanks are gaps in the run, not glyphs
-          run.push_back({font->glyph[b], kMarginX + static_cast<double>(c) * cellWidth, baseline});
-        }
-        if (!run.empty()) cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
-      }
+      for (std::size_t r = 0; r < page.size(); ++r) drawLine(page[r], kMarginY + static_cast<double>(r) * lineHeight);
       cairo_show_page(cr);
       ++pageCount;
     }
@@ -241,6 +277,8 @@ int render(const KorvaleBytes* jobs, std::size_t jobCount, double pageWidth, dou
   cairo_surface_finish(surface);
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface);
   cairo_surface_destroy(surface);
+  for (const auto& line : sharedLines)
+    if (line.second) cairo_surface_destroy(line.second);
   if (status != CAIRO_STATUS_SUCCESS) {
     setMessage(message, messageSize, cairo_status_to_string(status));
     return KORVALE_MODULE_FAILED;
