@@ -73,8 +73,27 @@ constexpr Utf8Table kUtf8WithGlyphs = makeUtf8Table(true);
 
 char32_t cp437ToUnicode(std::uint8_t b, bool controlsAsGlyphs) { return glyphOf(b, controlsAsGlyphs); }
 
+namespace {
+
+// CP437 bytes of the box, block and shade characters (U+2500 to U+25FF),
+// the most looked-up ones; 0 where CP437 has none.
+constexpr std::array<std::uint8_t, 256> makeBoxTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t i = 0; i < kHighGlyphs.size(); ++i)
+    if (kHighGlyphs[i] >= 0x2500 && kHighGlyphs[i] < 0x2600)
+      table[kHighGlyphs[i] - 0x2500] = static_cast<std::uint8_t>(0x80 + i);
+  for (std::size_t i = 1; i < kLowGlyphs.size(); ++i)
+    if (kLowGlyphs[i] >= 0x2500 && kLowGlyphs[i] < 0x2600 && table[kLowGlyphs[i] - 0x2500] == 0)
+      table[kLowGlyphs[i] - 0x2500] = static_cast<std::uint8_t>(i);
+  return table;
+}
+constexpr std::array<std::uint8_t, 256> kBoxBytes = makeBoxTable();
+
+}  // namespace
+
 std::uint8_t unicodeToCp437(char32_t cp) {
   if (cp < 0x80) return static_cast<std::uint8_t>(cp);
+  if (cp >= 0x2500 && cp < 0x2600 && kBoxBytes[cp - 0x2500] != 0) return kBoxBytes[cp - 0x2500];
   for (std::size_t i = 0; i < kHighGlyphs.size(); ++i)
     if (kHighGlyphs[i] == cp) return static_cast<std::uint8_t>(0x80 + i);
   for (std::size_t i = 1; i < kLowGlyphs.size(); ++i)
