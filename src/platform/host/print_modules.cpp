@@ -73,7 +73,7 @@ void* loadModule(const char* file, const char* entry, const char* purpose) {
     return function;
   }
   throw Fault(errc::kDeviceUnavailable, std::string(purpose) + " (no " + file + " in " + tried + ")",
-              "Reinstall korvale, or choose another printer with --printer.");
+              "Reinstall korvale: its printing modules are missing.");
 }
 
 template <typename Module, typename Entry>
