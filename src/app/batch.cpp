@@ -293,6 +293,8 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
           printer->setJobTitle(title);
           printer->send(job.bytes());
           printer->finishJob();
+          if (std::string receipt = printer->lastJobReceipt(); !receipt.empty())
+            err << "korvale: " << path << ": " << receipt << "\n";
         } catch (const Fault& fault) {
           printer->abandonJob();
           err << "korvale: " << path << ": printer not ready (" << fault.what() << ")\n";
@@ -314,6 +316,7 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
       }
     } catch (const Fault& fault) {
       err << "korvale: " << *options.pdfOut << ": cannot write the PDF (" << fault.what() << ")\n";
+      if (!fault.hint().empty()) err << "korvale: " << fault.hint() << "\n";
       return kExitFailure;
     }
   }

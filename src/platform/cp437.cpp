@@ -26,17 +26,102 @@ constexpr std::array<char32_t, 128> kHighGlyphs = {
     0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, 0x00B0,
     0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-}  // namespace
-
-char32_t cp437ToUnicode(std::uint8_t b, bool controlsAsGlyphs) {
+constexpr char32_t glyphOf(std::size_t b, bool controlsAsGlyphs) {
   if (b < 0x20) return controlsAsGlyphs ? kLowGlyphs[b] : char32_t(b);
   if (b == 0x7F) return 0x2302;
-  if (b < 0x80) return b;
+  if (b < 0x80) return char32_t(b);
   return kHighGlyphs[b - 0x80];
 }
 
+// The UTF-8 form of one CP437 byte (every glyph lies in the first plane, so
+// three bytes at most).
+struct Utf8Glyph {
+  char bytes[3];
+  std::uint8_t size;
+};
+
+constexpr Utf8Glyph encodeGlyph(char32_t cp) {
+  Utf8Glyph g{{0, 0, 0}, 0};
+  if (cp < 0x80) {
+    g.bytes[0] = static_cast<char>(cp);
+    g.size = 1;
+  } else if (cp < 0x800) {
+    g.bytes[0] = static_cast<char>(0xC0 | (cp >> 6));
+    g.bytes[1] = static_cast<char>(0x80 | (cp & 0x3F));
+    g.size = 2;
+  } else {
+    g.bytes[0] = static_cast<char>(0xE0 | (cp >> 12));
+    g.bytes[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    g.bytes[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    g.size = 3;
+  }
+  return g;
+}
+
+using Utf8Table = std::array<Utf8Glyph, 256>;
+
+constexpr Utf8Table makeUtf8Table(bool controlsAsGlyphs) {
+  Utf8Table table{};
+  for (std::size_t b = 0; b < table.size(); ++b) table[b] = encodeGlyph(glyphOf(b, controlsAsGlyphs));
+  return table;
+}
+
+constexpr Utf8Table kUtf8WithControls = makeUtf8Table(false);
+constexpr Utf8Table kUtf8WithGlyphs = makeUtf8Table(true);
+
+// Printer text: the printer's own controls pass (line end, form feed, a
+// carriage return alone); every other control byte can only come from a text
+// of the exercise (an ident typed with Esc) and shows as its glyph, as on the
+// screen, so no terminal takes it for a command.
+constexpr Utf8Table makePrinterTextTable() {
+  Utf8Table table = makeUtf8Table(true);
+  for (std::size_t b : {std::size_t{'\n'}, std::size_t{'\f'}, std::size_t{'\r'}}) table[b] = encodeGlyph(glyphOf(b, false));
+  return table;
+}
+constexpr Utf8Table kUtf8PrinterText = makePrinterTextTable();
+
+void appendThroughTable(std::string& out, std::string_view bytes, const Utf8Table& table, bool crLfAsLf) {
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size() * 3);
+  char* to = out.data() + start;
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto b = static_cast<std::uint8_t>(bytes[i]);
+    if (crLfAsLf && b == '\r' && i + 1 < n && bytes[i + 1] == '\n') continue;
+    const Utf8Glyph& g = table[b];
+    to[0] = g.bytes[0];
+    to[1] = g.bytes[1];
+    to[2] = g.bytes[2];
+    to += g.size;
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
+}
+
+}  // namespace
+
+char32_t cp437ToUnicode(std::uint8_t b, bool controlsAsGlyphs) { return glyphOf(b, controlsAsGlyphs); }
+
+namespace {
+
+// CP437 bytes of the box, block and shade characters (U+2500 to U+25FF),
+// the most looked-up ones; 0 where CP437 has none.
+constexpr std::array<std::uint8_t, 256> makeBoxTable() {
+  std::array<std::uint8_t, 256> table{};
+  for (std::size_t i = 0; i < kHighGlyphs.size(); ++i)
+    if (kHighGlyphs[i] >= 0x2500 && kHighGlyphs[i] < 0x2600)
+      table[kHighGlyphs[i] - 0x2500] = static_cast<std::uint8_t>(0x80 + i);
+  for (std::size_t i = 1; i < kLowGlyphs.size(); ++i)
+    if (kLowGlyphs[i] >= 0x2500 && kLowGlyphs[i] < 0x2600 && table[kLowGlyphs[i] - 0x2500] == 0)
+      table[kLowGlyphs[i] - 0x2500] = static_cast<std::uint8_t>(i);
+  return table;
+}
+constexpr std::array<std::uint8_t, 256> kBoxBytes = makeBoxTable();
+
+}  // namespace
+
 std::uint8_t unicodeToCp437(char32_t cp) {
   if (cp < 0x80) return static_cast<std::uint8_t>(cp);
+  if (cp >= 0x2500 && cp < 0x2600 && kBoxBytes[cp - 0x2500] != 0) return kBoxBytes[cp - 0x2500];
   for (std::size_t i = 0; i < kHighGlyphs.size(); ++i)
     if (kHighGlyphs[i] == cp) return static_cast<std::uint8_t>(0x80 + i);
   for (std::size_t i = 1; i < kLowGlyphs.size(); ++i)
@@ -83,10 +168,17 @@ std::string toCp437(std::string_view utf8) {
   return out;
 }
 
+void appendCp437AsUtf8(std::string& out, std::string_view bytes, bool controlsAsGlyphs, bool crLfAsLf) {
+  appendThroughTable(out, bytes, controlsAsGlyphs ? kUtf8WithGlyphs : kUtf8WithControls, crLfAsLf);
+}
+
+void appendPrinterTextAsUtf8(std::string& out, std::string_view bytes) {
+  appendThroughTable(out, bytes, kUtf8PrinterText, true);
+}
+
 std::string cp437ToUtf8(std::string_view bytes, bool controlsAsGlyphs) {
   std::string out;
-  out.reserve(bytes.size() * 2);
-  for (char ch : bytes) out += utf8Encode(cp437ToUnicode(static_cast<std::uint8_t>(ch), controlsAsGlyphs));
+  appendCp437AsUtf8(out, bytes, controlsAsGlyphs, false);
   return out;
 }
 

@@ -22,6 +22,11 @@ std::string toCp437(std::string_view utf8);
 // CP437 bytes to UTF-8. Control bytes (below 32) pass unchanged unless
 // `controlsAsGlyphs` is set, so line ends and form feeds survive.
 std::string cp437ToUtf8(std::string_view bytes, bool controlsAsGlyphs = false);
+// The same, appended to `out`; with `crLfAsLf` each CR LF pair becomes LF.
+void appendCp437AsUtf8(std::string& out, std::string_view bytes, bool controlsAsGlyphs, bool crLfAsLf);
+// Printer bytes as UTF-8 text: CR LF becomes LF, a form feed and a carriage
+// return alone pass, every other control byte shows as its glyph.
+void appendPrinterTextAsUtf8(std::string& out, std::string_view bytes);
 
 // Encodes one code point as UTF-8.
 std::string utf8Encode(char32_t cp);

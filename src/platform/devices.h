@@ -38,6 +38,9 @@ class Printer {
   virtual void send(std::string_view bytes) = 0;
   virtual void finishJob() = 0;
   virtual void abandonJob() = 0;
+  // Where the last finished job went, for sinks that can tell (a print
+  // queue and its job id); empty otherwise.
+  virtual std::string lastJobReceipt() const { return {}; }
 
   // What the job being sent is, such as "NAVEX07-plan", for sinks that name
   // their printouts; empty when the printing code did not say.

@@ -1,20 +1,33 @@
 #include "platform/line_printer.h"
 
+#include <algorithm>
+
 namespace korvale {
+namespace {
+
+constexpr std::string_view kBlanks =
+    "                                                                                ";  // a line's width
+
+}  // namespace
 
 void LinePrinter::moveTo(int column) {
   if (column < column_) endLine();
-  if (column > column_) {
-    sink_.send(std::string(static_cast<std::size_t>(column - column_), ' '));
-    column_ = column;
+  while (column > column_) {
+    const auto step = std::min(static_cast<std::size_t>(column - column_), kBlanks.size());
+    sink_.send(kBlanks.substr(0, step));
+    column_ += static_cast<int>(step);
   }
 }
 
+// Sends the text in pieces that end at the line's last column.
 void LinePrinter::print(std::string_view text) {
-  for (char c : text) {
+  while (!text.empty()) {
     if (column_ > kWidth) endLine();
-    sink_.send(std::string_view(&c, 1));
-    ++column_;
+    const auto room = static_cast<std::size_t>(kWidth - column_ + 1);
+    const std::string_view piece = text.substr(0, room);
+    sink_.send(piece);
+    column_ += static_cast<int>(piece.size());
+    text.remove_prefix(piece.size());
   }
 }
 

@@ -1,12 +1,10 @@
 #include "platform/host/printer_sinks.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <stdexcept>
 #include <string>
 
@@ -137,74 +135,89 @@ TEST(PdfPrinter, APageFullOfLinesGoesOnToTheNext) {
   EXPECT_EQ(pdfPages(dir.file("long.pdf")), 2);
 }
 
-// ---- lp: a stand-in print program records its arguments and its input ----
-
-struct FakeLp {
-  TempDir dir;
-  std::string program(const std::string& body, const std::string& name = "lp") {
-    const std::string path = dir.file(name);
-    dir.write(name, "#!/bin/sh\n" + body + "\n");
-    ::chmod(path.c_str(), 0755);
-    return path;
+// What a command prints on its standard output.
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
   }
-};
-
-TEST(LpPrinter, OneJobPerPrintoutWithTheQueue) {
-  FakeLp fake;
-  LpSettings s;
-  s.queue = "office";
-  s.program = fake.program("echo \"$@\" >> \"$(dirname \"$0\")/args\"; cat >> \"$(dirname \"$0\")/jobs\"; "
-                           "echo 'request id is office-1 (1 file(s))'");
-  auto p = makeLpPrinter(s);
-  p->send(kTwoPages);
-  p->finishJob();
-  p->send("second\r\n\f\r\n");
-  p->finishJob();
-  EXPECT_EQ(fake.dir.read("args"), "-d office -t korvale\n-d office -t korvale\n");
-  EXPECT_EQ(fake.dir.read("jobs"), printerBytesToText(kTwoPages) + "second\n\f\n");
+  return out;
 }
 
-TEST(LpPrinter, RefusalsAndSilenceArePrinterFaults) {
-  FakeLp fake;
-  struct Case {
+std::string lines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\r\n";
+  return text;
+}
+
+// 80 columns always fill the width, so a Letter page (wider and shorter than
+// A4) has fewer lines: 60 on A4, 54 on Letter.
+TEST(PdfPrinter, PagesOfTheSizeAskedFor) {
+  const struct {
     const char* what;
-    std::string program;
-    int code;
-    const char* placeHas;
+    PageSize size;
+    std::string job;
+    int pages;
+    const char* pageSize;
   } cases[] = {
-      {"unknown queue", fake.program("cat >/dev/null; echo 'lp: The printer or class does not exist.' >&2; exit 1",
-                                     "lp-refuses"),
-       errc::kDeviceFault, "does not exist"},
-      {"no lp", fake.dir.file("no-such-lp"), errc::kDeviceUnavailable, "cannot start"},
-      {"no answer", fake.program("exec sleep 30", "lp-hangs"), errc::kDeviceTimeout, "no answer"},
+      {"A4, a full page", kA4, lines(60) + "\f\r\n", 1, "595.276 x 841.89 pts (A4)"},
+      {"A4, one line more", kA4, lines(61) + "\f\r\n", 2, "595.276 x 841.89 pts (A4)"},
+      {"Letter, a full page", kLetter, lines(54) + "\f\r\n", 1, "612 x 792 pts (letter)"},
+      {"Letter, one line more", kLetter, lines(55) + "\f\r\n", 2, "612 x 792 pts (letter)"},
+      {"a form feed ends the page, it starts none", kA4, "x\r\n\f\r\n\r\n", 1, "595.276 x 841.89 pts (A4)"},
+      {"a text after the last form feed is a page", kA4, "x\r\n\f\r\ny", 2, "595.276 x 841.89 pts (A4)"},
+      {"nothing printed: one empty page", kA4, "", 1, "595.276 x 841.89 pts (A4)"},
   };
+  TempDir dir;
   for (const auto& c : cases) {
-    LpSettings s;
-    s.program = c.program;
-    s.timeoutMs = 1000;
-    auto p = makeLpPrinter(s);
-    p->send(kTwoPages);
-    auto start = std::chrono::steady_clock::now();
-    try {
-      p->finishJob();
-      ADD_FAILURE() << c.what << ": no fault";
-    } catch (const Fault& f) {
-      EXPECT_EQ(f.code(), c.code) << c.what;
-      EXPECT_TRUE(isPrinterFault(f.code())) << c.what;
-      EXPECT_NE(f.place().find(c.placeHas), std::string::npos) << c.what << ": " << f.place();
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
-    p->abandonJob();
+    dir.write("p.pdf", renderPrinterPdf({c.job}, c.size));
+    EXPECT_EQ(pdfPages(dir.file("p.pdf")), c.pages) << c.what;
+    EXPECT_NE(commandOutput("pdfinfo '" + dir.file("p.pdf") + "'").find(c.pageSize),
+              std::string::npos)
+        << c.what;
   }
 }
 
-TEST(LpPrinter, AProgramThatStopsReadingDoesNotEndOurs) {
-  FakeLp fake;
-  LpSettings s;
-  s.program = fake.program("exit 0");
-  auto p = makeLpPrinter(s);
-  p->send(std::string(1 << 20, 'x'));  // more than a pipe holds
-  EXPECT_EQ(faultCode([&] { p->finishJob(); }), errc::kDeviceFault);
+// Each character is drawn with its own glyph at its own column: the text
+// read back from the PDF is the printout as UTF-8, column for column.
+TEST(PdfPrinter, TheTextReadsBackColumnForColumn) {
+  std::string job = std::string(79, '*') + "\r\n" + "*   \xDD\xC4\xC5\xDE \xB0\xB1\xB2\xDB \xDF\xBA\xD7\xB3 "
+                    "\xE1\xF8\x9C\x80\r\n" + "    2\r\n" + "  A\rB  " + std::string(90, '-') + "\r\n\f\r\n";
+  TempDir dir;
+  dir.write("t.pdf", renderPrinterPdf({job}));
+  EXPECT_EQ(commandOutput("pdftotext -layout -nopgbrk '" + dir.file("t.pdf") + "' -"),
+            std::string(79, '*') + "\n*   ▌─┼▐ ░▒▓█ ▀║╫│ ß°£Ç\n    2\nB A" + std::string(77, '-') + "\n" +
+                std::string(13, '-') + "\n");
+}
+
+// The first page as a grey image (pdftoppm), to compare drawings.
+std::string firstPageImage(const TempDir& dir, const std::string& pdf) {
+  dir.write("image.pdf", pdf);
+  if (std::system(("pdftoppm -gray -r 60 -f 1 -l 1 -singlefile '" + dir.file("image.pdf") + "' '" +
+                   dir.file("image") + "'")
+                      .c_str()) != 0)
+    return "";
+  return dir.read("image.pgm");
+}
+
+// A long line that repeats is drawn once and named again; the page looks
+// the same as one whose lines are all drawn (a blank printed after a line
+// makes it a line of its own, drawn the same).
+TEST(PdfPrinter, ARepeatedLineLooksLikeOneDrawnAgain) {
+  const std::string rule = "\xDD" + std::string(69, '\xDF') + "\xDE";
+  const std::string row = "\xDD  1  \xB3 13.5 \xB3" + std::string(40, ' ') + "\xBA  :  :  \xDE";
+  auto page = [&](const std::string& blank) {
+    return rule + "\r\n" + row + "\r\n" + rule + blank + "\r\n" + row + blank + "\r\n" + "  44.3  N.m.\r\n\f";
+  };
+  TempDir dir;
+  const std::string shared = firstPageImage(dir, renderPrinterPdf({page("")}));
+  const std::string drawn = firstPageImage(dir, renderPrinterPdf({page(" ")}));
+  ASSERT_FALSE(drawn.empty());
+  EXPECT_TRUE(shared == drawn);
+  const std::string blankPage = firstPageImage(dir, renderPrinterPdf({"\f"}));
+  EXPECT_FALSE(shared == blankPage);
 }
 
 }  // namespace

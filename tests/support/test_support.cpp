@@ -12,8 +12,12 @@
 #include "app/app.h"
 #include "platform/cp437.h"
 #include "app/menus.h"
+#include "platform/host/print_modules.h"
 
 namespace korvale::test {
+
+// The test program lives apart from the build's printing modules.
+[[maybe_unused]] const bool kModulesFromTheBuild = (setPrintModuleDirectory(KORVALE_BINARY_DIR), true);
 
 int pdfPages(const std::string& path) {
   std::string out;

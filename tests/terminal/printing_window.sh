@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The "PRINTING ..." window and the function bar are on the terminal while a
-# printout takes its time: PRINT to a printer file that is a FIFO nobody reads
-# yet (the printout waits in its first byte), FORM to a stand-in print service
-# that sleeps before it takes the job.
+# printout takes its time: PRINT and FORM to a printer file that is a FIFO
+# nobody reads yet (the printout waits in its first byte).
 source "$(dirname "$0")/tmux_lib.bash"
 tl_setup "$1"
 
@@ -49,21 +48,16 @@ tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"
 tl_keys Y
 [ "$(tl_status)" = 0 ] || tl_fail "korvale ended with status $(tl_status)"
 
-# FORM through a print service that answers after three seconds.
+# FORM onto a printer file that is read only after a while.
 tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
 rm -f "$TL_TMP/korvale.pid" "$TL_TMP/status" "$TL_TMP/done" "$TL_TMP/stty.before" "$TL_TMP/stty.after"
-mkdir -p "$TL_TMP/bin"
-cat >"$TL_TMP/bin/lp" <<LP
-#!/bin/sh
-sleep 3
-cat >"$TL_TMP/form"
-LP
-chmod +x "$TL_TMP/bin/lp"
-export KORVALE_PRINTER=lp PATH="$TL_TMP/bin:$PATH"
 tl_start 80 25
 load_exercise
 tl_keys F6
 expect_printing_screen "PRINTING IN PROGRESS"
+cat "$fifo" >"$TL_TMP/form" &
+reader=$!
 tl_wait_for "$TL_SOFT_KEYS" 10
-grep -qF "N.m. TOTAL DISTANCE" "$TL_TMP/form" || tl_fail "the form did not reach the print service"
+wait "$reader"
+grep -qF "N.m. TOTAL DISTANCE" "$TL_TMP/form" || tl_fail "the form did not reach the printer file"
 echo "ok: the printing window and the function bar stand while a printout is slow"

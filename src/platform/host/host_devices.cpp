@@ -28,8 +28,8 @@ class NoPrinter : public Printer {
 
 bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
-// A queue name goes to lp as one argument; refuse what lp would take for an
-// option or what no queue name holds.
+// Refuse what no print queue name holds (blanks, control characters) or
+// what would read as an option where queues are named.
 bool plausibleQueue(const std::string& q) {
   if (q.empty() || q[0] == '-') return false;
   for (char ch : q) {

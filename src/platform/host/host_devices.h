@@ -18,7 +18,8 @@ namespace korvale {
 //   file:PATH   the exact printer byte stream (CP437, CR LF), appended to PATH
 //   dir:DIR     each printout as UTF-8 text in DIR/korvale-NNNN.txt
 //   pdf:DIR     each printout as a PDF in DIR/korvale-NNNN.pdf
-//   lp[:QUEUE]  each printout as one job of the system print service
+//   lp[:QUEUE]  each printout as one job of the print service (CUPS): the
+//               printer bytes to a raw queue, a PDF to any other
 // Throws std::invalid_argument for a spec it does not know.
 std::unique_ptr<Printer> makePrinter(const std::string& spec);
 

@@ -1,12 +1,9 @@
-// Printer sinks: a byte-stream file, numbered text files, the print service.
+// Printer sinks: a byte-stream file, numbered text and PDF files, the print
+// service.
 #include "platform/host/printer_sinks.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +19,7 @@
 #include "platform/fault.h"
 #include "platform/host/host_env.h"
 #include "platform/host/host_io.h"
+#include "platform/host/print_modules.h"
 
 namespace korvale {
 namespace {
@@ -97,7 +95,7 @@ class PdfPrinter : public JobPrinter {
   std::string dir_;
 };
 
-// Ignores SIGPIPE while it lives, so a print program that stops reading
+// Ignores SIGPIPE while it lives, so a print service that closes its end
 // gives EPIPE instead of ending this program.
 class SigpipeIgnored {
  public:
@@ -115,206 +113,67 @@ class SigpipeIgnored {
   struct sigaction saved_{};
 };
 
-long long nowMs() {
-  struct timespec ts{};
-  ::clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-std::string firstLine(const std::string& text) {
-  std::string line = text.substr(0, text.find('\n'));
-  while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
-  return line;
-}
-
 constexpr char kQueueHint[] = "Check the print queue (lpstat -p) or choose another printer with --printer.";
 
-// A print program at work: its process and our ends of its standard input
-// and standard error.
-struct PrintProcess {
-  pid_t pid = -1;
-  Fd input;
-  Fd errors;
-};
-
-// What became of one printout handed to a print program.
-struct Delivery {
-  std::size_t written = 0;  // bytes of the printout it took
-  std::string messages;     // the start of what it said on its standard error
-  bool timedOut = false;    // it was not done in time (and was killed)
-  int waitStatus = 0;       // how it ended, as waitpid gives it
-};
-
-// `settings.program` [-d QUEUE] -t korvale
-std::vector<std::string> printArguments(const LpSettings& settings) {
-  std::vector<std::string> args{settings.program};
-  if (!settings.queue.empty()) {
-    args.push_back("-d");
-    args.push_back(settings.queue);
-  }
-  args.push_back("-t");
-  args.push_back("korvale");
-  return args;
+// Why a queue takes no job now, or nothing when it does.
+std::string notReady(const KorvaleQueue& queue) {
+  std::string why;
+  auto add = [&](const char* what) { why += (why.empty() ? "" : ", ") + std::string(what); };
+  if (queue.flags & KORVALE_QUEUE_STOPPED) add("stopped");
+  if ((queue.flags & KORVALE_QUEUE_PAUSED) && !(queue.flags & KORVALE_QUEUE_STOPPED)) add("paused");
+  if (queue.flags & KORVALE_QUEUE_REJECTING) add("not accepting jobs");
+  if (!why.empty() && queue.reasons[0] != 0) why += std::string(": ") + queue.reasons;
+  return why;
 }
 
-// Starts the print program (looked up in PATH, never through a shell) with
-// its standard input and error on pipes and its standard output thrown away.
-// A program that cannot be started is a printer that is not there.
-PrintProcess spawnPrintProgram(std::vector<std::string> args, const std::string& place) {
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  Pipe input, errors, status;
-  try {
-    input = openPipe();
-    errors = openPipe();
-    status = openPipe();
-  } catch (const HostError& e) {
-    throw Fault(errc::kDeviceUnavailable, place + " (" + e.what() + ")", kQueueHint);
-  }
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    // The child: stdin from the job, stdout away, stderr to us; on a failed
-    // exec its errno goes back through the status pipe (closed on exec).
-    int devNull = ::open("/dev/null", O_WRONLY);
-    ::dup2(input.readEnd.get(), 0);
-    if (devNull >= 0) ::dup2(devNull, 1);
-    ::dup2(errors.writeEnd.get(), 2);
-    ::execvp(argv[0], argv.data());
-    int e = errno;
-    ssize_t ignored = ::write(status.writeEnd.get(), &e, sizeof e);
-    (void)ignored;
-    ::_exit(127);
-  }
-  const int forkError = errno;
-  input.readEnd.reset();
-  errors.writeEnd.reset();
-  status.writeEnd.reset();
-  if (pid < 0) throw Fault(errc::kDeviceUnavailable, place + " (" + std::strerror(forkError) + ")", kQueueHint);
-
-  int execError = 0;
-  ssize_t got = 0;
-  do {
-    got = ::read(status.readEnd.get(), &execError, sizeof execError);  // EOF once the exec succeeded
-  } while (got < 0 && errno == EINTR);
-  if (got == static_cast<ssize_t>(sizeof execError)) {
-    input.writeEnd.reset();
-    errors.readEnd.reset();
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-    throw Fault(errc::kDeviceUnavailable,
-                place + " (cannot start " + args.front() + ": " + std::strerror(execError) + ")",
-                "Install the print service client (for example cups-client) or choose another printer "
-                "with --printer.");
-  }
-  return {pid, std::move(input.writeEnd), std::move(errors.readEnd)};
-}
-
-// Feeds `text` to the program and gathers what it says, until it has taken
-// all (or stopped reading) and closed its standard error, or the deadline.
-// Both pipes are closed on return.
-Delivery pumpPrintout(PrintProcess& process, std::string_view text, long long deadline) {
-  Delivery delivery;
-  ::fcntl(process.input.get(), F_SETFL, O_NONBLOCK);
-  if (text.empty()) process.input.reset();
-  while (process.errors || process.input) {
-    long long left = deadline - nowMs();
-    if (left <= 0) {
-      delivery.timedOut = true;
-      break;
-    }
-    struct pollfd fds[2];
-    nfds_t n = 0;
-    if (process.errors) fds[n++] = {process.errors.get(), POLLIN, 0};
-    if (process.input) fds[n++] = {process.input.get(), POLLOUT, 0};
-    int r = ::poll(fds, n, static_cast<int>(left));
-    if (r < 0 && errno != EINTR) break;
-    if (r <= 0) continue;
-    for (nfds_t k = 0; k < n; ++k) {
-      if (fds[k].revents == 0) continue;
-      if (fds[k].fd == process.errors.get()) {
-        char buf[512];
-        ssize_t m = ::read(process.errors.get(), buf, sizeof buf);
-        if (m > 0) {
-          if (delivery.messages.size() < 4096) delivery.messages.append(buf, static_cast<std::size_t>(m));
-        } else if (m == 0 || errno != EINTR) {
-          process.errors.reset();
-        }
-      } else if (fds[k].fd == process.input.get()) {
-        ssize_t m = ::write(process.input.get(), text.data() + delivery.written, text.size() - delivery.written);
-        if (m > 0) delivery.written += static_cast<std::size_t>(m);
-        if ((m < 0 && errno != EINTR && errno != EAGAIN) || delivery.written == text.size()) process.input.reset();
-      }
-    }
-  }
-  process.input.reset();
-  process.errors.reset();
-  return delivery;
-}
-
-// Waits for the program to end, up to the deadline; one that is late (or
-// already was) is killed. Records how it ended in `delivery`.
-void reapPrintProgram(pid_t pid, long long deadline, Delivery& delivery) {
-  bool exited = false;
-  while (!delivery.timedOut) {
-    pid_t w = ::waitpid(pid, &delivery.waitStatus, WNOHANG);
-    if (w == pid) {
-      exited = true;
-      break;
-    }
-    if (w < 0 && errno != EINTR) break;
-    if (nowMs() >= deadline) {
-      delivery.timedOut = true;
-      break;
-    }
-    struct timespec pause{0, 10 * 1000 * 1000};
-    ::nanosleep(&pause, nullptr);
-  }
-  if (!exited) {
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, &delivery.waitStatus, 0) < 0 && errno == EINTR) {
-    }
-  }
-}
-
-// The fault of a printout of `size` bytes that went wrong; none when the
-// program took it all and ended well.
-std::optional<Fault> classifyDelivery(const Delivery& d, std::size_t size, const std::string& place,
-                                      int timeoutMs) {
-  const int status = d.waitStatus;
-  if (d.timedOut)
-    return Fault(errc::kDeviceTimeout, place + " (no answer within " + std::to_string(timeoutMs / 1000) + " s)",
-                 kQueueHint);
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && d.written < size)
-    return Fault(errc::kDeviceFault, place + " (it did not take the whole printout)", kQueueHint);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::string why = firstLine(d.messages);
-    if (why.empty())
-      why = WIFEXITED(status) ? "exit status " + std::to_string(WEXITSTATUS(status)) : "ended by a signal";
-    return Fault(errc::kDeviceFault, place + " (" + why + ")", kQueueHint);
-  }
-  return std::nullopt;
-}
-
-class LpPrinter : public JobPrinter {
+// Each printout one job of the print service: the printer's own bytes to a
+// raw queue, our PDF on the queue's default paper to any other.
+class PrintServicePrinter : public JobPrinter {
  public:
-  explicit LpPrinter(LpSettings settings) : settings_(std::move(settings)) {}
+  explicit PrintServicePrinter(LpSettings settings)
+      : settings_(std::move(settings)), place_("printer lp" + (settings_.queue.empty() ? "" : ":" + settings_.queue)) {}
+  std::string lastJobReceipt() const override { return receipt_; }
 
  private:
   void deliver(const std::string& job) override {
-    const std::string text = printerBytesToText(job);
-    const std::string place =
-        "printer " + settings_.program + (settings_.queue.empty() ? "" : " -d " + settings_.queue);
+    receipt_.clear();
+    const KorvaleCupsModule& service = cupsModule();
+    char message[512] = "";
+    KorvaleQueue queue{};
+    switch (service.describe(settings_.queue.c_str(), &queue, message, sizeof message)) {
+      case KORVALE_MODULE_OK: break;
+      case KORVALE_MODULE_NO_QUEUE:
+        throw Fault(errc::kDeviceUnavailable, place_ + " (" + message + ")",
+                    "lpstat -p lists the print queues; choose one with --printer lp:QUEUE.");
+      case KORVALE_MODULE_NO_SERVICE:
+        throw Fault(errc::kDeviceUnavailable, place_ + " (" + message + ")",
+                    "Start the print service (cups), or choose another printer with --printer.");
+      default: throw Fault(errc::kDeviceFault, place_ + " (" + message + ")", kQueueHint);
+    }
+    const std::string name = queue.name;
+    if (const std::string why = notReady(queue); !why.empty())
+      throw Fault(errc::kDeviceUnavailable, place_ + " (queue " + name + " is " + why + ")", kQueueHint);
+
+    const bool raw = (queue.flags & KORVALE_QUEUE_RAW) != 0;
+    const std::string document =
+        raw ? job : renderPrinterPdf({job}, (queue.flags & KORVALE_QUEUE_LETTER) ? kLetter : kA4);
     SigpipeIgnored sigpipe;
-    PrintProcess process = spawnPrintProgram(printArguments(settings_), place);
-    const long long deadline = nowMs() + settings_.timeoutMs;
-    Delivery delivery = pumpPrintout(process, text, deadline);
-    reapPrintProgram(process.pid, deadline, delivery);
-    if (std::optional<Fault> fault = classifyDelivery(delivery, text.size(), place, settings_.timeoutMs)) throw *fault;
+    KorvaleJob sent{};
+    const int status = service.submit(name.c_str(), "korvale", raw ? 1 : 0, {document.data(), document.size()},
+                                      settings_.followMs, &sent, message, sizeof message);
+    const std::string place = place_ + " (queue " + name + ": " + message + ")";
+    switch (status) {
+      case KORVALE_MODULE_OK: break;
+      case KORVALE_MODULE_JOB_HELD: throw Fault(errc::kDeviceTimeout, place, kQueueHint);
+      case KORVALE_MODULE_NO_SERVICE: throw Fault(errc::kDeviceUnavailable, place, kQueueHint);
+      default: throw Fault(errc::kDeviceFault, place, kQueueHint);
+    }
+    receipt_ = "sent to print queue " + name + " as job " + name + "-" + std::to_string(sent.id);
   }
 
   LpSettings settings_;
+  std::string place_;
+  std::string receipt_;
 };
 
 // The name part of a printout file: the job's title, safe in any folder.
@@ -357,24 +216,7 @@ std::string numberedName(const std::string& prefix, int n, const std::string& ex
 
 std::string printerBytesToText(std::string_view bytes) {
   std::string text;
-  text.reserve(bytes.size() + bytes.size() / 2);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const auto b = static_cast<std::uint8_t>(bytes[i]);
-    if (b == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-      text += '\n';
-      ++i;
-    } else if (b == '\f' || b == '\r') {
-      // A form feed ends a page; a carriage return alone brings the head back
-      // to the first column (the answer sheet starts with one). Neither can
-      // make a terminal do more than that.
-      text += static_cast<char>(b);
-    } else {
-      // Any other control byte comes from a text of the exercise (an ident
-      // typed with Esc): its glyph, as on the screen, so that no terminal
-      // takes it for a command.
-      text += utf8Encode(cp437ToUnicode(b, true));
-    }
-  }
+  appendPrinterTextAsUtf8(text, bytes);
   return text;
 }
 
@@ -410,7 +252,7 @@ std::unique_ptr<Printer> makeDirPrinter(std::string dir) { return std::make_uniq
 std::unique_ptr<Printer> makePdfPrinter(std::string dir) { return std::make_unique<PdfPrinter>(std::move(dir)); }
 std::unique_ptr<Printer> makeFilePrinter(std::string path) { return std::make_unique<FilePrinter>(std::move(path)); }
 std::unique_ptr<Printer> makeLpPrinter(LpSettings settings) {
-  return std::make_unique<LpPrinter>(std::move(settings));
+  return std::make_unique<PrintServicePrinter>(std::move(settings));
 }
 
 }  // namespace korvale

@@ -23,11 +23,12 @@ std::unique_ptr<Printer> makePdfPrinter(std::string dir);
 // file:PATH — the exact printer byte stream, appended to PATH.
 std::unique_ptr<Printer> makeFilePrinter(std::string path);
 
-// lp[:QUEUE] — each printout handed to the print service as one job.
+// lp[:QUEUE] — each printout one job of the print service (CUPS), checked
+// before and followed after: a raw queue gets the exact printer bytes, any
+// other queue a PDF on its default paper (A4 or Letter).
 struct LpSettings {
-  std::string queue;          // empty: the default destination
-  std::string program = "lp"; // looked up in PATH
-  int timeoutMs = 20000;      // the job is killed after this
+  std::string queue;       // empty: the default destination
+  int followMs = 10000;    // a job still pending or printing then counts as accepted
 };
 std::unique_ptr<Printer> makeLpPrinter(LpSettings settings);
 
@@ -39,9 +40,17 @@ std::unique_ptr<Printer> makeLpPrinter(LpSettings settings);
 std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes,
                                   std::string_view title = {});
 
-// Printer jobs (CP437 byte streams) as one PDF: A4 portrait, 80 columns in a
-// monospaced font, a new page at every form feed (and when a page is full).
-// Throws a Fault with a printer code when cairo fails.
-std::string renderPrinterPdf(const std::vector<std::string>& jobs);
+// A portrait page, in points.
+struct PageSize {
+  double widthPt, heightPt;
+};
+inline constexpr PageSize kA4{595.276, 841.890};
+inline constexpr PageSize kLetter{612.0, 792.0};
+
+// Printer jobs (CP437 byte streams) as one PDF: 80 columns across the page in
+// a monospaced font, a new page at every form feed (and when a page is full);
+// a final form feed ends the last page. Throws a Fault with a printer code
+// when no such font is installed or the renderer fails.
+std::string renderPrinterPdf(const std::vector<std::string>& jobs, PageSize page = kA4);
 
 }  // namespace korvale

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The batch and printing figures of korvale, each beside its baseline, with
+# the ratio (medians of several runs; on a shared machine the ratios count):
+#   - `korvale plan` on 1,000 and 10,000 generated exercise files against
+#     `cat` of the same files, and how the time grows from one to the other;
+#   - `korvale --version` and `korvale plan FILE` against /bin/true;
+#   - PDF pages per second (`korvale form --pdf` of 1,000 forms), against
+#     the text printout of the same files and, when BASELINE is given, the
+#     PDF pages per second of that other korvale binary.
+# Times come from hyperfine when it is installed, otherwise from a loop
+# timed with $EPOCHREALTIME.
+#   bash bench/printing.sh [KORVALE] [BASELINE] [RUNS]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+korvale=$(realpath "${1:-$here/../build/korvale}")
+baseline=${2:-}
+[ -n "$baseline" ] && baseline=$(realpath "$baseline")
+runs=${3:-7}
+[ -x "$korvale" ] || { echo "printing.sh: no korvale at $korvale" >&2; exit 1; }
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# Exercise files of 1 to 8 legs, with winds, speeds and procedure turns
+# that vary from file to file.
+make_files() {
+  local dir=$1 count=$2 i legs k
+  mkdir -p "$dir"
+  for ((i = 1; i <= count; i++)); do
+    legs=$((i % 8 + 1))
+    {
+      printf '"%02d",500000,%d,%d,%d,%d,"%02d:%02d:00",5,4\r\n' $((i % 100)) $((legs - 1)) \
+        $(((i * 37) % 360)) $((i % 35)) $((90 + i % 60)) $((8 + i % 10)) $((i % 60))
+      for ((k = 1; k <= legs; k++)); do printf '%d,%d\r\n' $(((i * 53 + k * 71) % 360)) $((20 + (i + k * 13) % 90)); done
+    } >"$dir/E$i.DTA"
+  done
+}
+make_files "$tmp/1000" 1000
+make_files "$tmp/10000" 10000
+
+have_hyperfine=false
+command -v hyperfine >/dev/null && have_hyperfine=true
+
+# median_ms COMMAND: the median wall time of a shell command, in ms.
+median_ms() {
+  if $have_hyperfine; then
+    hyperfine --style none --warmup 2 --runs "$runs" --export-csv "$tmp/t.csv" "$1" >/dev/null 2>&1 ||
+      { echo "printing.sh: failed: $1" >&2; exit 1; }
+    awk -F, 'NR == 2 { printf "%.3f", $4 * 1000 }' "$tmp/t.csv"  # command,mean,stddev,median,...
+  else
+    local times=() i start end
+    for ((i = 0; i < runs + 1; i++)); do
+      start=$EPOCHREALTIME
+      bash -c "$1" >/dev/null 2>&1 || { echo "printing.sh: failed: $1" >&2; exit 1; }
+      end=$EPOCHREALTIME
+      ((i > 0)) && times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) * 1000 }')")
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+  fi
+}
+
+# median_exec_ms PROGRAM ARGS...: the same for a program started directly
+# (no shell), for the start-up figures.
+median_exec_ms() {
+  if $have_hyperfine; then
+    hyperfine --style none -N --warmup 20 --runs $((runs * 20)) --export-csv "$tmp/t.csv" "$*" >/dev/null 2>&1 ||
+      { echo "printing.sh: failed: $*" >&2; exit 1; }
+    awk -F, 'NR == 2 { printf "%.3f", $4 * 1000 }' "$tmp/t.csv"
+  else
+    local times=() i start end
+    for ((i = 0; i < runs * 20 + 1; i++)); do
+      start=$EPOCHREALTIME
+      "$@" >/dev/null 2>&1 || { echo "printing.sh: failed: $*" >&2; exit 1; }
+      end=$EPOCHREALTIME
+      ((i > 0)) && times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.3f", (b - a) * 1000 }')")
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+  fi
+}
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+line() { printf '%-34s %10s ms   %-22s %10s ms   ratio %s\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")"; }
+
+echo "korvale: $korvale"
+echo "timing: $($have_hyperfine && echo "hyperfine, median of $runs runs" || echo "\$EPOCHREALTIME loop, median of $runs runs")"
+echo
+
+plan1k=$(median_ms "cd '$tmp/1000' && '$korvale' plan E*.DTA >/dev/null")
+cat1k=$(median_ms "cd '$tmp/1000' && cat E*.DTA >/dev/null")
+line "korvale plan, 1,000 files" "$plan1k" "cat, same files" "$cat1k"
+plan10k=$(median_ms "cd '$tmp/10000' && '$korvale' plan E*.DTA >/dev/null")
+cat10k=$(median_ms "cd '$tmp/10000' && cat E*.DTA >/dev/null")
+line "korvale plan, 10,000 files" "$plan10k" "cat, same files" "$cat10k"
+echo "  growth from 1,000 to 10,000 files: korvale $(ratio "$plan10k" "$plan1k")x, cat $(ratio "$cat10k" "$cat1k")x (linear: 10x)"
+
+true_ms=$(median_exec_ms /bin/true)
+line "korvale --version" "$(median_exec_ms "$korvale" --version)" "/bin/true" "$true_ms"
+line "korvale plan FILE" "$(median_exec_ms "$korvale" plan "$tmp/1000/E8.DTA")" "/bin/true" "$true_ms"
+
+pages_per_s() { awk -v ms="$1" 'BEGIN { printf "%.0f", 1000 * 1000 / ms }'; }
+pdf=$(median_ms "cd '$tmp/1000' && '$korvale' form --pdf '$tmp/forms.pdf' E*.DTA")
+pages=$(pdfinfo "$tmp/forms.pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }' || true)
+text=$(median_ms "cd '$tmp/1000' && '$korvale' form E*.DTA >/dev/null")
+echo
+printf '%-34s %10s pages/s (%s pages in %s ms)\n' "PDF, korvale form --pdf" "$(pages_per_s "$pdf")" "${pages:-?}" "$pdf"
+printf '%-34s %10s pages/s   ratio text/PDF %s\n' "text, korvale form (same files)" "$(pages_per_s "$text")" \
+  "$(ratio "$pdf" "$text")"
+if [ -n "$baseline" ]; then
+  old=$(median_ms "cd '$tmp/1000' && '$baseline' form --pdf '$tmp/old.pdf' E*.DTA")
+  printf '%-34s %10s pages/s   ratio %s\n' "PDF, baseline $baseline" "$(pages_per_s "$old")" "$(ratio "$old" "$pdf")"
+fi

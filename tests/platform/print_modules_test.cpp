@@ -1,0 +1,124 @@
+// The printing modules through the real binary: which libraries each kind of
+// run maps, and the PDF printout's font.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace korvale {
+namespace {
+
+using test::TempDir;
+
+const std::string kExercise = "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+
+struct Outcome {
+  int status = -1;
+  std::string err;
+};
+
+// Runs `env ENVIRONMENT korvale ARGS` in `dir`; standard output is dropped.
+Outcome korvale(const TempDir& dir, const std::string& environment, const std::string& args) {
+  const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER " + environment + " '" +
+                              KORVALE_BINARY_DIR "/korvale' " + args + " >/dev/null 2>stderr.txt";
+  const int raw = std::system(command.c_str());
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, dir.read("stderr.txt")};
+}
+
+std::string firstLine(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[1024];
+    if (std::fgets(buf, sizeof buf, p)) out = buf;
+    ::pclose(p);
+  }
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  return out;
+}
+
+// The libraries the loader opened, as LD_DEBUG=files tells them (its lines
+// go to stderr, so an `err` holds them).
+bool mapped(const std::string& err, const std::string& library) {
+  return err.find("file=" + library) != std::string::npos;
+}
+
+TEST(PrintModules, TheTextPathsNeverMapCairoNorTheFontStackNorCups) {
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExercise);
+  const struct {
+    const char* args;
+    bool pdf;
+  } cases[] = {
+      {"--version", false},
+      {"plan NAVEX07.DTA", false},
+      {"form --cp437 NAVEX07.DTA", false},
+      {"plan --print --printer dir:out NAVEX07.DTA", false},
+      {"plan --pdf plan.pdf NAVEX07.DTA", true},
+      {"form --print --printer pdf:out NAVEX07.DTA", true},
+  };
+  for (const auto& c : cases) {
+    Outcome r = korvale(dir, "LD_DEBUG=files", c.args);
+    EXPECT_EQ(r.status, 0) << c.args;
+    EXPECT_EQ(mapped(r.err, "libcairo.so"), c.pdf) << c.args;
+    EXPECT_EQ(mapped(r.err, "libfontconfig.so"), c.pdf) << c.args;
+    EXPECT_EQ(mapped(r.err, "libfreetype.so"), c.pdf) << c.args;
+    EXPECT_FALSE(mapped(r.err, "libcups.so")) << c.args;
+  }
+  // Nor does the program link them.
+  const std::string libraries = firstLine("ldd '" KORVALE_BINARY_DIR "/korvale' | grep -cE 'cairo|fontconfig|cups'");
+  EXPECT_EQ(libraries, "0");
+}
+
+// A fontconfig configuration that knows only the fonts in `fontDir`.
+std::string fontEnvironment(const TempDir& dir, const std::string& fontDir) {
+  dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n<dir>" +
+                              fontDir + "</dir>\n<cachedir>" + dir.file("fontcache") + "</cachedir>\n</fontconfig>\n");
+  return "FONTCONFIG_FILE='" + dir.file("fonts.conf") + "'";
+}
+
+TEST(PrintModules, APdfNeedsAMonospacedFontWithTheBoxCharacters) {
+  const std::string mono = firstLine("fc-match -f '%{file}' 'DejaVu Sans Mono:spacing=mono'");
+  const std::string proportional = firstLine("fc-match -f '%{file}' 'DejaVu Sans'");
+  if (mono.find("DejaVuSansMono") == std::string::npos || proportional.find("DejaVuSans.") == std::string::npos)
+    GTEST_SKIP() << "the DejaVu fonts (fonts-dejavu-core) are not installed";
+  const struct {
+    const char* what;
+    std::string font;  // the only font fontconfig knows; empty: none
+    bool works;
+  } cases[] = {
+      {"no font at all", "", false},
+      {"a proportional font with the box characters", proportional, false},
+      {"the monospaced font", mono, true},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("NAVEX07.DTA", kExercise);
+    std::filesystem::create_directory(dir.file("fonts"));
+    if (!c.font.empty()) std::filesystem::create_symlink(c.font, dir.file("fonts/font.ttf"));
+    const std::string env = fontEnvironment(dir, dir.file("fonts"));
+
+    Outcome pdf = korvale(dir, env, "form --pdf form.pdf NAVEX07.DTA");
+    Outcome printer = korvale(dir, env, "form --print --printer pdf:out NAVEX07.DTA");
+    if (c.works) {
+      EXPECT_EQ(pdf.status, 0) << c.what << "\n" << pdf.err;
+      EXPECT_EQ(test::pdfPages(dir.file("form.pdf")), 1) << c.what;
+      EXPECT_EQ(printer.status, 0) << c.what << "\n" << printer.err;
+      continue;
+    }
+    const std::string named = "no monospaced font with the box-drawing and shading characters was found";
+    EXPECT_EQ(pdf.status, 1) << c.what;
+    EXPECT_NE(pdf.err.find(named), std::string::npos) << c.what << "\n" << pdf.err;
+    EXPECT_FALSE(dir.exists("form.pdf")) << c.what;
+    EXPECT_EQ(printer.status, 1) << c.what;
+    EXPECT_EQ(printer.err.rfind("korvale: NAVEX07.DTA: printer not ready (Error 25 in PDF printout (" + named, 0), 0u)
+        << c.what << "\n" << printer.err;
+    EXPECT_FALSE(dir.exists("out/korvale-0001.pdf")) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace korvale
