@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Every performance figure of korvale in one run, each beside its baseline with
+# the ratio (medians; the machine may be shared and noisy, so the ratios count):
+#   - computeFlightPlan of an 8-leg plan (Google Benchmark) beside one wind triangle;
+#   - start-up to the drawn main menu beside a minimal ncurses program, and
+#     `korvale --version` beside /bin/true (bench/startup.sh);
+#   - `korvale plan` on 1,000 and 10,000 files beside `cat` of the same files,
+#     `korvale plan FILE` beside /bin/true, PDF pages per second (bench/printing.sh);
+#   - terminal bytes per keystroke and wake-ups at the menu, from a pty
+#     (bench/term_bytes.py);
+#   - CPU while the main menu waits (bench/idle_cpu.sh).
+# It builds the Release tree first.
+#   bash bench/run.sh [BUILD_DIR]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+build=${1:-$root/build-release}
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKORVALE_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" >/dev/null
+
+echo "== flight plan (Google Benchmark, medians of 9)"
+"$build/bench/korvale_bench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true 2>/dev/null |
+  awk '/_median/ { printf "  %-34s %10s ns\n", $1, $2 }'
+echo
+echo "== start-up"
+bash "$here/startup.sh" "$build" 15
+echo
+echo "== batch and PDF"
+bash "$here/printing.sh" "$build/korvale" "" 5
+echo
+echo "== terminal bytes and wake-ups (TERM=xterm-256color)"
+python3 "$here/term_bytes.py" --term xterm-256color "$build/korvale"
+echo
+echo "== idle CPU at the main menu"
+bash "$here/idle_cpu.sh" "$build/korvale"
