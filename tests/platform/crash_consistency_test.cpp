@@ -8,6 +8,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <random>
@@ -42,19 +44,46 @@ Tally killSavesAtRandomPoints(bool unnamedTemporaryFiles, int tries) {
   TempDir work;
   fs::create_directory(work.file("A"));
   work.write("A/NAVEX07.DTA", version('a'));
+  // Kills are spread over a few saves' time, measured here, so they fall
+  // before and after the rename however fast the machine is just now.
+  AtomicFile::setUnnamedFiles(unnamedTemporaryFiles);
+  long saveUs = 0;
+  {
+    HostFiles files(work.path(), {});
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 5; ++i) files.write("A:SCRATCH.DTA", version('s'));
+    saveUs = static_cast<long>(
+                 std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
+                     .count()) /
+             5;
+    files.remove("A:SCRATCH.DTA");
+  }
+  AtomicFile::setUnnamedFiles(true);
   std::mt19937 random(12345);
-  std::uniform_int_distribution<long> delay(0, 4000);
+  std::uniform_int_distribution<long> delay(0, 3 * std::max(saveUs, 50L));
   Tally t;
   for (int i = 0; i < tries; ++i) {
     const std::string before = work.read("A/NAVEX07.DTA");
     const char next = before[0] == 'a' ? 'b' : 'a';
+    int ready[2];
+    if (::pipe(ready) != 0) {
+      ADD_FAILURE() << "pipe failed";
+      return t;
+    }
     pid_t child = ::fork();
     if (child == 0) {
       AtomicFile::setUnnamedFiles(unnamedTemporaryFiles);
       HostFiles files(work.path(), {});
+      const std::string bytes = version(next);
+      // Saving starts now: the parent's clock for the kill starts here.
+      if (::write(ready[1], "r", 1) != 1) ::_exit(1);
       // The same new version again and again: the kill lands somewhere in one.
-      for (;;) files.write("A:NAVEX07.DTA", version(next));
+      for (;;) files.write("A:NAVEX07.DTA", bytes);
     }
+    ::close(ready[1]);
+    char byte = 0;
+    (void)!::read(ready[0], &byte, 1);
+    ::close(ready[0]);
     sleepMicroseconds(delay(random));
     ::kill(child, SIGKILL);
     int status = 0;
