@@ -63,7 +63,7 @@ TEST(PrintModules, TheTextPathsNeverMapCairoNorTheFontStackNorCups) {
   for (const auto& c : cases) {
     Outcome r = korvale(dir, "LD_DEBUG=files", c.args);
     EXPECT_EQ(r.status, 0) << c.args;
-    EXPECT_EQ(mapped(r.err, "libcairo.so"), c.pdf) << c.args;
+    EXPECT_FALSE(mapped(r.err, "libcairo.so")) << c.args;  // the PDF is written without it
     EXPECT_EQ(mapped(r.err, "libfontconfig.so"), c.pdf) << c.args;
     EXPECT_EQ(mapped(r.err, "libfreetype.so"), c.pdf) << c.args;
     EXPECT_FALSE(mapped(r.err, "libcups.so")) << c.args;

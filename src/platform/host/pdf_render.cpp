@@ -1,5 +1,5 @@
-// Printer jobs as PDF, through the PDF module: the program maps cairo and
-// its font stack only when it makes a PDF.
+// Printer jobs as PDF, through the PDF module: the program maps fontconfig and
+// FreeType only when it makes a PDF.
 #include <exception>
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 // The C interface between the program and its two printing modules, shared
-// objects it loads only when a printout needs them: the PDF renderer (cairo
-// and its font stack) and the print service client (libcups). The terminal
+// objects it loads only when a printout needs them: the PDF renderer (fontconfig
+// and FreeType) and the print service client (libcups). The terminal
 // and the text printouts never map either library.
 //
 // Each module exports one function, named by the interface's version, that
