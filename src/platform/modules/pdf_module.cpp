@@ -3,7 +3,9 @@
 // finds with the box-drawing and shading characters. The printout is only a
 // grid of glyphs, so the PDF is written here directly: each printed line is
 // one text run of its CP437 bytes, which an embedded one-byte CMap maps to
-// the font's glyphs; the font file is embedded whole, once per PDF.
+// the font's glyphs; the font file is embedded whole, once per PDF. (A
+// drawing library spends most of a page on general path and text machinery
+// this grid never needs: written through cairo, a page cost five times as much.)
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
