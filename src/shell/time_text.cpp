@@ -149,21 +149,31 @@ std::string toThreeDigits(std::string_view plainText) {
   }
 }
 
+namespace {
+
+// What the digits below do not cover: fractions, huge values, NaN.
+[[gnu::noinline]] void setThreeDigitTextOfPlainNumber(std::string& out, float value) {
+  out = toThreeDigits(plainNumber(value));
+}
+
+}  // namespace
+
 void setThreeDigitText(std::string& out, float value) {
   const double v = static_cast<double>(value);
   const double magnitude = v < 0 ? -v : v;
   if (magnitude < static_cast<double>(kExactWholeNumbers)) {
-    const auto whole = static_cast<unsigned long>(magnitude);
+    const auto whole = static_cast<long>(magnitude);
     // A whole number's plain text is its sign place and its digits; the
     // last three of them, padded with zeros, whatever the sign.
     if (static_cast<double>(whole) == magnitude) {
-      const char text[3] = {static_cast<char>('0' + whole / 100 % 10), static_cast<char>('0' + whole / 10 % 10),
-                            static_cast<char>('0' + whole % 10)};
+      const auto last = static_cast<unsigned>(whole % 1000);
+      const char text[3] = {static_cast<char>('0' + last / 100), static_cast<char>('0' + last / 10 % 10),
+                            static_cast<char>('0' + last % 10)};
       setText(out, text, sizeof text);
       return;
     }
   }
-  out = toThreeDigits(plainNumber(value));
+  setThreeDigitTextOfPlainNumber(out, value);
 }
 
 std::string threeDigitText(float value) {
