@@ -46,7 +46,8 @@ std::optional<PlanProblem> solveChecked(const Exercise& ex, SolvedLegs& legs) {
     return PlanProblem{"FLYING MINUTES NOT VALID"};
 
   const float degToRad = degToRadConstant();
-  for (int i = 1; i <= ex.legs(); ++i) {
+  const int legCount = ex.legs();
+  for (int i = 1; i <= legCount; ++i) {
     auto k = static_cast<std::size_t>(i);
     auto legNotValid = [i] { return PlanProblem{"LEG" + plainNumber(static_cast<double>(i)) + " NOT VALID"}; };
     if (!finite(ex.legTrack[k]) || !finite(ex.legMapDistance[k])) return legNotValid();
@@ -62,9 +63,9 @@ std::optional<PlanProblem> solveChecked(const Exercise& ex, SolvedLegs& legs) {
 void writePlan(Exercise& ex, const SolvedLegs& solved) {
   // The schedule runs on the clock numbers; each time text is written once.
   ClockTime clock = addToTime(readTime(ex.takeOffTime), wholeMinutes(ex.minutesToStart), 0);
-  ex.passStartTime = timeText(clock);
+  setTimeText(ex.passStartTime, clock);
   ex.degToRad = degToRadConstant();
-  ex.scheduleTime[0] = ex.passStartTime;
+  setTimeText(ex.scheduleTime[0], clock);
   ex.totalDistance = 0;
   ex.legProcedureTurn[1] = 0;
 
@@ -78,24 +79,24 @@ void writePlan(Exercise& ex, const SolvedLegs& solved) {
     if (!w.straightWind) ex.windCorrection = w.windCorrection;
     ex.legHeading[k] = w.heading;
     ex.legGroundSpeed[k] = w.groundSpeed;
-    ex.legHeadingText[k] = threeDigitText(ex.legHeading[k]);
+    setThreeDigitText(ex.legHeadingText[k], ex.legHeading[k]);
 
     LegTime t;
     if (ex.legGroundSpeed[k] > 0) t = legTime(ex.legDistance[k], ex.legGroundSpeed[k]);
-    ex.legTimeText[k] = minutesSecondsText(t.minutes, t.seconds);
+    setMinutesSecondsText(ex.legTimeText[k], t.minutes, t.seconds);
 
     if (i >= 2) ex.legProcedureTurn[k] = needsProcedureTurn(ex.legTrack[k - 1], ex.legTrack[k]) ? 1.0f : 0.0f;
     // The turn's minute is added on its own so that a leg of 60 minutes
     // (59:59.6 rounded) never asks for more than one carry of the hour.
     clock = addToTime(clock, t.minutes, t.seconds);
     if (ex.legProcedureTurn[k] == 1) clock = addToTime(clock, 1, 0);
-    ex.scheduleTime[k] = timeText(clock);
+    setTimeText(ex.scheduleTime[k], clock);
   }
 
   // The return flight and the minute up make one number of minutes.
   ClockTime landing = addToTime(clock, wholeMinutes(1 + ex.minutesReturn), 0);
   landing.seconds = 0;  // moved up to the next whole minute
-  ex.landingTime = timeText(landing);
+  setTimeText(ex.landingTime, landing);
 }
 
 }  // namespace
@@ -108,7 +109,8 @@ std::optional<PlanProblem> planProblem(const Exercise& ex) {
 void computePlan(Exercise& ex) {
   SolvedLegs legs;
   const float degToRad = degToRadConstant();
-  for (int i = 1; i <= ex.legs(); ++i) {
+  const int legCount = ex.legs();
+  for (int i = 1; i <= legCount; ++i) {
     const auto k = static_cast<std::size_t>(i);
     legs[k] = solveLeg(ex, k, degToRad);
   }

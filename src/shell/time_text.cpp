@@ -9,10 +9,34 @@ namespace {
 
 constexpr long kExactWholeNumbers = 9007199254740992L;  // 2^53: a double's plain text holds every digit
 
+// Overwrites `out` with the short text in place: a text of the same length
+// (a plan computed again) is copied over, without touching the string's size.
+inline void setText(std::string& out, const char* text, std::size_t size) {
+  if (out.size() == size) {
+    std::copy_n(text, size, out.data());
+  } else {
+    out.assign(text, size);
+  }
+}
+
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
+// Beyond 2^53 the plain text is the double's, rounded to 16 digits; kept
+// out of line so that the common case below stays small enough to inline.
+[[gnu::noinline, gnu::cold]] void writeHugeTwoDigits(char* out, long value) {
+  const std::string text = plainNumber(static_cast<double>(value));
+  out[0] = value < 10 ? '0' : text[text.size() - 2];
+  out[1] = text.back();
+}
+
 // The two characters twoDigits writes for `value`.
-void writeTwoDigits(char* out, long value) {
+inline void writeTwoDigits(char* out, long value) {
+  if (value >= 0 && value < 100) {  // the clock's own numbers
+    const auto v = static_cast<unsigned>(value);
+    out[0] = static_cast<char>('0' + v / 10);
+    out[1] = static_cast<char>('0' + v % 10);
+    return;
+  }
   if (value > -kExactWholeNumbers && value < kExactWholeNumbers) {
     const auto bits = static_cast<unsigned long>(value);
     const unsigned long magnitude = value < 0 ? 0UL - bits : bits;
@@ -20,10 +44,7 @@ void writeTwoDigits(char* out, long value) {
     out[1] = static_cast<char>('0' + magnitude % 10);
     return;
   }
-  // Beyond 2^53 the plain text is the double's, rounded to 16 digits.
-  const std::string text = plainNumber(static_cast<double>(value));
-  out[0] = value < 10 ? '0' : text[text.size() - 2];
-  out[1] = text.back();
+  writeHugeTwoDigits(out, value);
 }
 
 // The whole number a two-character field begins with.
@@ -37,6 +58,7 @@ long fieldValue(char first, char second) {
 
 // The number the two written digits read back as.
 long asWritten(long value) {
+  if (value >= 0 && value < 100) return value;
   if (value >= 0 && value < kExactWholeNumbers) return value % 100;
   char digits[2];
   writeTwoDigits(digits, value);
@@ -62,14 +84,20 @@ ClockTime readTime(std::string_view timeIn) {
   return ClockTime{fieldValue(t[0], t[1]), fieldValue(t[3], t[4]), fieldValue(t[6], t[7])};
 }
 
-std::string timeText(const ClockTime& time) {
+void setTimeText(std::string& out, const ClockTime& time) {
   char text[8];
   writeTwoDigits(text, time.hours);
   text[2] = ':';
   writeTwoDigits(text + 3, time.minutes);
   text[5] = ':';
   writeTwoDigits(text + 6, time.seconds);
-  return std::string(text, 8);
+  setText(out, text, sizeof text);
+}
+
+std::string timeText(const ClockTime& time) {
+  std::string out;
+  setTimeText(out, time);
+  return out;
 }
 
 ClockTime addToTime(const ClockTime& time, long addMinutes, long addSeconds) {
@@ -121,28 +149,51 @@ std::string toThreeDigits(std::string_view plainText) {
   }
 }
 
-std::string threeDigitText(float value) {
+namespace {
+
+// What the digits below do not cover: fractions, huge values, NaN.
+[[gnu::noinline]] void setThreeDigitTextOfPlainNumber(std::string& out, float value) {
+  out = toThreeDigits(plainNumber(value));
+}
+
+}  // namespace
+
+void setThreeDigitText(std::string& out, float value) {
   const double v = static_cast<double>(value);
   const double magnitude = v < 0 ? -v : v;
   if (magnitude < static_cast<double>(kExactWholeNumbers)) {
-    const auto whole = static_cast<unsigned long>(magnitude);
+    const auto whole = static_cast<long>(magnitude);
     // A whole number's plain text is its sign place and its digits; the
     // last three of them, padded with zeros, whatever the sign.
     if (static_cast<double>(whole) == magnitude) {
-      const char text[3] = {static_cast<char>('0' + whole / 100 % 10), static_cast<char>('0' + whole / 10 % 10),
-                            static_cast<char>('0' + whole % 10)};
-      return std::string(text, 3);
+      const auto last = static_cast<unsigned>(whole % 1000);
+      const char text[3] = {static_cast<char>('0' + last / 100), static_cast<char>('0' + last / 10 % 10),
+                            static_cast<char>('0' + last % 10)};
+      setText(out, text, sizeof text);
+      return;
     }
   }
-  return toThreeDigits(plainNumber(value));
+  setThreeDigitTextOfPlainNumber(out, value);
 }
 
-std::string minutesSecondsText(long minutes, long seconds) {
+std::string threeDigitText(float value) {
+  std::string out;
+  setThreeDigitText(out, value);
+  return out;
+}
+
+void setMinutesSecondsText(std::string& out, long minutes, long seconds) {
   char text[5];
   writeTwoDigits(text, minutes);
   text[2] = ':';
   writeTwoDigits(text + 3, seconds);
-  return std::string(text, 5);
+  setText(out, text, sizeof text);
+}
+
+std::string minutesSecondsText(long minutes, long seconds) {
+  std::string out;
+  setMinutesSecondsText(out, minutes, seconds);
+  return out;
 }
 
 }  // namespace korvale

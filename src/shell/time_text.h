@@ -24,6 +24,8 @@ ClockTime readTime(std::string_view timeIn);
 
 // "HH:MM:SS", each number written as twoDigits writes it.
 std::string timeText(const ClockTime& time);
+// The same written over `out`, reusing its storage.
+void setTimeText(std::string& out, const ClockTime& time);
 
 // Adds whole minutes and seconds, with one carry per unit and the day
 // wrapping at 24 hours. Negative minutes borrow from the hours (10:00:00
@@ -39,8 +41,10 @@ std::string toThreeDigits(std::string_view plainText);
 
 // toThreeDigits of the plain text of `value`, without building that text.
 std::string threeDigitText(float value);
+void setThreeDigitText(std::string& out, float value);
 
 // "MM:SS", each number written as twoDigits writes it.
 std::string minutesSecondsText(long minutes, long seconds);
+void setMinutesSecondsText(std::string& out, long minutes, long seconds);
 
 }  // namespace korvale

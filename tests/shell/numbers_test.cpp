@@ -141,3 +141,27 @@ TEST(TwoDigits, AsTheTimeTextsWriteThem) {
 
 }  // namespace
 }  // namespace korvale
+
+// The plan rewrites its texts over the strings of the last computation: a
+// text of the same length, a longer or a shorter one must leave nothing of it.
+TEST(TimeTexts, WrittenOverAnEarlierTextLeaveNothingOfIt) {
+  const std::string earlier[] = {"", "X", "ABCDEFGH", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
+  for (const std::string& before : earlier) {
+    std::string out = before;
+    korvale::setTimeText(out, korvale::ClockTime{9, 5, 7});
+    EXPECT_EQ(out, "09:05:07") << before;
+    out = before;
+    korvale::setMinutesSecondsText(out, 60, 0);
+    EXPECT_EQ(out, "60:00") << before;
+    out = before;
+    korvale::setThreeDigitText(out, 7.0f);
+    EXPECT_EQ(out, "007") << before;
+    out = before;
+    korvale::setThreeDigitText(out, -1234.0f);
+    EXPECT_EQ(out, "234") << before;
+    out = before;
+    korvale::setThreeDigitText(out, 12.5f);
+    EXPECT_EQ(out, korvale::threeDigitText(12.5f)) << before;
+    EXPECT_EQ(out, "2.5") << before;
+  }
+}
