@@ -16,6 +16,9 @@
 namespace korvale {
 namespace {
 
+using test::expectGolden;
+using test::linesOf;
+
 Settings pageSettings(const char* feedMode, float pageLength) {
   Settings s;
   s.pageFeedMode = feedMode;
@@ -33,22 +36,7 @@ std::string sheetBytes(const InterpolationList& list, const Settings& settings, 
 }
 
 std::vector<std::string> sheetLines(const InterpolationList& list, const Settings& settings) {
-  std::vector<std::string> lines;
-  std::istringstream in(printerBytesToText(sheetBytes(list, settings)));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// Compares with tests/golden/NAME; when the file is missing or differs, the
-// candidate goes to NAME.new (see tests/golden/README).
-void expectGolden(const std::string& name, const std::string& text) {
-  const std::string path = std::string(KORVALE_SOURCE_DIR) + "/tests/golden/" + name;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream golden;
-  if (in) golden << in.rdbuf();
-  if (in && golden.str() == text) return;
-  std::ofstream(path + ".new", std::ios::binary) << text;
-  ADD_FAILURE() << (in ? "printout differs from " : "no golden file ") << path << "; wrote " << path << ".new";
+  return linesOf(printerBytesToText(sheetBytes(list, settings)));
 }
 
 // The worked example (1:500000; legs 50, 74, 40 mm; a procedure turn before

@@ -16,6 +16,7 @@ namespace korvale {
 namespace {
 
 using test::Harness;
+using test::expectGolden;
 
 struct Leg {
   float track;
@@ -60,26 +61,6 @@ std::string rows(Harness& h, int from, int to) {
   std::string out;
   for (int r = from; r <= to; ++r) out += rtrim(h.row(r)) + "\n";
   return out;
-}
-
-// A whole-screen reference in tests/golden/. A missing or different
-// reference writes the candidate next to it as NAME.new and fails.
-void expectGolden(const std::string& name, const std::string& actual) {
-  const std::filesystem::path dir = std::filesystem::path(KORVALE_SOURCE_DIR) / "tests" / "golden";
-  const std::filesystem::path file = dir / name;
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream expected;
-  if (in) expected << in.rdbuf();
-  if (in && expected.str() == actual) return;
-  std::ofstream(dir / (name + ".new"), std::ios::binary) << actual;
-  if (!in) {
-    ADD_FAILURE() << "no reference " << file << "; candidate written to " << name
-                  << ".new (see tests/golden/README.md)\n"
-                  << actual;
-  } else {
-    ADD_FAILURE() << "screen differs from " << file << "; candidate written to " << name << ".new\n"
-                  << "expected:\n" << expected.str() << "actual:\n" << actual;
-  }
 }
 
 int rowOf(Harness& h, const std::string& text) {

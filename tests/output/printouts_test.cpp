@@ -17,6 +17,7 @@ namespace korvale {
 namespace {
 
 using test::Harness;
+using test::expectGolden;
 
 constexpr const char* kSoftKeyLine =
     "1NEW    2AUTO   3SELECT 4CHANGE 5PRINT  6FORM   7FP.PEN 8IPEX   9CLEAR  0DOS    ";
@@ -91,26 +92,7 @@ std::string printedBytes(Writer write, const Exercise& ex) {
 }
 
 std::vector<std::string> printedLines(Writer write, const Exercise& ex) {
-  std::vector<std::string> lines;
-  std::istringstream in(printerBytesToText(printedBytes(write, ex)));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-// Compares with tests/golden/NAME; when the file is missing or differs, the
-// candidate goes to NAME.new (see tests/golden/README).
-void expectGolden(const std::string& name, const std::string& text) {
-  const std::string path = std::string(KORVALE_SOURCE_DIR) + "/tests/golden/" + name;
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream golden;
-  if (in) golden << in.rdbuf();
-  if (in && golden.str() == text) return;
-  std::ofstream(path + ".new", std::ios::binary) << text;
-  if (!in) {
-    ADD_FAILURE() << "no golden file " << path << "; wrote the candidate " << path << ".new";
-  } else {
-    ADD_FAILURE() << "printout differs from " << path << "; wrote " << path << ".new (diff them)";
-  }
+  return test::linesOf(printerBytesToText(printedBytes(write, ex)));
 }
 
 TEST(PrintoutGolden, WorkedExample) {

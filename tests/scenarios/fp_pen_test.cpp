@@ -22,6 +22,7 @@ namespace korvale {
 namespace {
 
 using test::Harness;
+using test::expectGolden;
 
 // The worked example: TAS 100, wind 270/20, 1:500000, legs 360/50, 90/74,
 // 200/40. Its plan: TH 348, 090, 211; leg times 08:16, 10:00, 07:05.
@@ -59,20 +60,6 @@ std::string textArea(Harness& h) {
   std::string out;
   for (int r = 1; r <= 24; ++r) out += rtrim(h.row(r)) + "\n";
   return out;
-}
-
-// A whole-screen reference in tests/golden/. A missing or different
-// reference writes the candidate next to it as NAME.new and fails.
-void expectGolden(const std::string& name, const std::string& actual) {
-  const std::filesystem::path dir = std::filesystem::path(KORVALE_SOURCE_DIR) / "tests" / "golden";
-  std::ifstream in(dir / name, std::ios::binary);
-  std::ostringstream expected;
-  if (in) expected << in.rdbuf();
-  if (in && expected.str() == actual) return;
-  std::ofstream(dir / (name + ".new"), std::ios::binary) << actual;
-  ADD_FAILURE() << (in ? "screen differs from " : "no reference ") << name << "; candidate written to " << name
-                << ".new (see tests/golden/README.md)\n"
-                << "expected:\n" << expected.str() << "actual:\n" << actual;
 }
 
 struct LegMarks {

@@ -51,10 +51,7 @@ void loadExercise(Harness& h, const std::string& navex, const std::string& fixLi
 }
 
 std::vector<std::string> textLines(const std::string& printerBytes) {
-  std::vector<std::string> lines;
-  std::istringstream in(printerBytesToText(printerBytes));
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+  return test::linesOf(printerBytesToText(printerBytes));
 }
 
 bool screenShows(Harness& h, const std::string& text) {

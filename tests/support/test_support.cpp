@@ -1,5 +1,7 @@
 #include "support/test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstdio>
@@ -94,6 +96,31 @@ std::string Harness::row(int r) const { return cp437ToUtf8(machine.screen.rowTex
 
 std::string Harness::rowPart(int r, int from, int to) const {
   return cp437ToUtf8(machine.screen.rowText(r, from, to), true);
+}
+
+void expectGolden(const std::string& name, const std::string& actual) {
+  const std::filesystem::path dir = std::filesystem::path(KORVALE_SOURCE_DIR) / "tests" / "golden";
+  const std::filesystem::path file = dir / name;
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream expected;
+  if (in) expected << in.rdbuf();
+  if (in && expected.str() == actual) return;
+  std::ofstream(dir / (name + ".new"), std::ios::binary) << actual;
+  if (!in) {
+    ADD_FAILURE() << "no reference " << file << "; candidate written to " << name
+                  << ".new (see tests/golden/README.md)\n"
+                  << actual;
+  } else {
+    ADD_FAILURE() << "output differs from " << file << "; candidate written to " << name << ".new\n"
+                  << "expected:\n" << expected.str() << "actual:\n" << actual;
+  }
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
 }
 
 }  // namespace korvale::test

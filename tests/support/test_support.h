@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/headless/headless.h"
 #include "shell/system.h"
@@ -56,5 +57,13 @@ struct Harness {
  private:
   static Platform replaceFiles(HeadlessMachine& machine, const std::string& workDir, const FilesFactory& makeFiles);
 };
+
+// Compares `actual` with the reference tests/golden/NAME. A missing or
+// different reference writes the candidate next to it as NAME.new and fails
+// (see tests/golden/README.md).
+void expectGolden(const std::string& name, const std::string& actual);
+
+// The lines of a text, without their line ends.
+std::vector<std::string> linesOf(const std::string& text);
 
 }  // namespace korvale::test
