@@ -6,7 +6,7 @@
 #   bash bench/idle_cpu.sh [KORVALE] [SECONDS]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../tests/terminal/tmux_lib.bash"
+source "$here/../tests/tmux/tmux_lib.bash"
 tl_setup "${1:-$here/../build/korvale}"
 seconds=${2:-10}
 tl_start 80 25

@@ -11,7 +11,7 @@ set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(realpath "${1:-$here/../build-release}")
 runs=${2:-15}
-source "$here/../tests/terminal/tmux_lib.bash"
+source "$here/../tests/tmux/tmux_lib.bash"
 tl_setup "$build/korvale"
 minimal="$build/bench/minimal_ncurses"
 [ -x "$minimal" ] || tl_fail "no $minimal (configure with -DKORVALE_BENCH=ON)"

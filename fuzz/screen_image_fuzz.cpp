@@ -4,7 +4,7 @@
 // encode back to an image that decodes to them.
 #include "fuzz/fuzz_support.h"
 #include "platform/text_screen.h"
-#include "shell/screen_image.h"
+#include "core/screen_image.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvale;

@@ -5,7 +5,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/text_screen.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvale;

@@ -10,7 +10,7 @@
 
 #include "app/image_source.h"
 #include "platform/fault.h"
-#include "shell/screen_image.h"
+#include "core/screen_image.h"
 
 namespace {
 

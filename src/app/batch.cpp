@@ -20,12 +20,12 @@
 #include "output/printouts.h"
 #include "platform/cp437.h"
 #include "platform/fault.h"
-#include "platform/host/host_devices.h"
-#include "platform/host/host_env.h"
-#include "platform/host/printer_sinks.h"
+#include "host/posix/host_devices.h"
+#include "host/posix/host_env.h"
+#include "host/posix/printer_sinks.h"
 #include "platform/line_printer.h"
-#include "shell/settings.h"
-#include "shell/system.h"
+#include "core/settings.h"
+#include "core/system.h"
 
 namespace korvale {
 namespace {

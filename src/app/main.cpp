@@ -9,12 +9,12 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "platform/fault.h"
-#include "platform/host/host_devices.h"
-#include "platform/host/host_env.h"
+#include "host/posix/host_devices.h"
+#include "host/posix/host_env.h"
 #include "platform/presenting_devices.h"
-#include "platform/terminal/terminal.h"
+#include "terminal/terminal.h"
 #include "app/menus.h"
-#include "shell/system.h"
+#include "core/system.h"
 
 using namespace korvale;
 

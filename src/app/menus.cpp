@@ -10,8 +10,8 @@
 #include "output/flight_plan_screen.h"
 #include "output/printouts.h"
 #include "platform/fault.h"
-#include "shell/screen_kit.h"
-#include "shell/settings.h"
+#include "core/screen_kit.h"
+#include "core/settings.h"
 #include "storage/storage.h"
 
 namespace korvale {

@@ -2,8 +2,8 @@
 // The program's menus: the main menu and the IPEX-mode menu as tables, the
 // fixed sequence of every function, and start-up. This is the one layer that
 // knows every subsystem.
-#include "shell/menus.h"
-#include "shell/system.h"
+#include "core/menus.h"
+#include "core/system.h"
 
 namespace korvale {
 

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "platform/host/command_line.h"
-#include "platform/host/host_devices.h"
+#include "host/posix/command_line.h"
+#include "host/posix/host_devices.h"
 
 namespace korvale {
 namespace {

@@ -1,7 +1,7 @@
 #include "app/session.h"
 
 #include "platform/fault.h"
-#include "shell/screen_kit.h"
+#include "core/screen_kit.h"
 #include "storage/recovery_file.h"
 
 namespace korvale {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "shell/system.h"
+#include "core/system.h"
 
 namespace korvale {
 

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "entry/entry_messages.h"
-#include "shell/line_input.h"
-#include "shell/numbers.h"
-#include "shell/random.h"
-#include "shell/screen_kit.h"
-#include "shell/time_text.h"
+#include "core/line_input.h"
+#include "core/numbers.h"
+#include "core/random.h"
+#include "core/screen_kit.h"
+#include "core/time_text.h"
 
 namespace korvale {
 namespace {

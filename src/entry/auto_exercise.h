@@ -5,8 +5,8 @@
 // [0, 1), so a given sequence always makes the same exercise.
 #include <functional>
 
-#include "shell/exercise.h"
-#include "shell/system.h"
+#include "core/exercise.h"
+#include "core/system.h"
 
 namespace korvale {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The messages of the entry screens and the AUTO generator. Each is shown
 // next to the field or question it is about, so the caller gives the place.
-#include "shell/screen_kit.h"
+#include "core/screen_kit.h"
 
 namespace korvale::msg {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The entry screens of NEW and CHANGE.
-#include "shell/system.h"
+#include "core/system.h"
 
 namespace korvale {
 

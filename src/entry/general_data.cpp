@@ -7,7 +7,7 @@
 
 #include "entry/input_rules.h"
 #include "entry/entry_screens.h"
-#include "shell/screen_kit.h"
+#include "core/screen_kit.h"
 
 namespace korvale {
 

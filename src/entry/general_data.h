@@ -5,8 +5,8 @@
 // whether the entry goes into the record.
 #include <string>
 
-#include "shell/cell_editor.h"
-#include "shell/system.h"
+#include "core/cell_editor.h"
+#include "core/system.h"
 
 namespace korvale {
 

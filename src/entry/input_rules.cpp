@@ -1,8 +1,8 @@
 #include "entry/input_rules.h"
 
 #include "entry/entry_messages.h"
-#include "shell/numbers.h"
-#include "shell/screen_kit.h"
+#include "core/numbers.h"
+#include "core/screen_kit.h"
 
 namespace korvale {
 

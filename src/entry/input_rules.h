@@ -2,8 +2,8 @@
 // The input rules of the general data screen: whether a value typed into a
 // field may be taken into the exercise record. A refused value is announced
 // next to its field and the typed text is discarded.
-#include "shell/cell_editor.h"
-#include "shell/system.h"
+#include "core/cell_editor.h"
+#include "core/system.h"
 
 namespace korvale {
 

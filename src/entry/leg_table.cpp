@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/numbers.h"
+#include "core/numbers.h"
 #include "entry/entry_screens.h"
-#include "shell/screen_kit.h"
-#include "shell/time_text.h"
+#include "core/screen_kit.h"
+#include "core/time_text.h"
 
 namespace korvale {
 

@@ -3,8 +3,8 @@
 // in nautical miles when the map scale is 1), edited as a grid of two
 // columns of cells. The arrow keys store the field's entry and move; there
 // are no messages, only limits while typing.
-#include "shell/cell_editor.h"
-#include "shell/system.h"
+#include "core/cell_editor.h"
+#include "core/system.h"
 
 namespace korvale {
 

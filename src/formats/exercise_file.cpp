@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "platform/fault.h"
-#include "shell/field_reader.h"
-#include "shell/numbers.h"
-#include "shell/time_text.h"
+#include "core/field_reader.h"
+#include "core/numbers.h"
+#include "core/time_text.h"
 
 namespace korvale {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/exercise.h"
+#include "core/exercise.h"
 
 namespace korvale {
 

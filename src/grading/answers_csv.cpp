@@ -8,8 +8,8 @@
 #include "grading/penalties.h"
 #include "grading/penalty_report.h"
 #include "platform/cp437.h"
-#include "shell/numbers.h"
-#include "shell/time_text.h"
+#include "core/numbers.h"
+#include "core/time_text.h"
 
 namespace korvale {
 namespace {

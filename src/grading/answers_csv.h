@@ -29,7 +29,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/exercise.h"
+#include "core/exercise.h"
 
 namespace korvale {
 

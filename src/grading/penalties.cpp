@@ -6,7 +6,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "shell/numbers.h"
+#include "core/numbers.h"
 
 namespace korvale {
 namespace {

@@ -2,7 +2,7 @@
 // Marking a student's flight plan: penalty points for the true heading and
 // the leg time of every leg, compared with the computed plan. Only these two
 // are marked; the student's true track and ground speed are not.
-#include "shell/exercise.h"
+#include "core/exercise.h"
 
 namespace korvale {
 

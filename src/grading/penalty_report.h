@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/exercise.h"
-#include "shell/settings.h"
+#include "core/exercise.h"
+#include "core/settings.h"
 
 namespace korvale {
 

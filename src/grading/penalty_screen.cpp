@@ -2,7 +2,7 @@
 
 #include "grading/penalties.h"
 #include "grading/plan_table.h"
-#include "shell/screen_kit.h"
+#include "core/screen_kit.h"
 
 namespace korvale {
 

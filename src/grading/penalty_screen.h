@@ -3,7 +3,7 @@
 // penalties, the report on the screen, the tone, and the student tables
 // emptied for the next student.
 #include "grading/penalty_report.h"
-#include "shell/system.h"
+#include "core/system.h"
 
 namespace korvale {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "navcalc/flight_plan.h"
-#include "shell/numbers.h"
-#include "shell/plan_layout.h"
-#include "shell/recovery.h"
-#include "shell/screen_kit.h"
+#include "core/numbers.h"
+#include "core/plan_layout.h"
+#include "core/recovery.h"
+#include "core/screen_kit.h"
 
 namespace korvale {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The flight-plan table: the student's form of the exercise in memory, shown
 // after AUTO (display mode) and used to type a student's plan for marking.
-#include "shell/system.h"
+#include "core/system.h"
 
 namespace korvale {
 

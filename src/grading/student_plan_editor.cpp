@@ -6,9 +6,9 @@
 
 #include "grading/penalty_screen.h"
 #include "grading/plan_table.h"
-#include "shell/numbers.h"
-#include "shell/plan_layout.h"
-#include "shell/settings.h"
+#include "core/numbers.h"
+#include "core/plan_layout.h"
+#include "core/settings.h"
 
 namespace korvale {
 namespace {

@@ -7,8 +7,8 @@
 // Cells are numbered by fieldNumber from 1 (leg n, cell k: 5(n-1)+k); the
 // editor's cell index is fieldNumber - 1. Exercises whose ident begins with
 // "#" give the true track, so the cursor never enters a TT cell there.
-#include "shell/cell_editor.h"
-#include "shell/system.h"
+#include "core/cell_editor.h"
+#include "core/system.h"
 
 namespace korvale {
 

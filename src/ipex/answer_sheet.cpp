@@ -1,7 +1,7 @@
 #include "ipex/answer_sheet.h"
 
-#include "shell/plan_layout.h"
-#include "shell/numbers.h"
+#include "core/plan_layout.h"
+#include "core/numbers.h"
 
 namespace korvale {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "ipex/interpolation.h"
 #include "platform/line_printer.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 
 namespace korvale {
 

@@ -2,8 +2,8 @@
 #include <string>
 
 #include "ipex/ipex_mode.h"
-#include "shell/recovery.h"
-#include "shell/screen_kit.h"
+#include "core/recovery.h"
+#include "core/screen_kit.h"
 #include "formats/exercise_file.h"
 
 namespace korvale {

@@ -6,10 +6,10 @@
 
 #include "ipex/fix_list.h"
 #include "ipex/ipex_mode.h"
-#include "shell/line_input.h"
-#include "shell/numbers.h"
-#include "shell/recovery.h"
-#include "shell/screen_kit.h"
+#include "core/line_input.h"
+#include "core/numbers.h"
+#include "core/recovery.h"
+#include "core/screen_kit.h"
 #include "formats/exercise_file.h"
 
 namespace korvale {

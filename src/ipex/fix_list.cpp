@@ -5,8 +5,8 @@
 #include <stdexcept>
 
 #include "platform/fault.h"
-#include "shell/field_reader.h"
-#include "shell/numbers.h"
+#include "core/field_reader.h"
+#include "core/numbers.h"
 #include "formats/exercise_file.h"
 
 namespace korvale {

@@ -5,9 +5,9 @@
 
 #include "ipex/minute_times.h"
 #include "platform/fault.h"
-#include "shell/field_reader.h"
-#include "shell/numbers.h"
-#include "shell/time_text.h"
+#include "core/field_reader.h"
+#include "core/numbers.h"
+#include "core/time_text.h"
 #include "formats/exercise_file.h"
 
 namespace korvale {

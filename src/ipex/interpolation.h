@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "ipex/fix_list.h"
-#include "shell/exercise.h"
+#include "core/exercise.h"
 
 namespace korvale {
 

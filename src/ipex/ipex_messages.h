@@ -1,6 +1,6 @@
 #pragma once
 // The messages of the interpolation exercise.
-#include "shell/screen_kit.h"
+#include "core/screen_kit.h"
 
 namespace korvale::msg {
 

@@ -2,7 +2,7 @@
 // The procedures of the interpolation exercise that the IPEX-mode menu runs:
 // the fixes typed in (NEW), the passing times computed and printed (PRINT),
 // the stored fix list in the text editor (CHANGE).
-#include "shell/system.h"
+#include "core/system.h"
 
 namespace korvale {
 

@@ -6,8 +6,8 @@
 #include "ipex/interpolation.h"
 #include "ipex/ipex_messages.h"
 #include "ipex/ipex_mode.h"
-#include "shell/recovery.h"
-#include "shell/screen_kit.h"
+#include "core/recovery.h"
+#include "core/screen_kit.h"
 #include "formats/exercise_file.h"
 
 namespace korvale {

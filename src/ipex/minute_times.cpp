@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shell/numbers.h"
+#include "core/numbers.h"
 
 namespace korvale {
 

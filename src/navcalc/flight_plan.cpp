@@ -5,9 +5,9 @@
 
 #include "navcalc/navcalc_messages.h"
 #include "navcalc/wind_triangle.h"
-#include "shell/numbers.h"
-#include "shell/screen_kit.h"
-#include "shell/time_text.h"
+#include "core/numbers.h"
+#include "core/screen_kit.h"
+#include "core/time_text.h"
 
 namespace korvale {
 namespace {

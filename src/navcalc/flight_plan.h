@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "shell/exercise.h"
-#include "shell/system.h"
+#include "core/exercise.h"
+#include "core/system.h"
 
 namespace korvale {
 

@@ -2,7 +2,7 @@
 // The messages of the flight-plan computation.
 #include <string>
 
-#include "shell/screen_kit.h"
+#include "core/screen_kit.h"
 
 namespace korvale::msg {
 

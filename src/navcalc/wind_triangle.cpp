@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "shell/time_text.h"
+#include "core/time_text.h"
 
 namespace korvale {
 

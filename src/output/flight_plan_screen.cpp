@@ -6,9 +6,9 @@
 // so the background (its rule on row 23) never shows through a line.
 #include "output/flight_plan_screen.h"
 
-#include "shell/numbers.h"
-#include "shell/plan_layout.h"
-#include "shell/screen_kit.h"
+#include "core/numbers.h"
+#include "core/plan_layout.h"
+#include "core/screen_kit.h"
 
 namespace korvale {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 // The flight-plan screen of the exercise in memory.
-#include "shell/system.h"
+#include "core/system.h"
 
 namespace korvale {
 

@@ -3,8 +3,8 @@
 // line printer from a computed exercise alone: PRINT and FORM in the menu and
 // the batch commands share them.
 #include "platform/line_printer.h"
-#include "shell/exercise.h"
-#include "shell/system.h"
+#include "core/exercise.h"
+#include "core/system.h"
 
 namespace korvale {
 

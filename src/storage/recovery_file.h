@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/system.h"
+#include "core/system.h"
 
 namespace korvale {
 

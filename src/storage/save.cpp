@@ -2,9 +2,9 @@
 // a file or device fault while the exercise file is written shows
 // "DISK NOT READY." and asks for the drive again.
 #include "platform/fault.h"
-#include "shell/answer.h"
-#include "shell/line_input.h"
-#include "shell/screen_kit.h"
+#include "core/answer.h"
+#include "core/line_input.h"
+#include "core/screen_kit.h"
 #include "formats/exercise_file.h"
 #include "storage/recovery_file.h"
 #include "storage/storage.h"

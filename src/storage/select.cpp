@@ -7,9 +7,9 @@
 #include <cctype>
 
 #include "platform/fault.h"
-#include "shell/answer.h"
-#include "shell/numbers.h"
-#include "shell/screen_kit.h"
+#include "core/answer.h"
+#include "core/numbers.h"
+#include "core/screen_kit.h"
 #include "formats/exercise_file.h"
 #include "storage/recovery_file.h"
 #include "storage/storage.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "shell/system.h"
+#include "core/system.h"
 
 namespace korvale {
 

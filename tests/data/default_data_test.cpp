@@ -6,7 +6,7 @@
 
 #include "app/image_source.h"
 #include "platform/text_screen.h"
-#include "shell/screen_image.h"
+#include "core/screen_image.h"
 
 namespace korvale {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/random.h"
+#include "core/random.h"
 #include "support/test_support.h"
 
 namespace korvale {

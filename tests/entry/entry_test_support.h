@@ -7,9 +7,9 @@
 
 #include "entry/entry_screens.h"
 #include "platform/cp437.h"
-#include "platform/headless/headless.h"
-#include "shell/cell_editor.h"
-#include "shell/settings.h"
+#include "headless/headless.h"
+#include "core/cell_editor.h"
+#include "core/settings.h"
 #include "support/test_support.h"
 
 namespace korvale::test {

@@ -4,7 +4,7 @@
 #include "entry/entry_test_support.h"
 #include "entry/general_data.h"
 #include "entry/input_rules.h"
-#include "shell/screen_kit.h"
+#include "core/screen_kit.h"
 
 namespace korvale {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "entry/entry_test_support.h"
 #include "entry/leg_table.h"
-#include "shell/numbers.h"
-#include "shell/screen_kit.h"
+#include "core/numbers.h"
+#include "core/screen_kit.h"
 
 namespace korvale {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "grading/penalty_report.h"
-#include "shell/time_text.h"
+#include "core/time_text.h"
 
 namespace korvale {
 namespace {

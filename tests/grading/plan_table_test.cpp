@@ -9,7 +9,7 @@
 #include "entry/auto_exercise.h"
 #include "navcalc/flight_plan.h"
 #include "platform/cp437.h"
-#include "shell/numbers.h"
+#include "core/numbers.h"
 #include "support/test_support.h"
 
 namespace korvale {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "navcalc/flight_plan.h"
-#include "platform/headless/headless.h"
-#include "platform/host/printer_sinks.h"
-#include "shell/screen_kit.h"
+#include "headless/headless.h"
+#include "host/posix/printer_sinks.h"
+#include "core/screen_kit.h"
 #include "support/test_support.h"
 
 namespace korvale {

@@ -8,7 +8,7 @@
 #include "ipex/minute_times.h"
 #include "navcalc/flight_plan.h"
 #include "platform/fault.h"
-#include "shell/numbers.h"
+#include "core/numbers.h"
 
 namespace korvale {
 namespace {

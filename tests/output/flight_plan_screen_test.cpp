@@ -8,8 +8,8 @@
 
 #include "navcalc/flight_plan.h"
 #include "output/flight_plan_screen.h"
-#include "shell/numbers.h"
-#include "shell/time_text.h"
+#include "core/numbers.h"
+#include "core/time_text.h"
 #include "support/test_support.h"
 
 namespace korvale {

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/headless/headless.h"
-#include "platform/host/printer_sinks.h"
-#include "shell/plan_layout.h"
+#include "headless/headless.h"
+#include "host/posix/printer_sinks.h"
+#include "core/plan_layout.h"
 #include "support/test_support.h"
 
 namespace korvale {

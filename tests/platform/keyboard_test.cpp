@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless/headless.h"
+#include "headless/headless.h"
 
 namespace korvale {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "navcalc/navcalc_messages.h"
 #include "platform/fault.h"
-#include "shell/screen_kit.h"
+#include "core/screen_kit.h"
 #include "formats/exercise_file.h"
 #include "storage/storage.h"
 #include "support/test_support.h"

@@ -16,7 +16,7 @@
 
 #include "app/menus.h"
 #include "platform/fault.h"
-#include "shell/settings.h"
+#include "core/settings.h"
 #include "formats/exercise_file.h"
 #include "support/test_support.h"
 

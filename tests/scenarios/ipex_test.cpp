@@ -14,9 +14,9 @@
 #include "app/menus.h"
 #include "navcalc/flight_plan.h"
 #include "platform/cp437.h"
-#include "platform/host/printer_sinks.h"
-#include "shell/screen_image.h"
-#include "shell/screen_kit.h"
+#include "host/posix/printer_sinks.h"
+#include "core/screen_image.h"
+#include "core/screen_kit.h"
 #include "formats/exercise_file.h"
 #include "support/test_support.h"
 

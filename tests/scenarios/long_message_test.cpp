@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "shell/screen_kit.h"
+#include "core/screen_kit.h"
 #include "support/test_support.h"
 
 namespace korvale {

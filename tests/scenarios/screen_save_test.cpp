@@ -10,7 +10,7 @@
 
 #include "navcalc/navcalc_messages.h"
 #include "platform/fault.h"
-#include "shell/screen_kit.h"
+#include "core/screen_kit.h"
 #include "support/test_support.h"
 
 namespace korvale {

@@ -10,7 +10,7 @@
 
 #include "app/menus.h"
 #include "platform/fault.h"
-#include "shell/recovery.h"
+#include "core/recovery.h"
 #include "formats/exercise_file.h"
 #include "storage/storage.h"
 #include "support/test_support.h"

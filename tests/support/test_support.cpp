@@ -14,7 +14,7 @@
 #include "app/app.h"
 #include "platform/cp437.h"
 #include "app/menus.h"
-#include "platform/host/print_modules.h"
+#include "host/posix/print_modules.h"
 
 namespace korvale::test {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/headless.h"
-#include "shell/system.h"
+#include "headless/headless.h"
+#include "core/system.h"
 
 namespace korvale::test {
 

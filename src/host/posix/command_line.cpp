@@ -1,0 +1,100 @@
+#include "host/posix/command_line.h"
+
+#include <getopt.h>
+
+namespace korvale {
+namespace {
+
+// getopt_long hands back long options as these values plus their index;
+// short options come back as their character, below 256.
+constexpr int kFirstLongValue = 256;
+
+std::string shown(const CommandLineOption& option) {
+  return option.longName.empty() ? std::string("-") + option.shortName : "--" + std::string(option.longName);
+}
+
+// The option a value from getopt_long stands for, or nullptr.
+const CommandLineOption* optionOf(int value, const std::vector<CommandLineOption>& options) {
+  if (value >= kFirstLongValue) {
+    auto index = static_cast<std::size_t>(value - kFirstLongValue);
+    return index < options.size() ? &options[index] : nullptr;
+  }
+  for (const CommandLineOption& option : options)
+    if (option.shortName != 0 && option.shortName == value) return &option;
+  return nullptr;
+}
+
+// Why getopt_long refused the word `word` (it names no option itself).
+CommandLineError unknownLongOption(const std::string& word, const std::vector<CommandLineOption>& options) {
+  std::string name = word.substr(2, word.find('=') == std::string::npos ? std::string::npos : word.find('=') - 2);
+  std::string candidates;
+  int matches = 0;
+  for (const CommandLineOption& option : options) {
+    if (option.longName.substr(0, name.size()) != name) continue;
+    candidates += (matches++ ? ", --" : "--") + std::string(option.longName);
+  }
+  if (matches > 1 && !name.empty()) return {"ambiguous option --" + name + " (" + candidates + ")"};
+  return {"unknown option " + word.substr(0, word.find('='))};
+}
+
+}  // namespace
+
+ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
+                                   const std::vector<CommandLineOption>& options) {
+  // "-": operands come back in place (value 1) whatever POSIXLY_CORRECT says;
+  // ":": a missing value is told apart from an unknown option.
+  std::string shortOptions = "-:";
+  std::vector<std::string> longNames;
+  longNames.reserve(options.size());
+  for (const CommandLineOption& option : options) {
+    longNames.emplace_back(option.longName);
+    if (option.shortName == 0) continue;
+    shortOptions += option.shortName;
+    if (option.takesValue) shortOptions += ':';
+  }
+  std::vector<struct option> table;
+  for (std::size_t i = 0; i < options.size(); ++i) {
+    if (longNames[i].empty()) continue;
+    table.push_back({longNames[i].c_str(), options[i].takesValue ? required_argument : no_argument, nullptr,
+                     kFirstLongValue + static_cast<int>(i)});
+  }
+  table.push_back({nullptr, 0, nullptr, 0});
+
+  std::vector<std::string> words;
+  words.reserve(args.size() + 1);
+  words.emplace_back("korvale");
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(words.size());
+
+  ParsedCommandLine parsed;
+  optind = 0;  // a fresh scan (glibc): the table and the words change between calls
+  opterr = 0;  // the caller words the messages
+  for (;;) {
+    const int c = getopt_long(argc, argv.data(), shortOptions.c_str(), table.data(), nullptr);
+    if (c == -1) break;
+    if (c == 1) {
+      parsed.operands.emplace_back(optarg);
+      continue;
+    }
+    if (c == ':') {
+      const CommandLineOption* option = optionOf(optopt, options);
+      throw CommandLineError{(option ? shown(*option) : "an option") + " needs a value"};
+    }
+    if (c == '?') {
+      if (const CommandLineOption* option = optopt != 0 ? optionOf(optopt, options) : nullptr)
+        throw CommandLineError{shown(*option) + " takes no value"};
+      if (optopt != 0) throw CommandLineError{std::string("unknown option -") + static_cast<char>(optopt)};
+      throw unknownLongOption(words[static_cast<std::size_t>(optind - 1)], options);
+    }
+    const CommandLineOption* option = optionOf(c, options);
+    if (option == nullptr) throw CommandLineError{"unknown option"};
+    parsed.uses.push_back({option->id, optarg != nullptr ? std::string(optarg) : std::string()});
+  }
+  for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(words[static_cast<std::size_t>(i)]);
+  return parsed;
+}
+
+}  // namespace korvale

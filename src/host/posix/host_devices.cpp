@@ -1,0 +1,254 @@
+#include "host/posix/host_devices.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/fault.h"
+#include "platform/files.h"
+#include "host/posix/host_io.h"
+#include "host/posix/printer_sinks.h"
+
+namespace korvale {
+namespace {
+
+// No printer attached: every printout fails as a printer time-out.
+class NoPrinter : public Printer {
+ public:
+  void send(std::string_view) override { throw Fault(errc::kDeviceTimeout, "printer (none attached)"); }
+  void finishJob() override {}
+  void abandonJob() override {}
+};
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Refuse what no print queue name holds (blanks, control characters) or
+// what would read as an option where queues are named.
+bool plausibleQueue(const std::string& q) {
+  if (q.empty() || q[0] == '-') return false;
+  for (char ch : q) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= ' ' || c == 127) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Printer> makePrinter(const std::string& spec) {
+  auto rest = [&](const std::string& prefix) { return spec.substr(prefix.size()); };
+  if (spec == "none") return std::make_unique<NoPrinter>();
+  if (startsWith(spec, "file:") && spec.size() > 5) return makeFilePrinter(rest("file:"));
+  if (startsWith(spec, "dir:") && spec.size() > 4) return makeDirPrinter(rest("dir:"));
+  if (startsWith(spec, "pdf:") && spec.size() > 4) return makePdfPrinter(rest("pdf:"));
+  if (spec == "lp") return makeLpPrinter({});
+  if (startsWith(spec, "lp:")) {
+    LpSettings lp;
+    lp.queue = rest("lp:");
+    if (!plausibleQueue(lp.queue)) throw std::invalid_argument("printer queue '" + lp.queue + "' is not a queue name");
+    return makeLpPrinter(lp);
+  }
+  throw std::invalid_argument("unknown printer '" + spec + "' (use file:PATH, dir:DIR, pdf:DIR, lp[:QUEUE] or none)");
+}
+
+std::string defaultPrinterSpec(const std::string& workDir) { return "pdf:" + workDir + "/PRINTOUT"; }
+
+std::string readHostFile(const std::string& hostPath) {
+  try {
+    return readRegularFile(openForReading(AT_FDCWD, hostPath, true), kMaxFileBytes);
+  } catch (const HostError& e) {
+    throw Fault(faultCodeForErrno(e.error()), hostPath, std::strerror(e.error()));
+  } catch (const FileRefused& refused) {
+    throw Fault(errc::kPathAccess, hostPath, refused.explanation());
+  }
+}
+
+void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes) {
+  std::size_t slash = hostPath.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : hostPath.substr(0, slash);
+  std::string name = slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+  try {
+    Fd folder = openDirectory(dir);
+    removeStaleTemporaryFiles(folder);
+    AtomicFile file(std::move(folder));
+    file.write(bytes);
+    if (name.empty() && slash != std::string::npos) {
+      // "DIR/" names the folder itself, which a file cannot replace.
+      file.sync();
+      throw HostError(ENOTDIR);
+    }
+    file.replace(name);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), hostPath);
+  }
+}
+
+namespace {
+
+// Where a chain of symlinks ends, also when its last link points to a file
+// that does not exist yet (which is then made there).
+std::string symlinkTarget(const std::string& hostPath) {
+  std::string current = hostPath;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st{};
+    if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::string link(4096, '\0');
+    ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+    if (n < 0) throw HostError(errno);
+    link.resize(static_cast<std::size_t>(n));
+    if (link.empty() || link[0] == '/') {
+      current = link;
+    } else {
+      std::size_t slash = current.rfind('/');
+      current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
+    }
+  }
+  throw HostError(ELOOP);
+}
+
+// Names of descriptors the program already has (standard output and the
+// like): written through, never replaced.
+bool namesOpenDescriptor(const std::string& hostPath) {
+  return hostPath.rfind("/dev/std", 0) == 0 || hostPath.rfind("/dev/fd/", 0) == 0 ||
+         hostPath.rfind("/proc/", 0) == 0;
+}
+
+void writeDirectly(const std::string& hostPath, std::string_view bytes, bool truncate) {
+  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0);
+  Fd out(::open(hostPath.c_str(), flags));
+  if (!out) throw hostFault(errno, hostPath);
+  if (int err = writeAll(out.get(), bytes)) throw hostFault(err, hostPath);
+  if (int err = out.close()) throw hostFault(err, hostPath);
+}
+
+}  // namespace
+
+void writeOutputFile(const std::string& hostPath, std::string_view bytes) {
+  if (hostPath == "-") {
+    if (int err = writeAll(STDOUT_FILENO, bytes)) throw hostFault(err, "standard output");
+    return;
+  }
+  struct stat st{};
+  const bool exists = ::stat(hostPath.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) throw hostFault(EISDIR, hostPath);
+  // A pipe, a terminal or a device takes the bytes as they come.
+  if (exists && !S_ISREG(st.st_mode)) return writeDirectly(hostPath, bytes, false);
+  if (exists && namesOpenDescriptor(hostPath)) return writeDirectly(hostPath, bytes, true);
+  std::string target;
+  try {
+    target = symlinkTarget(hostPath);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), hostPath);
+  }
+  writeHostFileAtomically(target, bytes);
+}
+
+std::vector<std::string> editorWords(const std::string& command) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : command) {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+std::string findProgram(const std::string& word, const std::string& searchPath) {
+  auto executable = [](const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+  };
+  if (word.empty()) return {};
+  if (word.find('/') != std::string::npos) return executable(word) ? word : std::string();
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t colon = searchPath.find(':', start);
+    std::string dir = searchPath.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
+    // An empty entry is the current directory, which a program name never
+    // means here: it is left out.
+    if (!dir.empty() && executable(dir + "/" + word)) return dir + "/" + word;
+    if (colon == std::string::npos) return {};
+    start = colon + 1;
+  }
+}
+
+std::string chooseEditor(const std::optional<std::string>& configured,
+                         const std::map<std::string, std::string>& environment) {
+  auto set = [](const std::string& command) { return !editorWords(command).empty(); };
+  if (configured && set(*configured)) return *configured;
+  for (const char* name : {"VISUAL", "EDITOR"})
+    if (auto it = environment.find(name); it != environment.end() && set(it->second)) return it->second;
+  auto path = environment.find("PATH");
+  if (path == environment.end()) return {};
+  for (const char* editor : kCommonEditors)
+    if (!findProgram(editor, path->second).empty()) return editor;
+  return {};
+}
+
+HostShell::HostShell(std::string editorCommand, std::string searchPath, std::function<void()> beforeRun,
+                     std::function<void()> afterRun)
+    : editorCommand_(std::move(editorCommand)),
+      searchPath_(std::move(searchPath)),
+      beforeRun_(std::move(beforeRun)),
+      afterRun_(std::move(afterRun)) {}
+
+bool HostShell::editorAvailable() {
+  std::vector<std::string> words = editorWords(editorCommand_);
+  return !words.empty() && !findProgram(words.front(), searchPath_).empty();
+}
+
+bool HostShell::runEditor(const std::string& hostPath) {
+  std::vector<std::string> words = editorWords(editorCommand_);
+  if (words.empty()) return false;
+  const std::string program = findProgram(words.front(), searchPath_);
+  if (program.empty()) return false;
+  // The file is one argument, never an option of the editor.
+  words.push_back(!hostPath.empty() && hostPath[0] == '-' ? "./" + hostPath : hostPath);
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+
+  Pipe status;
+  try {
+    status = openPipe();
+  } catch (const HostError&) {
+    return false;
+  }
+  if (beforeRun_) beforeRun_();
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    // A failed exec sends its errno back through the pipe (closed on exec).
+    ::execv(program.c_str(), argv.data());
+    int e = errno;
+    ssize_t ignored = ::write(status.writeEnd.get(), &e, sizeof e);
+    (void)ignored;
+    ::_exit(127);
+  }
+  status.writeEnd.reset();
+  bool started = false;
+  if (pid > 0) {
+    int execError = 0;
+    ssize_t got = 0;
+    do {
+      got = ::read(status.readEnd.get(), &execError, sizeof execError);  // EOF once the exec succeeded
+    } while (got < 0 && errno == EINTR);
+    started = got != static_cast<ssize_t>(sizeof execError);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (afterRun_) afterRun_();
+  return started;
+}
+
+}  // namespace korvale

@@ -1,0 +1,257 @@
+// Host file system behind the drive letters. A path is resolved by
+// descriptor: the drive's directory is opened once, each folder below it is
+// opened relative to the one before without following a symlink, and the
+// file is then read, written, listed or removed relative to the last folder.
+// So a folder that another program swaps for a symlink half-way cannot lead
+// outside the drive: the walk fails on the symlink, or the file lands in the
+// folder that was opened. Every write replaces its file through AtomicFile;
+// every host error becomes a Fault.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+
+#include "platform/fault.h"
+#include "platform/files.h"
+#include "host/posix/host_io.h"
+
+namespace korvale {
+namespace {
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+// What an entry of an open folder is, without following a symlink.
+enum class EntryType { None, File, Folder, Symlink, Other };
+
+EntryType entryType(const Fd& folder, const std::string& name) {
+  struct stat st{};
+  if (name.empty() || ::fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return EntryType::None;
+  if (S_ISLNK(st.st_mode)) return EntryType::Symlink;
+  if (S_ISDIR(st.st_mode)) return EntryType::Folder;
+  if (S_ISREG(st.st_mode)) return EntryType::File;
+  return EntryType::Other;
+}
+
+// The entry of `folder` named `name`, or one that differs only in case (DOS
+// names ignore case); `name` itself when there is none.
+std::string findEntry(const Fd& folder, const std::string& name) {
+  if (entryType(folder, name) != EntryType::None) return name;
+  try {
+    for (const std::string& entry : entryNames(folder))
+      if (equalNoCase(entry, name)) return entry;
+  } catch (const HostError&) {
+    // A folder that may be passed through but not listed: exact names only.
+  }
+  return name;
+}
+
+Fault refusedFault(const FileRefused& refused, const std::string& place) {
+  return Fault(errc::kPathAccess, place, place + " is " + refused.explanation());
+}
+
+}  // namespace
+
+struct HostFiles::Resolved {
+  Fd directory;               // the folder that holds the file, opened by descriptor
+  std::string hostDirectory;  // its host path, for messages and hostPath()
+  std::string name;           // last part of the path as found (may be empty)
+};
+
+bool matchesPattern(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() &&
+        (pattern[p] == '?' ||
+         std::toupper(static_cast<unsigned char>(pattern[p])) == std::toupper(static_cast<unsigned char>(name[n])))) {
+      ++p;
+      ++n;
+    } else if (p < pattern.size() && pattern[p] == '*') {
+      starP = p++;
+      starN = n;
+    } else if (starP != std::string_view::npos) {
+      p = starP + 1;
+      n = ++starN;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+HostFiles::HostFiles(std::string workDir, std::map<char, std::string> drives)
+    : workDir_(std::move(workDir)), drives_(std::move(drives)) {}
+
+std::string HostFiles::driveDirectory(char letter) const {
+  char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
+  auto it = drives_.find(up);
+  if (it != drives_.end()) return it->second;
+  return workDir_ + "/" + std::string(1, up);
+}
+
+HostFiles::Resolved HostFiles::resolve(const std::string& path) const {
+  std::string root = workDir_;
+  std::string rest = path;
+  const std::string& place = path;
+  bool drive = false;
+  char letter = 0;
+  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
+    letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
+    if (letter > 'M') throw Fault(errc::kDeviceUnavailable, "drive " + std::string(1, letter) + ":");
+    root = driveDirectory(letter);
+    rest = path.substr(2);
+    drive = true;
+  }
+  std::vector<std::string> parts;
+  std::string part;
+  for (char c : rest) {
+    if (c == '\\') {
+      parts.push_back(part);
+      part.clear();
+    } else if (c == '/' || c == '\0') {
+      throw Fault(errc::kBadFileName, place);
+    } else {
+      part += c;
+    }
+  }
+  parts.push_back(part);
+
+  Resolved r;
+  try {
+    // The drive's (or working) directory itself is what the user set up: a
+    // symlink there is followed, once, here.
+    r.directory = openDirectory(root);
+  } catch (const HostError& e) {
+    if (drive) throw Fault(errc::kDiskNotReady, "drive " + std::string(1, letter) + ": (" + root + ")");
+    throw hostFault(e.error(), place);
+  }
+  r.hostDirectory = root;
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    const std::string& p = parts[i];
+    if (p.empty()) continue;
+    if (p == "." || p == "..") throw Fault(errc::kPathNotFound, place);
+    std::string found = findEntry(r.directory, p);
+    try {
+      r.directory = openFolder(r.directory, found);
+    } catch (const HostError&) {
+      // Missing, a file, or a symlink (ELOOP, ENOTDIR): not a folder of the drive.
+      throw Fault(errc::kPathNotFound, place);
+    }
+    r.hostDirectory += "/" + found;
+  }
+  const std::string& name = parts.back();
+  if (name == "." || name == "..") throw Fault(errc::kPathNotFound, place);
+  r.name = name.empty() ? name : findEntry(r.directory, name);
+  return r;
+}
+
+std::string HostFiles::hostPath(const std::string& path) {
+  Resolved r = resolve(path);
+  return r.name.empty() ? r.hostDirectory : r.hostDirectory + "/" + r.name;
+}
+
+std::string HostFiles::read(const std::string& path) {
+  Resolved r = resolve(path);
+  if (r.name.empty()) throw Fault(errc::kFileNotFound, path);
+  if (entryType(r.directory, r.name) == EntryType::Symlink) throw Fault(errc::kFileNotFound, path);
+  try {
+    Fd file = openForReading(r.directory.get(), r.name, false);
+    return readRegularFile(file, kMaxFileBytes);
+  } catch (const HostError& e) {
+    // ELOOP: a symlink that appeared since the check above.
+    throw e.error() == ELOOP ? Fault(errc::kFileNotFound, path) : hostFault(e.error(), path);
+  } catch (const FileRefused& refused) {
+    throw refusedFault(refused, path);
+  }
+}
+
+void HostFiles::write(const std::string& path, std::string_view bytes) {
+  Resolved r = resolve(path);
+  if (r.name.empty()) throw Fault(errc::kBadFileName, path);
+  EntryType type = entryType(r.directory, r.name);
+  if (type == EntryType::Symlink || type == EntryType::Folder) throw Fault(errc::kPathAccess, path);
+  try {
+    korvale::removeStaleTemporaryFiles(r.directory);
+    AtomicFile file(std::move(r.directory));
+    beforeWrite(r.hostDirectory + "/" + r.name);
+    file.write(bytes);
+    // renameat replaces whatever stands at the name by then (a symlink put
+    // there meanwhile included) and never writes through it.
+    file.replace(r.name);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), path);
+  }
+}
+
+void HostFiles::remove(const std::string& path) {
+  Resolved r = resolve(path);
+  EntryType type = entryType(r.directory, r.name);
+  if (r.name.empty() || type == EntryType::Folder) throw Fault(errc::kPathAccess, path);
+  if (::unlinkat(r.directory.get(), r.name.c_str(), 0) != 0) throw hostFault(errno, path);
+}
+
+bool HostFiles::exists(const std::string& path) {
+  try {
+    Resolved r = resolve(path);
+    return entryType(r.directory, r.name) != EntryType::None;
+  } catch (const Fault&) {
+    return false;
+  }
+}
+
+void HostFiles::makeFolder(const std::string& path) {
+  Resolved r = resolve(path);
+  if (r.name.empty()) return;
+  if (::mkdirat(r.directory.get(), r.name.c_str(), 0755) == 0) return;
+  if (errno == EEXIST && entryType(r.directory, r.name) == EntryType::Folder) return;
+  throw hostFault(errno == EEXIST ? ENOTDIR : errno, path);
+}
+
+std::vector<DirEntry> HostFiles::list(const std::string& pattern) {
+  Resolved r = resolve(pattern);
+  std::vector<DirEntry> out;
+  std::vector<std::string> names;
+  try {
+    names = entryNames(r.directory);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), pattern);
+  }
+  for (const std::string& name : names) {
+    if (name.empty() || name[0] == '.') continue;  // also our own temporary files
+    if (!matchesPattern(r.name, name)) continue;
+    out.push_back({name, entryType(r.directory, name) == EntryType::Folder});
+  }
+  return out;
+}
+
+std::uint64_t HostFiles::freeBytes(const std::string& path) {
+  Resolved r = resolve(path);
+  struct statvfs vfs{};
+  if (::fstatvfs(r.directory.get(), &vfs) != 0) throw hostFault(errno, path);
+  return static_cast<std::uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+}
+
+int HostFiles::removeStaleTemporaryFiles() {
+  int removed = 0;
+  std::vector<std::string> roots{workDir_};
+  for (char letter = 'A'; letter <= 'M'; ++letter) roots.push_back(driveDirectory(letter));
+  for (const std::string& root : roots) {
+    try {
+      removed += korvale::removeStaleTemporaryFiles(openDirectory(root));
+    } catch (const HostError&) {
+      // A drive that is not there has nothing to clean.
+    }
+  }
+  return removed;
+}
+
+}  // namespace korvale

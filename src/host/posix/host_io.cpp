@@ -1,0 +1,362 @@
+#include "host/posix/host_io.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace korvale {
+namespace {
+
+constexpr char kTempPrefix[] = ".korvale-";
+
+// ".korvale-PID-XXXXXX": random enough that two programs (or a stale file)
+// rarely meet on a name, O_EXCL makes a meeting harmless, and the process
+// id tells a later clean-up whether the file's owner still runs.
+std::string tempName() {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::uint64_t counter = 0;
+  std::uint64_t seed = 0;
+  if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) {
+    timespec ts{};
+    ::clock_gettime(CLOCK_REALTIME, &ts);
+    seed = static_cast<std::uint64_t>(ts.tv_nsec) ^ (static_cast<std::uint64_t>(ts.tv_sec) << 30) ^
+           (static_cast<std::uint64_t>(::getpid()) << 40);
+  }
+  seed += ++counter * 0x9E3779B97F4A7C15ULL;
+  std::string name = kTempPrefix + std::to_string(::getpid()) + "-";
+  for (int i = 0; i < 6; ++i) {
+    name += kAlphabet[seed % (sizeof kAlphabet - 1)];
+    seed /= sizeof kAlphabet - 1;
+  }
+  return name;
+}
+
+bool randomPart(std::string_view text) {
+  if (text.size() != 6) return false;
+  for (char c : text)
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// A name our temporary files have, and whether its owner may still write it:
+// ".korvale-PID-XXXXXX" of a process that runs (or that we may not signal,
+// which runs too), or of this one. Names of earlier versions,
+// ".korvale-XXXXXX", carry no process and are stale.
+enum class TempName { NotOurs, Stale, OwnerRuns };
+
+TempName classifyTempName(std::string_view name) {
+  if (name.rfind(kTempPrefix, 0) != 0) return TempName::NotOurs;
+  name.remove_prefix(sizeof kTempPrefix - 1);
+  if (randomPart(name)) return TempName::Stale;
+  std::size_t dash = name.find('-');
+  if (dash == std::string_view::npos || dash == 0 || dash > 9 || !randomPart(name.substr(dash + 1)))
+    return TempName::NotOurs;
+  long pid = 0;
+  for (char c : name.substr(0, dash)) {
+    if (c < '0' || c > '9') return TempName::NotOurs;
+    pid = pid * 10 + (c - '0');
+  }
+  if (pid == ::getpid()) return TempName::OwnerRuns;
+  if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) return TempName::OwnerRuns;
+  return TempName::Stale;
+}
+
+bool gUnnamedFilesAllowed = true;
+
+// Unnamed files need a way to give them a name later: /proc/self/fd (any
+// user) or linkat(AT_EMPTY_PATH) (a privileged one).
+bool unnamedFilesUsable() {
+  static const bool usable = ::access("/proc/self/fd", X_OK) == 0 || ::geteuid() == 0;
+  return gUnnamedFilesAllowed && usable;
+}
+
+// Gives the unnamed file `fd` the name `name` in `dir`; 0 or the errno
+// (EEXIST when the name is taken).
+int linkUnnamed(int fd, int dir, const char* name) {
+  char path[40];
+  std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+  if (::linkat(AT_FDCWD, path, dir, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+  const int err = errno;
+  if (err == EEXIST) return err;
+  if (::linkat(fd, "", dir, name, AT_EMPTY_PATH) == 0) return 0;
+  return errno == EEXIST ? EEXIST : err;
+}
+
+// fsync of a directory, where the host can: some file systems cannot sync a
+// directory (EINVAL), and one opened for names only cannot be (EBADF).
+int syncDirectory(const Fd& directory) {
+  if (::fsync(directory.get()) == 0) return 0;
+  int err = errno;
+  if (err == EINVAL || err == EBADF || err == ENOTSUP) return 0;
+  return err;
+}
+
+}  // namespace
+
+HostError::HostError(int error) : std::runtime_error(std::strerror(error)), error_(error) {}
+
+Fd& Fd::operator=(Fd&& other) noexcept {
+  if (this != &other) reset(other.release());
+  return *this;
+}
+
+int Fd::release() noexcept {
+  int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+void Fd::reset(int fd) noexcept {
+  if (fd_ >= 0 && fd_ != fd) ::close(fd_);
+  fd_ = fd < 0 ? -1 : fd;
+}
+
+int Fd::close() noexcept {
+  int fd = release();
+  if (fd < 0 || ::close(fd) == 0 || errno == EINTR) return 0;
+  return errno;
+}
+
+Pipe openPipe(int flags) {
+  int ends[2] = {-1, -1};
+  if (::pipe2(ends, O_CLOEXEC | flags) != 0) throw HostError(errno);
+  return {Fd(ends[0]), Fd(ends[1])};
+}
+
+int writeAll(int fd, std::string_view bytes) noexcept {
+  const char* next = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, next, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
+    next += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int readAll(int fd, std::string& bytes) {
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    bytes.reserve(bytes.size() + static_cast<std::size_t>(st.st_size));
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+Fd openDirectory(const std::string& hostPath) {
+  Fd directory(::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory && errno == EACCES) directory.reset(::open(hostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!directory) throw HostError(errno);
+  return directory;
+}
+
+Fd openFolder(const Fd& parent, const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) throw HostError(ENOENT);
+  constexpr int kFlags = O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  Fd folder(::openat(parent.get(), name.c_str(), O_RDONLY | kFlags));
+  // A folder that may be passed through but not listed: for names only.
+  if (!folder && errno == EACCES) folder.reset(::openat(parent.get(), name.c_str(), O_PATH | kFlags));
+  if (!folder) throw HostError(errno);
+  return folder;
+}
+
+FileRefused::FileRefused(Reason reason, std::uint64_t size, std::size_t limit)
+    : std::runtime_error("file refused"), reason_(reason) {
+  switch (reason) {
+    case Reason::Folder: explanation_ = "a folder, not a file"; break;
+    case Reason::NotRegular: explanation_ = "a FIFO, device or socket, not a file"; break;
+    case Reason::TooLarge:
+      explanation_ = std::to_string(size) + " bytes or more, larger than the " + std::to_string(limit) +
+                     " bytes such a file can hold";
+      break;
+  }
+}
+
+Fd openForReading(int directory, const std::string& name, bool followSymlink) {
+  int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (!followSymlink) flags |= O_NOFOLLOW;
+  Fd file(::openat(directory, name.c_str(), flags));
+  if (!file) throw HostError(errno);
+  return file;
+}
+
+std::string readRegularFile(const Fd& file, std::size_t limit) {
+  struct stat st{};
+  if (::fstat(file.get(), &st) != 0) throw HostError(errno);
+  if (S_ISDIR(st.st_mode)) throw FileRefused(FileRefused::Reason::Folder, 0, limit);
+  if (!S_ISREG(st.st_mode)) throw FileRefused(FileRefused::Reason::NotRegular, 0, limit);
+  const auto size = static_cast<std::uint64_t>(st.st_size);
+  if (size > limit) throw FileRefused(FileRefused::Reason::TooLarge, size, limit);
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(size));
+  char buffer[16384];
+  for (;;) {
+    std::size_t room = limit + 1 - bytes.size();
+    ssize_t n = ::read(file.get(), buffer, room < sizeof buffer ? room : sizeof buffer);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (n < 0) throw HostError(errno);
+    if (n == 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (bytes.size() > limit) throw FileRefused(FileRefused::Reason::TooLarge, bytes.size(), limit);
+  }
+}
+
+int removeStaleTemporaryFiles(const Fd& directory) {
+  std::vector<std::string> names;
+  try {
+    names = entryNames(directory);
+  } catch (const HostError&) {
+    return 0;
+  }
+  int removed = 0;
+  for (const std::string& name : names) {
+    if (classifyTempName(name) != TempName::Stale) continue;
+    struct stat st{};
+    if (::fstatat(directory.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlinkat(directory.get(), name.c_str(), 0) == 0) ++removed;
+  }
+  return removed;
+}
+
+std::vector<std::string> entryNames(const Fd& directory) {
+  // fdopendir takes the descriptor over: it gets a copy of its own.
+  Fd copy(::openat(directory.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!copy) throw HostError(errno);
+  DIR* listing = ::fdopendir(copy.get());
+  if (listing == nullptr) throw HostError(errno);
+  copy.release();
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(listing)) {
+    std::string_view name = entry->d_name;
+    if (name != "." && name != "..") names.emplace_back(name);
+  }
+  ::closedir(listing);
+  return names;
+}
+
+void AtomicFile::setUnnamedFiles(bool allowed) { gUnnamedFilesAllowed = allowed; }
+
+AtomicFile::AtomicFile(Fd directory) : directory_(std::move(directory)) {
+  if (unnamedFilesUsable()) {
+    file_.reset(::openat(directory_.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (file_) {
+      unnamed_ = true;
+      return;
+    }
+    // A file system (or kernel) without unnamed files: a named one below.
+    if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw HostError(errno);
+  }
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = tempName();
+    file_.reset(::openat(directory_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (file_) {
+      tempName_ = std::move(name);
+      return;
+    }
+    if (errno != EEXIST) throw HostError(errno);
+  }
+  throw HostError(EEXIST);
+}
+
+AtomicFile::~AtomicFile() {
+  file_.reset();
+  if (!tempName_.empty()) ::unlinkat(directory_.get(), tempName_.c_str(), 0);
+}
+
+void AtomicFile::write(std::string_view bytes) {
+  if (int err = writeAll(file_.get(), bytes)) throw HostError(err);
+}
+
+void AtomicFile::sync() {
+  if (!file_) return;
+  // New files start as 0600; the files of the program are 0644 whatever the
+  // umask.
+  if (::fchmod(file_.get(), 0644) != 0) throw HostError(errno);
+  if (::fsync(file_.get()) != 0) throw HostError(errno);
+  // An unnamed file stays open: its descriptor is what gives it a name.
+  if (unnamed_) return;
+  if (int err = file_.close()) throw HostError(err);
+}
+
+void AtomicFile::nameTemporarily() {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = tempName();
+    int err = linkUnnamed(file_.get(), directory_.get(), name.c_str());
+    if (err == EEXIST) continue;
+    if (err != 0) throw HostError(err);
+    tempName_ = std::move(name);
+    unnamed_ = false;
+    // Synced already: a late close error loses nothing.
+    static_cast<void>(file_.close());
+    return;
+  }
+  throw HostError(EEXIST);
+}
+
+void AtomicFile::replace(const std::string& name) {
+  sync();
+  // rename() is what replaces a file in one step, and it needs a name to
+  // start from: the file has one only for these two calls.
+  if (unnamed_) nameTemporarily();
+  if (::renameat(directory_.get(), tempName_.c_str(), directory_.get(), name.c_str()) != 0) throw HostError(errno);
+  published();
+}
+
+bool AtomicFile::addNew(const std::string& name) {
+  sync();
+  const int dir = directory_.get();
+  if (unnamed_) {
+    // link() never replaces a file: the name is ours or it is taken.
+    int err = linkUnnamed(file_.get(), dir, name.c_str());
+    if (err == EEXIST) return false;
+    if (err != 0) throw HostError(err);
+    unnamed_ = false;
+    static_cast<void>(file_.close());  // synced already
+    published();
+    return true;
+  }
+  if (::linkat(dir, tempName_.c_str(), dir, name.c_str(), 0) == 0) {
+    ::unlinkat(dir, tempName_.c_str(), 0);
+    published();
+    return true;
+  }
+  if (errno == EEXIST) return false;
+  // A file system without hard links: take the name with an empty file of
+  // our own, then put the whole file in its place.
+  Fd reserved(::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+  if (!reserved && errno == EEXIST) return false;
+  if (!reserved) throw HostError(errno);
+  int err = reserved.close();
+  if (err == 0 && ::renameat(dir, tempName_.c_str(), dir, name.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlinkat(dir, name.c_str(), 0);
+    throw HostError(err);
+  }
+  published();
+  return true;
+}
+
+void AtomicFile::published() {
+  tempName_.clear();
+  if (int err = syncDirectory(directory_)) throw HostError(err);
+}
+
+}  // namespace korvale

@@ -1,0 +1,107 @@
+#include "host/posix/print_modules.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "platform/fault.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KORVALE_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KORVALE_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef KORVALE_LEAK_CHECKED
+// fontconfig, which the PDF module asks for the font, keeps its configuration
+// for the life of the process: one set of allocations, however many PDFs are
+// drawn. (The leak checker reads this from the program, not from a module.)
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif
+
+#ifndef KORVALE_MODULE_DIR_FROM_BIN
+#define KORVALE_MODULE_DIR_FROM_BIN "../lib/korvale"
+#endif
+
+namespace korvale {
+namespace {
+
+std::string& chosenDirectory() {
+  static std::string dir;
+  return dir;
+}
+
+std::string programDirectory() {
+  char path[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string exe(path, static_cast<std::size_t>(n));
+  std::size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+// Where the installed program keeps its modules, then beside the program.
+std::vector<std::string> moduleDirectories() {
+  if (!chosenDirectory().empty()) return {chosenDirectory()};
+  const std::string bin = programDirectory();
+  return {bin + "/" + KORVALE_MODULE_DIR_FROM_BIN, bin};
+}
+
+// The entry function of a module, its table of entry points.
+void* loadModule(const char* file, const char* entry, const char* purpose) {
+  std::string tried, why;
+  for (const std::string& dir : moduleDirectories()) {
+    const std::string path = dir + "/" + file;
+    if (::access(path.c_str(), F_OK) != 0) {
+      tried += (tried.empty() ? "" : ", ") + dir;
+      continue;
+    }
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+      const char* error = ::dlerror();
+      throw Fault(errc::kDeviceUnavailable, std::string(purpose) + " (" + (error ? error : path) + ")",
+                  "The libraries the printout needs are missing; reinstall korvale with its dependencies.");
+    }
+    void* function = ::dlsym(handle, entry);
+    if (!function)
+      throw Fault(errc::kDeviceUnavailable, std::string(purpose) + " (" + path + " is not this version's module)",
+                  "Reinstall korvale.");
+    return function;
+  }
+  throw Fault(errc::kDeviceUnavailable, std::string(purpose) + " (no " + file + " in " + tried + ")",
+              "Reinstall korvale: its printing modules are missing.");
+}
+
+template <typename Module, typename Entry>
+const Module& module(const char* file, const char* entry, const char* purpose) {
+  void* function = loadModule(file, entry, purpose);
+  // A function pointer from dlsym, as POSIX allows.
+  Entry get = nullptr;
+  static_assert(sizeof get == sizeof function);
+  __builtin_memcpy(&get, &function, sizeof get);
+  const Module* table = get();
+  if (!table) throw Fault(errc::kDeviceUnavailable, std::string(purpose) + " (" + file + " gives no entry points)");
+  return *table;
+}
+
+}  // namespace
+
+const KorvalePdfModule& pdfModule() {
+  static const KorvalePdfModule& loaded =
+      module<KorvalePdfModule, KorvalePdfModuleEntry>("korvale-pdf.so", KORVALE_PDF_MODULE_ENTRY, "PDF printout");
+  return loaded;
+}
+
+const KorvaleCupsModule& cupsModule() {
+  static const KorvaleCupsModule& loaded = module<KorvaleCupsModule, KorvaleCupsModuleEntry>(
+      "korvale-cups.so", KORVALE_CUPS_MODULE_ENTRY, "print service");
+  return loaded;
+}
+
+void setPrintModuleDirectory(std::string dir) { chosenDirectory() = std::move(dir); }
+
+}  // namespace korvale

@@ -1,0 +1,258 @@
+// Printer sinks: a byte-stream file, numbered text and PDF files, the print
+// service.
+#include "host/posix/printer_sinks.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/fault.h"
+#include "host/posix/host_env.h"
+#include "host/posix/host_io.h"
+#include "host/posix/print_modules.h"
+
+namespace korvale {
+namespace {
+
+// A printer that cannot take its bytes: a full disk is a printer out of
+// paper, everything else an I/O fault of the printer.
+Fault printerFault(int err, const std::string& place) {
+  int code = errc::kDeviceIo;
+  if (err == ENOSPC) code = errc::kOutOfPaper;
+#ifdef EDQUOT
+  if (err == EDQUOT) code = errc::kOutOfPaper;
+#endif
+  return Fault(code, place + " (" + std::strerror(err) + ")");
+}
+
+class FilePrinter : public Printer {
+ public:
+  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  void send(std::string_view bytes) override {
+    if (!file_) {
+      file_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+      if (!file_) throw printerFault(errno, "printer file " + path_);
+    }
+    if (int err = writeAll(file_.get(), bytes)) throw printerFault(err, "printer file " + path_);
+  }
+  void finishJob() override {
+    if (int err = file_.close()) throw printerFault(err, "printer file " + path_);
+  }
+  void abandonJob() override { file_.reset(); }
+
+ private:
+  std::string path_;
+  Fd file_;  // open from the first byte of a job to its end
+};
+
+// Collects a job's bytes and hands the whole printout over at finishJob.
+class JobPrinter : public Printer {
+ public:
+  void send(std::string_view bytes) override { job_.append(bytes); }
+  void finishJob() override {
+    std::string job;
+    job.swap(job_);
+    if (!job.empty()) deliver(job);
+  }
+  void abandonJob() override { job_.clear(); }
+
+ protected:
+  virtual void deliver(const std::string& job) = 0;
+
+ private:
+  std::string job_;
+};
+
+class DirPrinter : public JobPrinter {
+ public:
+  explicit DirPrinter(std::string dir) : dir_(std::move(dir)) {}
+
+ private:
+  void deliver(const std::string& job) override {
+    writeNumberedPrintout(dir_, "txt", printerBytesToText(job), jobTitle());
+  }
+  std::string dir_;
+};
+
+class PdfPrinter : public JobPrinter {
+ public:
+  explicit PdfPrinter(std::string dir) : dir_(std::move(dir)) {}
+
+ private:
+  void deliver(const std::string& job) override {
+    writeNumberedPrintout(dir_, "pdf", renderPrinterPdf({job}), jobTitle());
+  }
+  std::string dir_;
+};
+
+// Ignores SIGPIPE while it lives, so a print service that closes its end
+// gives EPIPE instead of ending this program.
+class SigpipeIgnored {
+ public:
+  SigpipeIgnored() {
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, &saved_);
+  }
+  ~SigpipeIgnored() { ::sigaction(SIGPIPE, &saved_, nullptr); }
+  SigpipeIgnored(const SigpipeIgnored&) = delete;
+  SigpipeIgnored& operator=(const SigpipeIgnored&) = delete;
+
+ private:
+  struct sigaction saved_{};
+};
+
+constexpr char kQueueHint[] = "Check the print queue (lpstat -p) or choose another printer with --printer.";
+
+// Why a queue takes no job now, or nothing when it does.
+std::string notReady(const KorvaleQueue& queue) {
+  std::string why;
+  auto add = [&](const char* what) { why += (why.empty() ? "" : ", ") + std::string(what); };
+  if (queue.flags & KORVALE_QUEUE_STOPPED) add("stopped");
+  if ((queue.flags & KORVALE_QUEUE_PAUSED) && !(queue.flags & KORVALE_QUEUE_STOPPED)) add("paused");
+  if (queue.flags & KORVALE_QUEUE_REJECTING) add("not accepting jobs");
+  if (!why.empty() && queue.reasons[0] != 0) why += std::string(": ") + queue.reasons;
+  return why;
+}
+
+// Each printout one job of the print service: the printer's own bytes to a
+// raw queue, our PDF on the queue's default paper to any other.
+class PrintServicePrinter : public JobPrinter {
+ public:
+  explicit PrintServicePrinter(LpSettings settings)
+      : settings_(std::move(settings)), place_("printer lp" + (settings_.queue.empty() ? "" : ":" + settings_.queue)) {}
+  std::string lastJobReceipt() const override { return receipt_; }
+
+ private:
+  void deliver(const std::string& job) override {
+    receipt_.clear();
+    const KorvaleCupsModule& service = cupsModule();
+    char message[512] = "";
+    KorvaleQueue queue{};
+    switch (service.describe(settings_.queue.c_str(), &queue, message, sizeof message)) {
+      case KORVALE_MODULE_OK: break;
+      case KORVALE_MODULE_NO_QUEUE:
+        throw Fault(errc::kDeviceUnavailable, place_ + " (" + message + ")",
+                    "lpstat -p lists the print queues; choose one with --printer lp:QUEUE.");
+      case KORVALE_MODULE_NO_SERVICE:
+        throw Fault(errc::kDeviceUnavailable, place_ + " (" + message + ")",
+                    "Start the print service (cups), or choose another printer with --printer.");
+      default: throw Fault(errc::kDeviceFault, place_ + " (" + message + ")", kQueueHint);
+    }
+    const std::string name = queue.name;
+    if (const std::string why = notReady(queue); !why.empty())
+      throw Fault(errc::kDeviceUnavailable, place_ + " (queue " + name + " is " + why + ")", kQueueHint);
+
+    const bool raw = (queue.flags & KORVALE_QUEUE_RAW) != 0;
+    const std::string document =
+        raw ? job : renderPrinterPdf({job}, (queue.flags & KORVALE_QUEUE_LETTER) ? kLetter : kA4);
+    SigpipeIgnored sigpipe;
+    KorvaleJob sent{};
+    const int status = service.submit(name.c_str(), "korvale", raw ? 1 : 0, {document.data(), document.size()},
+                                      settings_.followMs, &sent, message, sizeof message);
+    const std::string place = place_ + " (queue " + name + ": " + message + ")";
+    switch (status) {
+      case KORVALE_MODULE_OK: break;
+      case KORVALE_MODULE_JOB_HELD: throw Fault(errc::kDeviceTimeout, place, kQueueHint);
+      case KORVALE_MODULE_NO_SERVICE: throw Fault(errc::kDeviceUnavailable, place, kQueueHint);
+      default: throw Fault(errc::kDeviceFault, place, kQueueHint);
+    }
+    receipt_ = "sent to print queue " + name + " as job " + name + "-" + std::to_string(sent.id);
+  }
+
+  LpSettings settings_;
+  std::string place_;
+  std::string receipt_;
+};
+
+// The name part of a printout file: the job's title, safe in any folder.
+std::string printoutPrefix(std::string_view title) {
+  constexpr std::size_t kLongest = 40;
+  std::string prefix(title.substr(0, kLongest));
+  for (char& c : prefix)
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  return prefix.empty() ? "korvale" : prefix;
+}
+
+// The highest NNNN of PREFIX-NNNN.EXT in a directory.
+int highestNumber(const Fd& directory, const std::string& prefix, const std::string& ext) {
+  std::vector<std::string> names;
+  try {
+    names = entryNames(directory);
+  } catch (const HostError&) {
+    return 0;
+  }
+  int highest = 0;
+  const std::string head = prefix + "-";
+  const std::string suffix = "." + ext;
+  for (const std::string& name : names) {
+    if (name.size() <= head.size() + suffix.size() || name.rfind(head, 0) != 0) continue;
+    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
+    std::string digits = name.substr(head.size(), name.size() - head.size() - suffix.size());
+    if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+    highest = std::max(highest, std::stoi(digits));
+  }
+  return highest;
+}
+
+std::string numberedName(const std::string& prefix, int n, const std::string& ext) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%04d", n);
+  return prefix + "-" + digits + "." + ext;
+}
+
+}  // namespace
+
+std::string printerBytesToText(std::string_view bytes) {
+  std::string text;
+  appendPrinterTextAsUtf8(text, bytes);
+  return text;
+}
+
+std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes,
+                                  std::string_view title) {
+  try {
+    createDirectories(dir);
+  } catch (const Fault& f) {
+    throw Fault(errc::kDeviceIo, "printout folder " + f.place());
+  }
+  std::optional<AtomicFile> file;
+  try {
+    file.emplace(openDirectory(dir));
+    file->write(bytes);
+    file->sync();
+  } catch (const HostError& e) {
+    throw printerFault(e.error(), "printout folder " + dir);
+  }
+  // A name that another program took meanwhile is passed over.
+  const std::string prefix = printoutPrefix(title);
+  for (int n = highestNumber(file->directory(), prefix, ext) + 1;; ++n) {
+    const std::string name = numberedName(prefix, n, ext);
+    const std::string path = dir + "/" + name;
+    try {
+      if (file->addNew(name)) return path;
+    } catch (const HostError& e) {
+      throw printerFault(e.error(), "printout " + path);
+    }
+  }
+}
+
+std::unique_ptr<Printer> makeDirPrinter(std::string dir) { return std::make_unique<DirPrinter>(std::move(dir)); }
+std::unique_ptr<Printer> makePdfPrinter(std::string dir) { return std::make_unique<PdfPrinter>(std::move(dir)); }
+std::unique_ptr<Printer> makeFilePrinter(std::string path) { return std::make_unique<FilePrinter>(std::move(path)); }
+std::unique_ptr<Printer> makeLpPrinter(LpSettings settings) {
+  return std::make_unique<PrintServicePrinter>(std::move(settings));
+}
+
+}  // namespace korvale

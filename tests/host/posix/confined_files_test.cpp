@@ -1,0 +1,180 @@
+// Files behind the drive letters against another program that works against
+// them: a folder swapped for a symlink while the program saves and reads,
+// and names that stand for FIFOs, devices, folders and huge files.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <thread>
+
+#include "platform/fault.h"
+#include "platform/files.h"
+#include "host/posix/host_devices.h"
+#include "support/test_support.h"
+
+namespace korvale {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+
+std::size_t entriesIn(const std::string& dir) {
+  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}));
+}
+
+TEST(ConfinedFiles, AFolderSwappedForASymlinkDuringSavesNeverLeadsOutside) {
+  TempDir work, outside;
+  fs::create_directories(work.file("A/DATA"));
+  fs::create_symlink(outside.path(), work.file("A/SWAP"));
+  HostFiles files(work.path(), {});
+
+  // Another program swaps the folder DATA and a symlink to a folder outside
+  // the drive, as fast as it can, while this one saves and reads.
+  std::atomic<bool> stop{false};
+  std::atomic<long> swaps{0};
+  std::thread swapper([&] {
+    const std::string data = work.file("A/DATA"), swap = work.file("A/SWAP");
+    while (!stop.load()) {
+      if (::renameat2(AT_FDCWD, data.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    }
+  });
+  constexpr int kTries = 1000;
+  int saved = 0, refused = 0, read = 0;
+  for (int i = 0; i < kTries; ++i) {
+    for (const char* path : {"A:\\DATA\\NAVEX07.DTA", "A:DATA\\NAVEX08.DTA"}) {
+      try {
+        files.write(path, "\"07\",1,1,0,0,90,\"10:00:00\",5,4\r\n90,10\r\n");
+        ++saved;
+      } catch (const Fault& f) {
+        EXPECT_EQ(f.code(), errc::kPathNotFound) << f.what();
+        ++refused;
+      }
+    }
+    try {
+      files.read("A:\\DATA\\NAVEX07.DTA");
+      ++read;
+    } catch (const Fault& f) {
+      EXPECT_TRUE(f.code() == errc::kPathNotFound || f.code() == errc::kFileNotFound) << f.what();
+    }
+  }
+  stop = true;
+  swapper.join();
+  std::cout << "[ figures  ] " << 2 * kTries << " saves during " << swaps.load() << " swaps: " << saved
+            << " saved inside the drive, " << refused << " refused (76), " << entriesIn(outside.path())
+            << " files outside; " << read << " of " << kTries << " reads\n";
+  EXPECT_GT(swaps.load(), 1000);
+  EXPECT_GT(saved, 0);
+  EXPECT_GT(refused, 0);  // both sides of the race were met
+  // Nothing reached the folder outside, and the real folder holds the two
+  // exercise files and no temporary file.
+  EXPECT_EQ(entriesIn(outside.path()), 0u);
+  const std::string real = fs::is_symlink(work.file("A/DATA")) ? work.file("A/SWAP") : work.file("A/DATA");
+  EXPECT_EQ(entriesIn(real), 2u);
+  EXPECT_TRUE(fs::exists(real + "/NAVEX07.DTA"));
+  EXPECT_TRUE(fs::exists(real + "/NAVEX08.DTA"));
+}
+
+// Names the program reads that are not small regular files.
+struct Hostile {
+  const char* what;
+  // Makes it at `path`; false when this machine cannot (a device as non-root).
+  std::function<bool(const std::string& path)> make;
+};
+
+const Hostile kHostile[] = {
+    {"a FIFO", [](const std::string& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
+    {"a device (like /dev/zero)",
+     [](const std::string& p) { return ::mknod(p.c_str(), S_IFCHR | 0644, makedev(1, 5)) == 0; }},
+    {"a folder", [](const std::string& p) { return fs::create_directory(p); }},
+    {"a sparse 4 GB file",
+     [](const std::string& p) {
+       int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+       bool ok = fd >= 0 && ::ftruncate(fd, off_t{4} << 30) == 0;
+       if (fd >= 0) ::close(fd);
+       return ok;
+     }},
+    {"a file one byte over the limit",
+     [](const std::string& p) {
+       std::FILE* f = std::fopen(p.c_str(), "wb");
+       if (!f) return false;
+       std::string bytes(kMaxFileBytes + 1, '1');
+       bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+       return std::fclose(f) == 0 && ok;
+     }},
+};
+
+template <typename F>
+std::pair<int, double> faultAndMs(F&& f) {
+  auto start = std::chrono::steady_clock::now();
+  int code = 0;
+  try {
+    f();
+  } catch (const Fault& fault) {
+    code = fault.code();
+  }
+  return {code, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count()};
+}
+
+TEST(ConfinedFiles, EveryReaderRefusesWhatIsNoSmallRegularFileAtOnce) {
+  // Each file the program reads, by the name it reads it under.
+  struct Reader {
+    const char* name;      // the host name in the working directory
+    const char* asRead;    // the program's name for it (empty: a host path for the batch reader)
+  } readers[] = {
+      {"A/NAVEX07.DTA", "A:NAVEX07.DTA"},  // exercise file on a drive
+      {"SETUP1.KVL", "SETUP1.KVL"},        // settings
+      {"KVL_BKGR.BLD", "KVL_BKGR.BLD"},    // screen image
+      {"G.BLD", "G.BLD"},                  // screen save
+      {"IPEX07.TMP", "IPEX07.TMP"},        // fix list
+      {"IPEXLST.TMP", "IPEXLST.TMP"},      // interpolation list
+      {"batch.DTA", ""},                   // a file named to korvale plan
+  };
+  double slowest = 0;
+  for (const Hostile& h : kHostile) {
+    for (const Reader& r : readers) {
+      SCOPED_TRACE(std::string(h.what) + " as " + r.name);
+      TempDir work;
+      fs::create_directory(work.file("A"));
+      if (!h.make(work.file(r.name))) {
+        std::cout << "[ skipped  ] " << h.what << ": cannot be made here\n";
+        break;
+      }
+      HostFiles files(work.path(), {});
+      auto [code, ms] = faultAndMs([&] {
+        if (*r.asRead) {
+          files.read(r.asRead);
+        } else {
+          readHostFile(work.file(r.name));
+        }
+      });
+      EXPECT_EQ(code, errc::kPathAccess);
+      EXPECT_LT(ms, 1000.0);
+      slowest = std::max(slowest, ms);
+    }
+  }
+  // A symlink to /dev/zero in a drive is refused as a symlink, and the batch
+  // reader, which follows symlinks, refuses the device behind it.
+  TempDir work;
+  fs::create_directory(work.file("A"));
+  fs::create_symlink("/dev/zero", work.file("A/NAVEX07.DTA"));
+  HostFiles files(work.path(), {});
+  EXPECT_EQ(faultAndMs([&] { files.read("A:NAVEX07.DTA"); }).first, errc::kFileNotFound);
+  auto [code, ms] = faultAndMs([&] { readHostFile("/dev/zero"); });
+  EXPECT_EQ(code, errc::kPathAccess);
+  slowest = std::max(slowest, ms);
+  std::cout << "[ figures  ] slowest refusal " << slowest << " ms\n";
+  // A file of exactly the limit is still read.
+  work.write("A/NAVEX08.DTA", std::string(kMaxFileBytes, '1'));
+  EXPECT_EQ(files.read("A:NAVEX08.DTA").size(), kMaxFileBytes);
+}
+
+}  // namespace
+}  // namespace korvale

@@ -1,0 +1,349 @@
+// Printing through a real print service: a cupsd of the test's own on a
+// loopback port, with queues whose backend writes each job to a file, and
+// the real binary (or the sink in this process) printing to them.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "app/menus.h"
+#include "navcalc/flight_plan.h"
+#include "platform/cp437.h"
+#include "platform/fault.h"
+#include "host/posix/host_devices.h"
+#include "host/posix/printer_sinks.h"
+#include "formats/exercise_file.h"
+#include "support/test_support.h"
+
+namespace korvale {
+namespace {
+
+using test::TempDir;
+
+constexpr char kCupsd[] = "/usr/sbin/cupsd";
+const std::string kExercise = "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+
+int shell(const std::string& command) {
+  const int raw = std::system(command.c_str());
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+int freeLoopbackPort() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = -1;
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  ::close(s);
+  return port;
+}
+
+bool answers(int port) {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  a.sin_port = htons(static_cast<std::uint16_t>(port));
+  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  ::close(s);
+  return ok;
+}
+
+// A PPD for a printer that takes `format` as it comes, on `paper` by default.
+std::string printerPpd(const std::string& paper, const std::string& format = "application/pdf") {
+  return "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"1.0\"\n*LanguageVersion: English\n"
+         "*LanguageEncoding: ISOLatin1\n*PCFileName: \"KVPDF.PPD\"\n*Manufacturer: \"Test\"\n"
+         "*Product: \"(PDF file)\"\n*ModelName: \"PDF file\"\n*ShortNickName: \"PDF file\"\n*NickName: \"PDF file\"\n"
+         "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n*DefaultColorSpace: Gray\n"
+         "*FileSystem: False\n*Throughput: \"1\"\n*LandscapeOrientation: Plus90\n*TTRasterizer: Type42\n"
+         "*cupsFilter: \"" + format + " 0 -\"\n"
+         "*OpenUI *PageSize/Media Size: PickOne\n*OrderDependency: 10 AnySetup *PageSize\n"
+         "*DefaultPageSize: " + paper + "\n"
+         "*PageSize Letter/US Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n"
+         "*PageSize A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n*CloseUI: *PageSize\n"
+         "*OpenUI *PageRegion: PickOne\n*OrderDependency: 10 AnySetup *PageRegion\n"
+         "*DefaultPageRegion: " + paper + "\n"
+         "*PageRegion Letter/US Letter: \"<</PageSize[612 792]/ImagingBBox null>>setpagedevice\"\n"
+         "*PageRegion A4/A4: \"<</PageSize[595 842]/ImagingBBox null>>setpagedevice\"\n*CloseUI: *PageRegion\n"
+         "*DefaultImageableArea: " + paper + "\n*ImageableArea Letter/US Letter: \"0 0 612 792\"\n"
+         "*ImageableArea A4/A4: \"0 0 595 842\"\n"
+         "*DefaultPaperDimension: " + paper + "\n*PaperDimension Letter/US Letter: \"612 792\"\n"
+         "*PaperDimension A4/A4: \"595 842\"\n";
+}
+
+// A cupsd in a temporary directory. Its queues print through the backend
+// "testfile": testfile:PATH writes each job to PATH, testfile:exit:N fails
+// with the backend status N (1 failed, 3 hold the job, 4 stop the queue).
+class PrintService {
+ public:
+  PrintService() {
+    // The backends run as the lp user: it must reach the folder through its parent.
+    ::chmod(dir_.path().c_str(), 0755);
+    ::chmod(std::filesystem::path(dir_.path()).parent_path().c_str(), 0711);
+    for (const char* sub : {"conf", "spool", "tmp", "cache", "state", "log", "bin/backend", "ppd"})
+      std::filesystem::create_directories(dir_.file(sub));
+    std::filesystem::create_directories(dir_.file("out"));
+    ::chmod(dir_.file("out").c_str(), 0777);
+    for (const char* sub : {"filter", "daemon", "cgi-bin", "notifier", "monitor"})
+      std::filesystem::create_symlink(std::string("/usr/lib/cups/") + sub, dir_.file("bin/" + std::string(sub)));
+    dir_.write("bin/backend/testfile",
+               "#!/bin/sh\n"
+               "if [ $# -eq 0 ]; then echo 'direct testfile \"Unknown\" \"Test file\"'; exit 0; fi\n"
+               "out=\"${DEVICE_URI#testfile:}\"\n"
+               "case \"$out\" in exit:*) echo 'ERROR: the test printer fails' >&2; exit \"${out#exit:}\";; esac\n"
+               "if [ $# -ge 6 ]; then cat \"$6\" >\"$out\"; else cat >\"$out\"; fi\n");
+    ::chmod(dir_.file("bin/backend/testfile").c_str(), 0755);
+    dir_.write("ppd/letter.ppd", printerPpd("Letter"));
+    dir_.write("ppd/a4.ppd", printerPpd("A4"));
+    dir_.write("ppd/text.ppd", printerPpd("A4", "text/plain"));
+
+    port_ = freeLoopbackPort();
+    dir_.write("conf/cupsd.conf", "Listen 127.0.0.1:" + std::to_string(port_) +
+                                      "\nLogLevel info\nWebInterface No\nBrowsing No\nDefaultAuthType None\n"
+                                      "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                      "<Policy default>\n  <Limit All>\n    Order allow,deny\n    Allow all\n"
+                                      "  </Limit>\n</Policy>\n");
+    const bool root = ::geteuid() == 0;
+    dir_.write("conf/cups-files.conf", "ServerRoot " + dir_.file("conf") + "\nRequestRoot " + dir_.file("spool") +
+                                           "\nTempDir " + dir_.file("tmp") + "\nCacheDir " + dir_.file("cache") +
+                                           "\nStateDir " + dir_.file("state") + "\nAccessLog " +
+                                           dir_.file("log/access_log") + "\nErrorLog " + dir_.file("log/error_log") +
+                                           "\nPageLog " + dir_.file("log/page_log") + "\nServerBin " +
+                                           dir_.file("bin") + "\nDataDir /usr/share/cups\n" +
+                                           (root ? "User lp\nGroup lp\nSystemGroup root\n" : ""));
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setsid();
+      const std::string log = dir_.file("log/cupsd.out");
+      if (std::freopen(log.c_str(), "w", stdout) && std::freopen(log.c_str(), "a", stderr)) {
+      }
+      const std::string conf = dir_.file("conf/cupsd.conf"), files = dir_.file("conf/cups-files.conf");
+      ::execl(kCupsd, kCupsd, "-f", "-c", conf.c_str(), "-s", files.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 200 && !answers(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    server_ = "127.0.0.1:" + std::to_string(port_);
+    ::setenv("CUPS_SERVER", server_.c_str(), 1);  // for the sinks in this process
+  }
+
+  ~PrintService() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      int status = 0;
+      for (int i = 0; i < 100 && ::waitpid(pid_, &status, WNOHANG) == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      if (::waitpid(pid_, &status, WNOHANG) == 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+      }
+    }
+    ::unsetenv("CUPS_SERVER");
+  }
+  PrintService(const PrintService&) = delete;
+  PrintService& operator=(const PrintService&) = delete;
+
+  bool running() const { return answers(port_); }
+  const std::string& server() const { return server_; }
+  std::string log() const { return dir_.read("log/error_log") + dir_.read("log/cupsd.out"); }
+
+  // lpadmin -p NAME -v DEVICE OPTIONS -E
+  void addQueue(const std::string& name, const std::string& device, const std::string& options = "") {
+    ASSERT_EQ(admin("lpadmin", "-p " + name + " -v '" + device + "' " + options + " -E"), 0) << name;
+  }
+  int admin(const std::string& program, const std::string& args) const {
+    return shell(program + " -h " + server_ + " " + args + " >/dev/null 2>&1");
+  }
+  std::string outFile(const std::string& name) const { return dir_.file("out/" + name); }
+  std::string ppd(const std::string& paper) const { return dir_.file("ppd/" + paper + ".ppd"); }
+  std::string read(const std::string& outName) const { return dir_.read("out/" + outName); }
+  // The jobs not yet done, as lpstat lists them.
+  std::string pendingJobs() const { return commandOutput("lpstat -h " + server_ + " -o 2>/dev/null"); }
+
+ private:
+  TempDir dir_;
+  int port_ = -1;
+  pid_t pid_ = -1;
+  std::string server_;
+};
+
+#define REQUIRE_CUPS(service)                                                                            \
+  if (::access(kCupsd, X_OK) != 0)                                                                       \
+    GTEST_SKIP() << "cups is not installed (no " << kCupsd << "): the print service tests do not run";  \
+  PrintService service;                                                                                  \
+  ASSERT_TRUE(service.running()) << "cupsd did not start:\n" << service.log()
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+Outcome korvale(const TempDir& dir, const PrintService& service, const std::string& args) {
+  const int status = shell("cd '" + dir.path() + "' && env -u KORVALE_PRINTER CUPS_SERVER=" + service.server() +
+                           " '" KORVALE_BINARY_DIR "/korvale' " + args + " >stdout.txt 2>stderr.txt");
+  return {status, dir.read("stdout.txt"), dir.read("stderr.txt")};
+}
+
+std::string pdfInfo(const std::string& path) { return commandOutput("pdfinfo '" + path + "' 2>&1"); }
+
+TEST(PrintService, AQueueWithADriverGetsOurPdfOnItsDefaultPaper) {
+  REQUIRE_CUPS(service);
+  service.addQueue("letter", "testfile:" + service.outFile("letter.pdf"), "-P '" + service.ppd("letter") + "'");
+  service.addQueue("a4", "testfile:" + service.outFile("a4.pdf"), "-P '" + service.ppd("a4") + "'");
+  ASSERT_EQ(service.admin("lpadmin", "-d a4"), 0);
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExercise);
+  const struct {
+    const char* printer;
+    const char* queue;
+    const char* out;
+    const char* pageSize;
+  } cases[] = {
+      {"lp:letter", "letter", "letter.pdf", "612 x 792 pts (letter)"},
+      {"lp:a4", "a4", "a4.pdf", "595.276 x 841.89 pts (A4)"},
+      {"lp", "a4", "a4.pdf", "595.276 x 841.89 pts (A4)"},  // the default destination
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove(service.outFile(c.out));
+    Outcome r = korvale(dir, service, std::string("form --print --printer ") + c.printer + " NAVEX07.DTA");
+    EXPECT_EQ(r.status, 0) << c.printer << "\n" << r.err << service.log();
+    EXPECT_EQ(r.err.rfind(std::string("korvale: NAVEX07.DTA: sent to print queue ") + c.queue + " as job " + c.queue +
+                              "-",
+                          0),
+              0u)
+        << r.err;
+    const std::string info = pdfInfo(service.outFile(c.out));
+    EXPECT_NE(info.find("Pages:           1\n"), std::string::npos) << c.printer << "\n" << info;
+    EXPECT_NE(info.find(c.pageSize), std::string::npos) << c.printer << "\n" << info;
+  }
+
+  // The lines are laid out for the paper: 58 lines fill one A4 page but
+  // run over a Letter page.
+  std::string lines;
+  for (int i = 1; i <= 58; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  for (const auto& [queue, pages] : {std::pair{"letter", 2}, std::pair{"a4", 1}}) {
+    auto printer = makePrinter(std::string("lp:") + queue);
+    printer->send(lines + "\f\r\n");
+    printer->finishJob();
+    EXPECT_EQ(test::pdfPages(service.outFile(std::string(queue) + ".pdf")), pages) << queue;
+    EXPECT_EQ(printer->lastJobReceipt().rfind(std::string("sent to print queue ") + queue, 0), 0u);
+  }
+}
+
+TEST(PrintService, ARawQueueGetsTheExactPrinterBytes) {
+  REQUIRE_CUPS(service);
+  service.addQueue("raw", "testfile:" + service.outFile("raw.prn"));
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExercise);
+  for (const char* command : {"plan", "form"}) {
+    Outcome bytes = korvale(dir, service, std::string(command) + " --cp437 NAVEX07.DTA");
+    ASSERT_EQ(bytes.status, 0);
+    ASSERT_NE(bytes.out.find("\f\r\n"), std::string::npos);
+    Outcome printed = korvale(dir, service, std::string(command) + " --print --printer lp:raw NAVEX07.DTA");
+    EXPECT_EQ(printed.status, 0) << printed.err << service.log();
+    EXPECT_EQ(service.read("raw.prn"), bytes.out) << command;
+    EXPECT_EQ(printed.err.rfind("korvale: NAVEX07.DTA: sent to print queue raw as job raw-", 0), 0u) << printed.err;
+  }
+}
+
+TEST(PrintService, AQueueThatCannotPrintIsAPrinterNotReady) {
+  REQUIRE_CUPS(service);
+  for (const char* queue : {"stopped", "rejecting", "fine"})
+    service.addQueue(queue, "testfile:" + service.outFile(std::string(queue) + ".prn"));
+  ASSERT_EQ(service.admin("cupsdisable", "stopped"), 0);
+  ASSERT_EQ(service.admin("cupsreject", "rejecting"), 0);
+  service.addQueue("aborts", "testfile:exit:1", "-o printer-error-policy=abort-job");
+  service.addQueue("holds", "testfile:exit:3");
+  service.addQueue("stops", "testfile:exit:4");
+  service.addQueue("held", "testfile:" + service.outFile("held.prn"), "-o job-hold-until-default=indefinite");
+  service.addQueue("textonly", "testfile:" + service.outFile("text.prn"), "-P '" + service.ppd("text") + "'");
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExercise);
+  const struct {
+    const char* printer;
+    const char* why;  // in the message
+  } cases[] = {
+      {"lp:stopped", "queue stopped is stopped"},
+      {"lp:rejecting", "queue rejecting is not accepting jobs"},
+      {"lp:aborts", "aborted job"},
+      {"lp:holds", "was held"},
+      {"lp:stops", "the queue stopped with job"},
+      {"lp:held", "was held"},
+      {"lp:textonly", "did not take the printout"},
+      {"lp:nosuch", "no print queue nosuch"},
+  };
+  for (const auto& c : cases) {
+    Outcome r = korvale(dir, service, std::string("plan --print --printer ") + c.printer + " NAVEX07.DTA");
+    EXPECT_EQ(r.status, 1) << c.printer << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind("korvale: NAVEX07.DTA: printer not ready (Error ", 0), 0u) << c.printer << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.why), std::string::npos) << c.printer << "\n" << r.err;
+  }
+  // Nothing was sent to the queues that were not ready, and the held jobs
+  // were cancelled, so that nothing comes out later.
+  EXPECT_FALSE(std::filesystem::exists(service.outFile("stopped.prn")));
+  EXPECT_FALSE(std::filesystem::exists(service.outFile("held.prn")));
+  EXPECT_FALSE(std::filesystem::exists(service.outFile("text.prn")));
+  EXPECT_EQ(service.pendingJobs(), "");
+
+  // A print service that does not answer.
+  Outcome gone = korvale(dir, service, "plan --print --printer lp:fine NAVEX07.DTA");
+  EXPECT_EQ(gone.status, 0) << gone.err;
+  const std::string closed = "127.0.0.1:" + std::to_string(freeLoopbackPort());
+  const int status = shell("cd '" + dir.path() + "' && CUPS_SERVER=" + closed + " '" KORVALE_BINARY_DIR
+                           "/korvale' plan --print --printer lp:fine NAVEX07.DTA >/dev/null 2>stderr.txt");
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(dir.read("stderr.txt").find("the print service at " + closed + " does not answer"), std::string::npos)
+      << dir.read("stderr.txt");
+}
+
+// On screen, PRINT to a stopped queue shows the printer window and goes back
+// to the menu.
+TEST(PrintService, PrintToAStoppedQueueShowsThePrinterWindow) {
+  REQUIRE_CUPS(service);
+  service.addQueue("stopped", "testfile:" + service.outFile("stopped.prn"));
+  ASSERT_EQ(service.admin("cupsdisable", "stopped"), 0);
+  test::Harness h(false);
+  std::unique_ptr<Printer> printer = makePrinter("lp:stopped");
+  const Platform machine = h.machine.platform();
+  System sys{Platform{machine.screen, machine.keyboard, machine.clock, machine.speaker, *printer, machine.files,
+                      machine.shell}};
+  startUp(sys);
+  readNavexFile(kExercise, "NAVEX07.DTA", sys.ex);
+  computePlan(sys.ex);
+  h.keys("<F5>");
+  try {
+    runMenus(sys);
+  } catch (const ScriptEnded&) {
+  }
+  EXPECT_NE(cp437ToUtf8(h.screen().rowText(11), true).find("PRINTER NOT READY. CHECK PRINTER AND TRY AGAIN"),
+            std::string::npos)
+      << cp437ToUtf8(h.screen().rowText(11), true);
+  EXPECT_FALSE(std::filesystem::exists(service.outFile("stopped.prn")));
+}
+
+}  // namespace
+}  // namespace korvale

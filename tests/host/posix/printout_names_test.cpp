@@ -1,0 +1,100 @@
+// Printouts filed by name: the job's title, then the next number for it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/fault.h"
+#include "host/posix/host_devices.h"
+#include "host/posix/printer_sinks.h"
+#include "platform/line_printer.h"
+#include "support/test_support.h"
+
+namespace korvale {
+namespace {
+
+using test::TempDir;
+
+std::vector<std::string> namesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(PrintoutNames, TheTitleNamesTheFileAndEachTitleCountsOnItsOwn) {
+  TempDir dir;
+  const std::string out = dir.file("PRINTOUT");
+  auto printer = makePrinter("dir:" + out);
+  LinePrinter lines(*printer);
+  const struct {
+    const char* title;
+    const char* file;
+  } cases[] = {
+      {"NAVEX07-plan", "NAVEX07-plan-0001.txt"},
+      {"NAVEX07-plan", "NAVEX07-plan-0002.txt"},
+      {"NAVEX07-form", "NAVEX07-form-0001.txt"},
+      {"NAVEX08-plan", "NAVEX08-plan-0001.txt"},
+      {"", "korvale-0001.txt"},                       // untitled
+      {"NAVEX/.-plan", "NAVEX__-plan-0001.txt"},       // never a path
+      {"NAVEX 7\x01-ipex", "NAVEX_7_-ipex-0001.txt"},
+      {"NAVEX07-plan", "NAVEX07-plan-0003.txt"},
+  };
+  std::vector<std::string> expected;
+  for (const auto& c : cases) {
+    lines.setJobTitle(c.title);
+    lines.print("x");
+    lines.finishJob();
+    expected.emplace_back(c.file);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(namesIn(out), expected) << c.title;
+    EXPECT_EQ(printer->jobTitle(), "") << "the title outlived its job: " << c.title;
+  }
+  // Numbers go on after the highest there, whatever made it.
+  dir.write("PRINTOUT/NAVEX07-form-0041.txt", "old");
+  dir.write("PRINTOUT/NAVEX07-form-x-0099.txt", "another title");
+  lines.setJobTitle("NAVEX07-form");
+  lines.print("x");
+  lines.finishJob();
+  EXPECT_TRUE(dir.exists("PRINTOUT/NAVEX07-form-0042.txt"));
+}
+
+TEST(PrintoutNames, PdfFilesAreNamedTheSameWay) {
+  TempDir dir;
+  auto printer = makePrinter("pdf:" + dir.path());
+  LinePrinter lines(*printer);
+  lines.setJobTitle("NAVEX07-form");
+  lines.print("x");
+  lines.finishJob();
+  EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"NAVEX07-form-0001.pdf"});
+}
+
+// A sink that fails the job: the title still ends with it.
+class FailingSink : public Printer {
+ public:
+  void send(std::string_view) override {}
+  void finishJob() override {
+    seen = jobTitle();
+    throw Fault(errc::kDeviceIo, "printer");
+  }
+  void abandonJob() override { seen = jobTitle(); }
+  std::string seen;
+};
+
+TEST(PrintoutNames, TheTitleEndsWithItsJobHoweverItEnds) {
+  FailingSink sink;
+  LinePrinter lines(sink);
+  lines.setJobTitle("NAVEX07-plan");
+  EXPECT_THROW(lines.finishJob(), Fault);
+  EXPECT_EQ(sink.seen, "NAVEX07-plan");
+  EXPECT_EQ(sink.jobTitle(), "");
+  lines.setJobTitle("NAVEX07-form");
+  lines.abandonJob();
+  EXPECT_EQ(sink.seen, "NAVEX07-form");
+  EXPECT_EQ(sink.jobTitle(), "");
+}
+
+}  // namespace
+}  // namespace korvale
