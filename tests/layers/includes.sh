@@ -1,37 +1,46 @@
 #!/usr/bin/env bash
-# Each layer includes only its own headers and those of the layers below it:
-#   platform < core < navcalc, formats < entry, output, storage, grading, ipex < app
-# (the link check in CMakeLists.txt catches calls; this catches headers, whose
-# inline code and types the link check cannot see).
-# Usage: includes.sh SOURCE_DIR
+# Each layer includes only its own headers and those of the layers below it.
+# The layers come from the one list in CMakeLists.txt (written to layers.txt
+# in the build tree as NAME|FOLDERS|LOWER LAYERS): the link check there
+# catches calls, this catches headers, whose inline code and types the link
+# check cannot see. An include is allowed when its folder is one of the
+# layer's own folders or of a layer it names, compared whole
+# ("host/posix/x.h" is the folder host/posix, not host).
+# The program's main.cpp is no layer's: it puts them all together.
+# Usage: includes.sh SOURCE_DIR LAYERS_TXT
 set -uo pipefail
 src="$1/src"
+layers_file="$2"
+declare -A dirs_of deps_of
+order=()
+while IFS='|' read -r name dirs deps; do
+  [ -n "$name" ] || continue
+  dirs_of[$name]=$dirs
+  deps_of[$name]=$deps
+  order+=("$name")
+done < "$layers_file"
+[ ${#order[@]} -gt 0 ] || { echo "no layers in $layers_file"; exit 1; }
 status=0
-check() {
-  local dir=$1; shift
-  local allowed="$*"
-  while IFS= read -r line; do
-    local file=${line%%:*}
-    local header=${line#*#include \"}
-    header=${header%%\"*}
-    local top=${header%%/*}
-    case " $allowed " in
-      *" $top "*) ;;
-      *) echo "layer violation: $file includes $header"; status=1 ;;
-    esac
-  done < <(grep -rn --include='*.h' --include='*.cpp' '^#include "' "$src/$dir")
-}
-check platform platform
-check core core platform
-check navcalc navcalc core platform
-check formats formats core platform
-for subsystem in entry output storage grading ipex; do
-  check "$subsystem" "$subsystem" navcalc formats core platform
+for name in "${order[@]}"; do
+  allowed=" ${dirs_of[$name]} "
+  for dep in ${deps_of[$name]}; do
+    [ -n "${dirs_of[$dep]+x}" ] || { echo "layer $name names an unknown layer $dep"; status=1; continue; }
+    allowed+="${dirs_of[$dep]} "
+  done
+  for dir in ${dirs_of[$name]}; do
+    for file in "$src/$dir"/*.h "$src/$dir"/*.cpp; do
+      [ -e "$file" ] || continue
+      [ "$file" = "$src/app/main.cpp" ] && continue
+      while IFS= read -r header; do
+        folder=${header%/*}
+        [ "$folder" = "$header" ] && folder=.
+        case "$allowed" in
+          *" $folder "*) ;;
+          *) echo "layer violation: ${file#$src/} ($name) includes $header"; status=1 ;;
+        esac
+      done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+    done
+  done
 done
-# Inside platform: the portable models never see a backend.
-while IFS= read -r line; do
-  echo "layer violation: $line"; status=1
-done < <(grep -n --include='*.h' --include='*.cpp' -E '^#include "(host|terminal|headless)/' \
-           "$src"/platform/*.h "$src"/platform/*.cpp)
-[ $status -eq 0 ] && echo "includes follow the layers"
+[ $status -eq 0 ] && echo "includes follow the layers: ${order[*]}"
 exit $status
