@@ -7,7 +7,7 @@
 
 #include "app/default_files.h"
 #include "platform/fault.h"
-#include "host/posix/host_env.h"
+#include "host/host_env.h"
 
 namespace korvale {
 

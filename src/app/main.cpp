@@ -9,7 +9,7 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "platform/fault.h"
-#include "host/posix/host_devices.h"
+#include "host/host_devices.h"
 #include "host/posix/host_env.h"
 #include "platform/presenting_devices.h"
 #include "terminal/terminal.h"

@@ -4,8 +4,8 @@
 #include <cctype>
 #include <stdexcept>
 
-#include "host/posix/command_line.h"
-#include "host/posix/host_devices.h"
+#include "host/command_line.h"
+#include "host/host_devices.h"
 
 namespace korvale {
 namespace {

@@ -1,4 +1,4 @@
-#include "host/posix/host_devices.h"
+#include "host/host_devices.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "platform/fault.h"
 #include "platform/files.h"
 #include "host/posix/host_io.h"
-#include "host/posix/printer_sinks.h"
+#include "host/printer_sinks.h"
 
 namespace korvale {
 namespace {
