@@ -7,7 +7,7 @@
 namespace korvale {
 namespace {
 
-constexpr long kExactWholeNumbers = 9007199254740992L;  // 2^53: a double's plain text holds every digit
+constexpr long long kExactWholeNumbers = 9007199254740992LL;  // 2^53: a double's plain text holds every digit
 
 // Overwrites `out` with the short text in place: a text of the same length
 // (a plan computed again) is copied over, without touching the string's size.
