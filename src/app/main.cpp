@@ -10,15 +10,41 @@
 #include "app/session.h"
 #include "platform/fault.h"
 #include "host/host_devices.h"
-#include "host/posix/host_env.h"
 #include "platform/presenting_devices.h"
+#ifdef _WIN32
+#include "console/console.h"
+#include "host/windows/host_env.h"
+#else
+#include "host/posix/host_env.h"
 #include "terminal/terminal.h"
+#endif
 #include "app/menus.h"
 #include "core/system.h"
 
 using namespace korvale;
 
 namespace {
+
+#ifdef _WIN32
+// The console stands where the terminal stands on the other host.
+using Terminal = Console;
+#endif
+
+// Why the program was ended, for the note on the recovery file.
+std::string endReason(int signal) {
+  switch (signal) {
+#ifdef _WIN32
+    case kConsoleClosed: return "the console window was closed";
+    case kConsoleLogoff: return "ended by logoff or shutdown";
+    case SIGBREAK: return "ended by Ctrl-Break";
+#else
+    case SIGHUP: return "the terminal hung up (SIGHUP)";
+    case SIGTERM: return "ended by SIGTERM";
+#endif
+    case SIGINT: return "ended by Ctrl-C (SIGINT)";
+    default: return "ended by signal " + std::to_string(signal);
+  }
+}
 
 int runInteractive(const HostOptions& options) {
   std::string workDir = options.workDir;
@@ -70,10 +96,7 @@ int runInteractive(const HostOptions& options) {
     terminal->restore();
     return exit.status;
   } catch (const TerminationRequested& end) {
-    std::cerr << leave(end.signal == SIGHUP    ? "the terminal hung up (SIGHUP)"
-                       : end.signal == SIGINT ? "ended by Ctrl-C (SIGINT)"
-                       : end.signal == SIGTERM ? "ended by SIGTERM"
-                                               : "ended by signal " + std::to_string(end.signal));
+    std::cerr << leave(endReason(end.signal));
     return 128 + end.signal;
   } catch (const Fault& fault) {
     std::string note = leave("ended by an error");
@@ -89,8 +112,16 @@ int runInteractive(const HostOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The UTF-16 command line, not the ANSI one argv was made from.
+  static_cast<void>(argc), static_cast<void>(argv);
+  prepareStandardStreams();
+  std::vector<std::string> args = commandLineArguments();
+#else
+  std::vector<std::string> args(argv + 1, argv + argc);
+#endif
   try {
-    HostOptions options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), environmentMap());
+    HostOptions options = parseOptions(args, environmentMap());
     switch (options.command) {
       case Command::Help: std::cout << helpText(options.helpTopic); return kExitOk;
       case Command::Version: std::cout << "korvale " << KORVALE_VERSION << "\n"; return kExitOk;

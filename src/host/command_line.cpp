@@ -81,6 +81,9 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
     }
     if (c == ':') {
       const CommandLineOption* option = optionOf(optopt, options);
+      // Some C libraries (MinGW's) report "--csv=yes" for an option without
+      // a value this way: it is a value too many, not one missing.
+      if (option != nullptr && !option->takesValue) throw CommandLineError{shown(*option) + " takes no value"};
       throw CommandLineError{(option ? shown(*option) : "an option") + " needs a value"};
     }
     if (c == '?') {

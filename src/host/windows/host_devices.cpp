@@ -1,0 +1,306 @@
+#include "host/host_devices.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "host/printer_sinks.h"
+#include "host/windows/host_io.h"
+#include "platform/fault.h"
+#include "platform/files.h"
+
+namespace korvale {
+namespace {
+
+class NoPrinter : public Printer {
+ public:
+  void send(std::string_view) override { throw Fault(errc::kDeviceTimeout, "printer (none attached)"); }
+  void finishJob() override {}
+  void abandonJob() override {}
+};
+
+bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
+
+// A printer name as the spooler lists them: no control characters, and not
+// read as an option.
+bool plausiblePrinterName(const std::string& name) {
+  if (name.empty() || name[0] == '-') return false;
+  for (char ch : name)
+    if (static_cast<unsigned char>(ch) < ' ' || ch == 127) return false;
+  return true;
+}
+
+// A host path split into its folder and last name ("." for a bare name).
+std::pair<std::string, std::string> splitPath(const std::string& hostPath) {
+  const std::size_t slash = hostPath.find_last_of("\\/");
+  if (slash == std::string::npos) {
+    // "C:NAME" is NAME in drive C's current folder.
+    if (hostPath.size() >= 2 && hostPath[1] == ':') return {hostPath.substr(0, 2), hostPath.substr(2)};
+    return {".", hostPath};
+  }
+  std::string dir = hostPath.substr(0, slash);
+  if (dir.empty() || (dir.size() == 2 && dir[1] == ':')) dir += '\\';
+  return {dir, hostPath.substr(slash + 1)};
+}
+
+}  // namespace
+
+std::unique_ptr<Printer> makePrinter(const std::string& spec) {
+  auto rest = [&](const std::string& prefix) { return spec.substr(prefix.size()); };
+  if (spec == "none") return std::make_unique<NoPrinter>();
+  if (startsWith(spec, "file:") && spec.size() > 5) return makeFilePrinter(rest("file:"));
+  if (startsWith(spec, "dir:") && spec.size() > 4) return makeDirPrinter(rest("dir:"));
+  if (startsWith(spec, "pdf:") && spec.size() > 4) return makePdfPrinter(rest("pdf:"));
+  if (spec == "lp") return makeLpPrinter({});
+  if (startsWith(spec, "lp:")) {
+    LpSettings lp;
+    lp.queue = rest("lp:");
+    if (!plausiblePrinterName(lp.queue))
+      throw std::invalid_argument("printer queue '" + lp.queue + "' is not a queue name");
+    return makeLpPrinter(lp);
+  }
+  throw std::invalid_argument("unknown printer '" + spec + "' (use file:PATH, dir:DIR, pdf:DIR, lp[:QUEUE] or none)");
+}
+
+std::string defaultPrinterSpec(const std::string& workDir) { return "pdf:" + workDir + "\\PRINTOUT"; }
+
+std::string readHostFile(const std::string& hostPath) {
+  try {
+    return readRegularFile(openForReading(longPath(hostPath), true), kMaxFileBytes);
+  } catch (const WinError& e) {
+    throw Fault(faultCodeForErrno(e.errnoValue()), hostPath, std::strerror(e.errnoValue()));
+  } catch (const FileRefused& refused) {
+    throw Fault(errc::kPathAccess, hostPath, refused.explanation());
+  }
+}
+
+void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes) {
+  const auto [dir, name] = splitPath(hostPath);
+  try {
+    const std::wstring folder = longPath(dir);
+    Handle held = openFolder(folder, true);
+    removeStaleTemporaryFiles(folder);
+    AtomicFile file(folder);
+    file.write(bytes);
+    if (name.empty()) {
+      // "DIR\" names the folder itself, which a file cannot replace.
+      file.sync();
+      throw WinError(ERROR_DIRECTORY);
+    }
+    file.replace(name);
+  } catch (const WinError& e) {
+    throw hostFault(e.errnoValue(), hostPath);
+  }
+}
+
+void writeOutputFile(const std::string& hostPath, std::string_view bytes) {
+  if (hostPath == "-") {
+    if (int err = writeAllTo(::GetStdHandle(STD_OUTPUT_HANDLE), bytes)) throw hostFault(err, "standard output");
+    return;
+  }
+  std::wstring path;
+  try {
+    path = longPath(hostPath);
+  } catch (const WinError& e) {
+    throw hostFault(e.errnoValue(), hostPath);
+  }
+  // What stands there now, its links followed.
+  Handle existing(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!existing && ::GetLastError() == ERROR_ACCESS_DENIED && entryType(path) == EntryType::Folder)
+    throw hostFault(EISDIR, hostPath);
+  if (existing) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool disk = ::GetFileType(existing.get()) == FILE_TYPE_DISK;
+    if (disk && ::GetFileInformationByHandle(existing.get(), &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+      throw hostFault(EISDIR, hostPath);
+    if (!disk) {
+      // A pipe, a console or a device (NUL) takes the bytes as they come.
+      if (int err = writeAllTo(existing.get(), bytes)) throw hostFault(err, hostPath);
+      return;
+    }
+    // A link stays a link: the file it leads to is replaced.
+    DWORD n = ::GetFinalPathNameByHandleW(existing.get(), nullptr, 0, FILE_NAME_NORMALIZED);
+    std::wstring target(n, L'\0');
+    n = ::GetFinalPathNameByHandleW(existing.get(), target.data(), n, FILE_NAME_NORMALIZED);
+    target.resize(n);
+    existing.reset();
+    if (n > 0) return writeHostFileAtomically(narrow(target), bytes);
+  }
+  writeHostFileAtomically(hostPath, bytes);
+}
+
+std::vector<std::string> editorWords(const std::string& command) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : command) {
+    if (c == ' ' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  return words;
+}
+
+namespace {
+
+bool programFile(const std::string& path) {
+  const DWORD attributes = ::GetFileAttributesW(widen(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool hasExtension(const std::string& word, const char* ext) {
+  const std::size_t n = std::strlen(ext);
+  if (word.size() <= n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(word[word.size() - n + i])) != ext[i]) return false;
+  return true;
+}
+
+// Only programs are started, never a batch file, which would run through the
+// command interpreter: ".exe" and ".com", tried in that order when the word
+// has none.
+std::string programNamed(const std::string& path) {
+  if (hasExtension(path, ".exe") || hasExtension(path, ".com")) return programFile(path) ? path : std::string();
+  for (const char* ext : {".exe", ".com"})
+    if (programFile(path + ext)) return path + ext;
+  return {};
+}
+
+// A command-line argument as the C runtime's parser (CommandLineToArgvW)
+// reads it back as one word.
+std::wstring quoted(const std::wstring& word) {
+  if (!word.empty() && word.find_first_of(L" \t\n\v\"") == std::wstring::npos) return word;
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : word) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
+}
+
+}  // namespace
+
+std::string findProgram(const std::string& word, const std::string& searchPath) {
+  if (word.empty()) return {};
+  if (word.find_first_of("\\/:") != std::string::npos) return programNamed(word);
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t semicolon = searchPath.find(';', start);
+    std::string dir = searchPath.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start);
+    if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') dir = dir.substr(1, dir.size() - 2);
+    // An empty entry would be the current folder, which a program name never means here.
+    if (!dir.empty()) {
+      std::string found = programNamed(dir + (dir.back() == '\\' ? "" : "\\") + word);
+      if (!found.empty()) return found;
+    }
+    if (semicolon == std::string::npos) return {};
+    start = semicolon + 1;
+  }
+}
+
+std::string chooseEditor(const std::optional<std::string>& configured,
+                         const std::map<std::string, std::string>& environment) {
+  auto set = [](const std::string& command) { return !editorWords(command).empty(); };
+  if (configured && set(*configured)) return *configured;
+  for (const char* name : {"VISUAL", "EDITOR"})
+    if (auto it = environment.find(name); it != environment.end() && set(it->second)) return it->second;
+  // Notepad comes with Windows.
+  for (const char* root : {"SystemRoot", "windir", "SYSTEMROOT", "WINDIR"})
+    if (auto it = environment.find(root); it != environment.end() && !it->second.empty()) {
+      const std::string notepad = it->second + "\\system32\\notepad.exe";
+      if (programFile(notepad)) return notepad;
+    }
+  return {};
+}
+
+HostShell::HostShell(std::string editorCommand, std::string searchPath, std::function<void()> beforeRun,
+                     std::function<void()> afterRun)
+    : editorCommand_(std::move(editorCommand)),
+      searchPath_(std::move(searchPath)),
+      beforeRun_(std::move(beforeRun)),
+      afterRun_(std::move(afterRun)) {}
+
+bool HostShell::editorAvailable() {
+  std::vector<std::string> words = editorWords(editorCommand_);
+  return !words.empty() && !findProgram(words.front(), searchPath_).empty();
+}
+
+// The editor works on a private copy in the user's temporary folder; the
+// copy goes back over the file, atomically, only when the editor changed it,
+// so an editor that saves half a file, or a file swapped meanwhile for a
+// link, cannot damage or redirect the stored file.
+bool HostShell::runEditor(const std::string& hostPath) {
+  std::vector<std::string> words = editorWords(editorCommand_);
+  if (words.empty()) return false;
+  const std::string program = findProgram(words.front(), searchPath_);
+  if (program.empty()) return false;
+  std::string original;
+  try {
+    original = readHostFile(hostPath);
+  } catch (const Fault&) {
+    return false;
+  }
+  wchar_t tempDir[MAX_PATH + 1];
+  DWORD n = ::GetTempPathW(MAX_PATH + 1, tempDir);
+  if (n == 0 || n > MAX_PATH) return false;
+  const std::string name = splitPath(hostPath).second;
+  std::string copyFolder;
+  for (int attempt = 0; attempt < 100 && copyFolder.empty(); ++attempt) {
+    const std::string candidate = narrow(tempDir) + "korvale-edit-" + std::to_string(::GetCurrentProcessId()) + "-" +
+                                  std::to_string(::GetTickCount64() + static_cast<unsigned>(attempt));
+    if (::CreateDirectoryW(widen(candidate).c_str(), nullptr)) copyFolder = candidate;
+  }
+  if (copyFolder.empty()) return false;
+  const std::string copy = copyFolder + "\\" + name;
+  struct Cleanup {
+    std::string file, folder;
+    ~Cleanup() {
+      ::DeleteFileW(widen(file).c_str());
+      ::RemoveDirectoryW(widen(folder).c_str());
+    }
+  } cleanup{copy, copyFolder};
+  try {
+    writeHostFileAtomically(copy, original);
+  } catch (const Fault&) {
+    return false;
+  }
+
+  std::wstring commandLine = quoted(widen(program));
+  for (std::size_t i = 1; i < words.size(); ++i) commandLine += L" " + quoted(widen(words[i]));
+  commandLine += L" " + quoted(widen(copy));
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (beforeRun_) beforeRun_();
+  const bool started = ::CreateProcessW(widen(program).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
+                                        nullptr, nullptr, &startup, &process) != 0;
+  if (started) {
+    ::CloseHandle(process.hThread);
+    ::WaitForSingleObject(process.hProcess, INFINITE);
+    ::CloseHandle(process.hProcess);
+  }
+  if (afterRun_) afterRun_();
+  if (!started) return false;
+  try {
+    const std::string edited = readHostFile(copy);
+    if (edited != original) writeHostFileAtomically(hostPath, edited);
+  } catch (const Fault&) {
+    // The editor removed or emptied its copy beyond reading: the stored file stays.
+  }
+  return true;
+}
+
+}  // namespace korvale
