@@ -353,6 +353,6 @@ double leadingNumber(std::string_view text) {
   return std::strtod(num.c_str(), nullptr);
 }
 
-long roundHalfEven(double value) { return std::lrint(value); }
+std::int64_t roundHalfEven(double value) { return std::llrint(value); }
 
 }  // namespace korvale
