@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -14,7 +15,7 @@
 #include "app/menus.h"
 #include "navcalc/flight_plan.h"
 #include "platform/cp437.h"
-#include "host/posix/printer_sinks.h"
+#include "host/printer_sinks.h"
 #include "core/screen_image.h"
 #include "core/screen_kit.h"
 #include "formats/exercise_file.h"
@@ -22,6 +23,9 @@
 
 namespace korvale {
 namespace {
+
+// A host path with the host's own separators (Windows takes "/" and "\\" alike).
+std::string hostForm(const std::string& path) { return std::filesystem::path(path).make_preferred().string(); }
 
 using test::Harness;
 
@@ -405,7 +409,7 @@ TEST(IpexScenario, ChangeOpensTheStoredListInTheEditor) {
   h.keys("<F8><F4><F5>");
   h.runMenusUntilScriptEnds();
   ASSERT_EQ(h.machine.shell.editedFiles.size(), 1u);
-  EXPECT_EQ(h.machine.shell.editedFiles[0], h.dir.file("A/IPEX07.DTA"));
+  EXPECT_EQ(hostForm(h.machine.shell.editedFiles[0]), hostForm(h.dir.file("A/IPEX07.DTA")));
   ASSERT_EQ(h.machine.printer.finishedJobs.size(), 1u);
   EXPECT_EQ(textLines(h.machine.printer.finishedJobs[0])[13], "    CHURCH                                       11.37");
   EXPECT_EQ(h.row(25), kIpexSoftKeys);
@@ -416,7 +420,7 @@ TEST(IpexScenario, ChangeOpensTheStoredListInTheEditor) {
   g.keys("<F8>4");
   g.runMenusUntilScriptEnds();
   ASSERT_EQ(g.machine.shell.editedFiles.size(), 1u);
-  EXPECT_EQ(g.machine.shell.editedFiles[0], g.dir.file("A/IPEX07.DTA"));
+  EXPECT_EQ(hostForm(g.machine.shell.editedFiles[0]), hostForm(g.dir.file("A/IPEX07.DTA")));
   EXPECT_FALSE(g.dir.exists("A/IPEX07.DTA"));
 }
 

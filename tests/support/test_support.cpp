@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,12 +16,32 @@
 #include "app/app.h"
 #include "platform/cp437.h"
 #include "app/menus.h"
+#ifndef _WIN32
 #include "host/posix/print_modules.h"
+#else
+#include <random>
+#endif
 
 namespace korvale::test {
 
+#ifndef _WIN32
 // The test program lives apart from the build's printing modules.
 [[maybe_unused]] const bool kModulesFromTheBuild = (setPrintModuleDirectory(KORVALE_BINARY_DIR), true);
+#else
+// A fresh folder name for mkdtemp's template (Windows has no mkdtemp).
+char* mkdtemp(char* tmpl) {
+  std::string name = tmpl;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i) name[i] = "abcdefghijklmnopqrstuvwxyz"[random() % 26];
+    std::error_code ec;
+    if (std::filesystem::create_directory(name, ec)) return std::copy(name.begin(), name.end(), tmpl) - name.size();
+  }
+  return nullptr;
+}
+#define popen _popen
+#define pclose _pclose
+#endif
 
 int pdfPages(const std::string& path) {
   std::string out;
@@ -34,7 +56,7 @@ int pdfPages(const std::string& path) {
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "korvale-test-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   // The folder sits in a private parent, so a test can check that nothing
   // escaped next to it without seeing other programs' files in /tmp.
   outer_ = tmpl;

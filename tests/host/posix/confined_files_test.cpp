@@ -17,7 +17,7 @@
 
 #include "platform/fault.h"
 #include "platform/files.h"
-#include "host/posix/host_devices.h"
+#include "host/host_devices.h"
 #include "support/test_support.h"
 
 namespace korvale {

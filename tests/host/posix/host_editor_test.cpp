@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/host_devices.h"
+#include "host/host_devices.h"
 #include "support/test_support.h"
 
 namespace korvale {
