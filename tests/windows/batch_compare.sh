@@ -26,7 +26,7 @@ cp "$src/fuzz/corpus/batch/example.dta" "$fixture/ipex/NAVEX07.DTA"
 cp "$src/fuzz/corpus/batch/ipex.dta" "$fixture/ipex/IPEX07.DTA"
 cp "$src/fuzz/corpus/batch/example.dta" "$fixture/työ/Übung 07.DTA"
 cp "$src/fuzz/corpus/batch/worked.dta" "$fixture/NAVEX07.DTA"
-"$linux" init w >/dev/null 2>&1 || (cd "$fixture" && "$linux" init w >/dev/null)
+(cd "$fixture" && "$linux" init w >/dev/null)
 head -c 70000 /dev/zero | tr '\0' 'x' > "$fixture/big.DTA"
 printf 'student,leg,th,minutes,seconds\nann,1,103,12,30\nann,2,075,09,10\nann,3,200,05,00\nbob,1,100,12,00\nbob,2,070,09,00\nbob,3,190,05,30\n' > "$fixture/class.csv"
 printf 'student,leg,th,minutes,seconds\nann,1,999,12,30\n' > "$fixture/bad.csv"
