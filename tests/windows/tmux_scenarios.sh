@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# korvale.exe in a real terminal: under wine, in tmux at 80x25, driven by the
+# keys of the Linux terminal tests (main menu, NEW, AUTO, SELECT and the
+# flight-plan screen, FP.PEN to the report, IPEX NEW and PRINT, the exit
+# question, Ctrl-C saving the exercise), then the drawn main menu itself.
+# Usage: tmux_scenarios.sh KORVALE_EXE BLDTOOL SOURCE_DIR
+set -uo pipefail
+exe=$(realpath -- "$1")
+bldtool=$2
+src=$(realpath -- "$3")
+command -v wine >/dev/null || { echo "wine is not installed"; exit 77; }
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+export KORVALE_EXE=$exe WINEPREFIX="${KORVALE_WINEPREFIX:-$HOME/.cache/korvale-wine}" WINEDEBUG=-all
+mkdir -p "$WINEPREFIX"
+wine "$exe" --version >/dev/null 2>&1  # the first run makes wine's prefix
+wrapper="$src/tests/windows/korvale_wine.sh"
+
+status=0
+for t in new_tmux auto_tmux storage_tmux fp_pen_tmux ipex_tmux exit_question ctrl_c; do
+  if out=$(TL_NO_EDITOR=1 bash "$src/tests/tmux/$t.sh" "$wrapper" "$bldtool" 2>&1); then
+    echo "ok under wine: $t"
+  else
+    echo "FAILED under wine: $t"
+    echo "$out" | tail -30
+    status=1
+  fi
+done
+
+# The main menu as drawn: its rows and the colours of the soft-key labels
+# (black on light grey), which the console draws from the cell attributes.
+source "$src/tests/tmux/tmux_lib.bash"
+tl_setup "$wrapper"
+tl_start 80 25
+tl_wait_for "$TL_SOFT_KEYS" 15
+[ "$(tl_row 25)" = "$TL_SOFT_KEYS" ] || tl_fail "row 25 reads \"$(tl_row 25)\""
+tl_row 1 | grep -qF "KORVALE  •  VFR NAVIGATION EXERCISES" || tl_fail "row 1 reads \"$(tl_row 1)\""
+tl_screen -e | sed -n 25p | grep -qF $'\e[30m\e[47mSELECT' || tl_fail "the soft-key labels are not black on light grey"
+tl_keys F10
+tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"
+tl_keys y
+[ "$(tl_status)" = 0 ] || tl_fail "korvale ended with status $(tl_status)"
+tl_check_stty
+echo "ok under wine: main menu"
+
+# Ctrl-C in the general data screen saves the exercise typed so far, as a
+# hang-up does on Linux.
+rm -f "$TL_TMP"/status "$TL_TMP"/stty.after "$TL_TMP"/done "$TL_TMP"/korvale.pid
+tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
+tl_start 80 25
+tl_wait_for "$TL_SOFT_KEYS" 15
+tl_keys F1
+tl_wait_for "NAVEX IDENT/No"
+for key in 07 Right 50000 Right 2 Right 90 Right; do tl_keys "$key"; done
+tl_wait_for "WIND DIRECTION"
+tl_keys C-c
+[ "$(tl_status)" = 130 ] || tl_fail "exit status $(tl_status) after Ctrl-C, expected 130"
+tl_check_stty
+files=("$TL_WORK"/RECOVERY/NAVEX07-*.DTA)
+[ -f "${files[0]}" ] || tl_fail "no recovery file after Ctrl-C in the general data screen"
+first=$(head -n 1 "${files[0]}" | tr -d '\r')
+[ "$first" = '"07",50000,0,0,0,90,"00:00:00",0,0' ] || tl_fail "recovered general data read: $first"
+[ -e "$TL_WORK/G.BLD" ] && tl_fail "G.BLD is left after Ctrl-C"
+echo "ok under wine: Ctrl-C saves the exercise"
+exit $status
