@@ -91,6 +91,7 @@ class WinConsole : public Console, public KeySource, public Clock, public Speake
 
  private:
   void enter();
+  void fitWindow();
   void measure();
   bool blinking() const;
   // Waits for input (or only for the wake event) at most `ms`, blinking on
@@ -106,6 +107,7 @@ class WinConsole : public Console, public KeySource, public Clock, public Speake
   DWORD shellInMode_ = 0, shellOutMode_ = 0;
   CONSOLE_CURSOR_INFO shellCursor_{};
   bool active_ = false, suspended_ = false;
+  bool ownWindow_ = false;  // no other program shares the console
   int rows_ = 0, columns_ = 0, top_ = 0, left_ = 0;
   bool resizeAsked_ = false, noticeShown_ = false;
   std::uint64_t drawnVersion_ = ~0ull;
@@ -132,6 +134,14 @@ WinConsole::WinConsole(TextScreen& screen) : screen_(screen) {
   programOut_.reset(::CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                                 nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr));
   out_ = programOut_ ? programOut_.get() : shellOut_;
+  // Started on its own (the Start menu, a double click), the program has the
+  // console window to itself: it makes it the DOS screen, 80x25.
+  DWORD processes[2];
+  ownWindow_ = ::GetConsoleProcessList(processes, 2) == 1;
+  if (ownWindow_) {
+    ::SetConsoleTitleW(L"korvale");
+    fitWindow();
+  }
   active_ = true;
   gOpen = this;
   static bool exitHook = false;
@@ -152,6 +162,18 @@ void WinConsole::enter() {
   if (out_ != shellOut_) ::SetConsoleActiveScreenBuffer(out_);
   measure();
   drawnVersion_ = ~0ull;
+}
+
+void WinConsole::fitWindow() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!::GetConsoleScreenBufferInfo(out_, &info)) return;
+  // The buffer must hold the window at every step: grow it, set the window,
+  // then shrink it to the window.
+  ::SetConsoleScreenBufferSize(out_, COORD{static_cast<SHORT>(std::max<int>(info.dwSize.X, kScreenColumns)),
+                                           static_cast<SHORT>(std::max<int>(info.dwSize.Y, kScreenRows))});
+  SMALL_RECT window{0, 0, static_cast<SHORT>(kScreenColumns - 1), static_cast<SHORT>(kScreenRows - 1)};
+  ::SetConsoleWindowInfo(out_, TRUE, &window);
+  ::SetConsoleScreenBufferSize(out_, COORD{kScreenColumns, kScreenRows});
 }
 
 void WinConsole::measure() {
