@@ -76,6 +76,16 @@ n=0
 for line in "${cases[@]}"; do
   n=$((n + 1))
   d="$tmp/case$n"
+  # The help says where each system keeps the default working directory and
+  # which editor it takes: those lines differ, nothing else.
+  case "$line" in
+    *--help*)
+      for f in "$d/linux.out" "$d/windows.out"; do
+        grep -v -e XDG -e local/share -e LOCALAPPDATA -e 'AppData' -e '^  TERM ' -e NO_COLOR -e 'monochrome terminal' \
+          -e 'Default: VISUAL, EDITOR' "$f" >"$f.kept"
+        mv "$f.kept" "$f"
+      done ;;
+  esac
   for part in status out err; do
     if ! cmp -s "$d/linux.$part" "$d/windows.$part"; then
       echo "DIFFERS ($part): korvale $line"

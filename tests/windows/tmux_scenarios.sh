@@ -46,6 +46,7 @@ echo "ok under wine: main menu"
 # hang-up does on Linux.
 rm -f "$TL_TMP"/status "$TL_TMP"/stty.after "$TL_TMP"/done "$TL_TMP"/korvale.pid
 tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
+TL_SOCK="$TL_SOCK-again"  # the old server may still be on its way out
 tl_start 80 25
 tl_wait_for "$TL_SOFT_KEYS" 15
 tl_keys F1
