@@ -89,6 +89,11 @@ void prepareStandardStreams() {
   ::_setmode(_fileno(stdin), _O_BINARY);
   ::_setmode(_fileno(stdout), _O_BINARY);
   ::_setmode(_fileno(stderr), _O_BINARY);
+  // The C runtime takes every character device (NUL as well as a console)
+  // for a terminal and writes to it unbuffered; what is not a console is
+  // written in large pieces, as on Linux.
+  DWORD mode = 0;
+  if (!::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) std::setvbuf(stdout, nullptr, _IOFBF, 1 << 16);
   // A console window shows the UTF-8 text as it is meant; its own code page
   // comes back at exit.
   static const UINT shellCodePage = ::GetConsoleOutputCP();
