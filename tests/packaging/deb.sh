@@ -13,7 +13,7 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp" >"$tmp/log" 2>&1 || f
 deb=$(ls "$tmp"/*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "cpack made no .deb: $(cat "$tmp/log")"
 dpkg-deb -I "$deb" >"$tmp/info" || fail "dpkg-deb -I cannot read $deb"
-version=$("$build/korvale" --version)
+version=$("$build/korvale" --version | head -1)
 grep -qx " Package: korvale" "$tmp/info" || fail "no Package: korvale in: $(cat "$tmp/info")"
 grep -qx " Version: ${version#korvale }" "$tmp/info" || fail "not version ${version#korvale }: $(cat "$tmp/info")"
 depends=$(grep '^ Depends:' "$tmp/info") || fail "no Depends: $(cat "$tmp/info")"

@@ -40,6 +40,7 @@ done
 # The installed man page is the page of this version.
 if command -v man >/dev/null; then
   MANWIDTH=80 man -l "$man" 2>"$tmp/man.err" >"$tmp/man.txt" || fail "man -l: $(cat "$tmp/man.err")"
-  grep -q "^korvale ${want#korvale }" "$tmp/man.txt" || fail "the man page does not carry $want"
+  version=$(head -1 <<<"$want")
+  grep -q "^korvale ${version#korvale }" "$tmp/man.txt" || fail "the man page does not carry $version"
 fi
 echo "ok: installed into a temporary prefix"
