@@ -226,5 +226,41 @@ TEST(CommandLine, HelpNamesEveryCommandAndOptionWithinEightyColumns) {
   EXPECT_EQ(form.find("--editor"), std::string::npos);
 }
 
+// A command's help is about that command: its options say what they do
+// there, not in the other commands, and its exit statuses are its own (a
+// batch command is not left with F10 and Y).
+TEST(CommandLine, CommandHelpSpeaksOfItsOwnCommand) {
+  const auto section = [](const std::string& help, const std::string& head) {
+    const std::size_t start = help.find(head);
+    return start == std::string::npos ? std::string() : help.substr(start, help.find("\n\n", start) - start);
+  };
+  for (const CommandInfo& command : commandTable()) {
+    if (command.name.empty()) continue;
+    const std::string help = helpText(command.command);
+    const std::string name(command.name);
+    const std::string options = section(help, "Options:"), statuses = section(help, "Exit status:");
+    for (const CommandInfo& other : commandTable()) {
+      if (other.name.empty() || other.command == command.command) continue;
+      for (const char* after : {",", ":", ";"})
+        EXPECT_EQ(options.find(" " + std::string(other.name) + after), std::string::npos)
+            << name << " --help speaks of " << other.name << ":\n" << options;
+    }
+    EXPECT_EQ(options.find("after a command"), std::string::npos) << name;
+    for (const char* program : {"F10", "korvale was left", "terminal"})
+      EXPECT_EQ(statuses.find(program), std::string::npos) << name << ": " << statuses;
+    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  128+N "})
+      EXPECT_NE(statuses.find(status), std::string::npos) << name << " lacks exit status" << status;
+  }
+  const std::string plan = helpText(Command::Plan), mark = helpText(Command::Mark);
+  EXPECT_NE(plan.find("one row a leg"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("student"), std::string::npos) << plan;
+  EXPECT_NE(mark.find("one row per student and leg"), std::string::npos) << mark;
+  EXPECT_EQ(mark.find("one row a leg"), std::string::npos) << mark;
+  // The program's own help still tells every command's --csv and how to leave.
+  const std::string program = helpText();
+  for (const char* part : {"plan, one row a leg", "mark, one row", "F10 and Y"})
+    EXPECT_NE(program.find(part), std::string::npos) << part;
+}
+
 }  // namespace
 }  // namespace korvale
