@@ -61,9 +61,13 @@ const std::vector<CommandInfo>& commandTable() {
       {Command::Form, "form", "FILE...", 1, -1,
        {OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir}, {},
        "Writes the blank flight-plan form of each exercise file."},
-      {Command::Mark, "mark", "FILE", 1, 1, {OptionId::Csv, OptionId::Answers}, {OptionId::Answers},
+      {Command::Mark, "mark", "FILE", 1, 1,
+       {OptionId::Csv, OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir,
+        OptionId::Answers},
+       {OptionId::Answers},
        "Marks the students' flight plans of the CSV file against the exercise\n"
-       "file, as FP.PEN does: each student's penalty report (or CSV)."},
+       "file, as FP.PEN does: each student's penalty report, as text under the\n"
+       "student's name, or printed one page a student (or CSV)."},
       {Command::Ipex, "ipex", "FILE...", 1, -1,
        {OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir}, {},
        "Computes each IPEX file (IPEX07.DTA ..., with the NAVEX file of its\n"
@@ -261,6 +265,7 @@ constexpr CommandOptionHelp kCommandOptionHelp[] = {
      "a row of the column totals"},
     {Command::Plan, OptionId::Dir, kBatchDirHelp},
     {Command::Form, OptionId::Dir, kBatchDirHelp},
+    {Command::Mark, OptionId::Dir, kBatchDirHelp},
     {Command::Ipex, OptionId::Dir,
      "the working directory: its SETUP2.KVL gives the page\n"
      "length and page feed mode, the default printer writes its\n"
@@ -344,10 +349,12 @@ std::string exitStatusText(Command command) {
                 "not ready";
       break;
     case Command::Mark:
-      success = "success: every student was marked and the output written";
+      success = "success: every student was marked and the reports written\n"
+                "or printed";
       failure = "failure: the exercise file or the answers could not be\n"
                 "read or computed, an answers row is bad (then nothing is\n"
-                "written), or the output could not be written";
+                "written), a report could not be printed or written; the\n"
+                "printer was not ready";
       break;
     default: return std::string(kExitStatuses);
   }

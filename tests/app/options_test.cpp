@@ -45,7 +45,7 @@ TEST(Options, MistakesAreExplained) {
       {"--drive", "Z=/z"}, {"--drive", "AB=/x"}, {"--drive", "A"}, {"--dir"}, {"--bogus"},
       {"init"},            {"plan"},             {"stray"},        {"form", "--csv", "x"},
       {"mark", "x"},       {"mark", "--answers", "a.csv"},   {"mark", "x", "y", "--answers", "a.csv"},
-      {"plan", "x", "--answers", "a.csv"},   {"mark", "x", "--answers", "a.csv", "--pdf", "o.pdf"},
+      {"plan", "x", "--answers", "a.csv"},   {"mark", "x", "--answers", "a.csv", "--pdf", "o.pdf", "--csv"},
       {"mark", "x", "--answers"},            {"ipex"},            {"ipex", "--csv", "x"}};
   for (const auto& args : bad) {
     EXPECT_THROW(parseOptions(args, {}), OptionsError) << args.front();
@@ -97,6 +97,12 @@ TEST(CommandLine, EachFormMeansWhatItSays) {
       {{"form", "--pdf=out.pdf", "x", "y"}, {}, {Command::Form, "", "", "out.pdf", {"x", "y"}}},
       {{"form", "--pdf", "-", "x"}, {}, {Command::Form, "", "", "-", {"x"}}},
       {{"mark", "--answers=class.csv", "--csv", "NAVEX07.DTA"}, {}, {Command::Mark, "", "", "", {"NAVEX07.DTA"}, true}},
+      {{"mark", "--answers=class.csv", "--pdf", "class.pdf", "NAVEX07.DTA"}, {},
+       {Command::Mark, "", "", "class.pdf", {"NAVEX07.DTA"}}},
+      {{"mark", "--answers=class.csv", "--print", "--printer", "none", "--dir", "/w", "NAVEX07.DTA"}, {},
+       {Command::Mark, "/w", "none", "", {"NAVEX07.DTA"}, false, false, true}},
+      {{"mark", "--cp437", "--answers=class.csv", "NAVEX07.DTA"}, {},
+       {Command::Mark, "", "", "", {"NAVEX07.DTA"}, false, true}},
       {{"ipex", "--print", "--printer", "none", "A/IPEX07.DTA", "B/IPEX08.DTA"}, {},
        {Command::Ipex, "", "none", "", {"A/IPEX07.DTA", "B/IPEX08.DTA"}, false, false, true}},
       {{"ipex", "--dir", "/w", "--cp437", "IPEX07.DTA"}, {}, {Command::Ipex, "/w", "", "", {"IPEX07.DTA"}, false, true}},
@@ -180,7 +186,9 @@ TEST(CommandLine, EachRefusalSaysWhy) {
       {{"mark", "--answers", "a.csv"}, {}, "mark needs one FILE"},
       {{"mark", "x", "y", "--answers", "a.csv"}, {}, "unexpected argument y"},
       {{"mark", "x", "--answers="}, {}, "--answers needs a file name"},
-      {{"mark", "x", "--answers", "a.csv", "--print"}, {}, "--print is not an option of korvale mark"},
+      {{"mark", "x", "--answers", "a.csv", "--editor", "vi"}, {}, "--editor is not an option of korvale mark"},
+      {{"mark", "x", "--answers", "a.csv", "--csv", "--cp437"}, {}, "choose one of --csv and --cp437"},
+      {{"mark", "x", "--answers", "a.csv", "--printer", "none"}, {}, "--printer goes with --print"},
       {{"plan", "x", "--answers", "a.csv"}, {}, "--answers is not an option of korvale plan"},
       {{"ipex", "--csv", "x"}, {}, "--csv is not an option of korvale ipex"},
       {{"ipex", "--printer", "none", "x"}, {}, "--printer goes with --print"},
