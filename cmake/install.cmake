@@ -96,6 +96,7 @@ if(DPKG_SHLIBDEPS_PROGRAM)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6, libfreetype6, libcups2, libfontconfig1, fonts-dejavu-core")
+  string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libtinfo6, libncursesw6, "
+                "libfreetype6, libcups2, libfontconfig1, fonts-dejavu-core")
 endif()
 include(CPack)
