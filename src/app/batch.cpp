@@ -227,14 +227,15 @@ int printMarks(const HostOptions& options, const Exercise& ex, int legs, const s
   std::unique_ptr<Printer> printer;
   if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
   PrintoutDelivery delivery(output, printer.get(), out, err);
+  const std::string title = printoutTitle(ExerciseKind::Navex, ex.navexIdent, "mark");
   bool allPrinted = true;
   for (const MarkedStudent& student : marked) {
     JobBuffer job;
     LinePrinter lines(job);
+    // The names come from the CSV as UTF-8; the printer's bytes are CP437.
     writePenaltyReportPrintout(lines, ex, toCp437(student.name),
                                penaltyReport(ex.plan(), student.tables, student.marks, legs));
-    if (!delivery.deliver("student " + student.name, job.bytes(), printoutTitle(ExerciseKind::Navex, ex.navexIdent, "mark")))
-      allPrinted = false;
+    if (!delivery.deliver("student " + student.name, job.bytes(), title)) allPrinted = false;
   }
   if (!delivery.finish(options.pdfOut)) return kExitFailure;
   return allPrinted ? kExitOk : kExitFailure;
