@@ -152,10 +152,12 @@ TEST(BatchCommands, PrintNamesEachPrintoutItMade) {
       {"plan --print --printer dir:out A/NAVEX07.DTA A/NAVEX07.DTA",
        "korvale: A/NAVEX07.DTA: written to out/NAVEX07-plan-0001.txt\n"
        "korvale: A/NAVEX07.DTA: written to out/NAVEX07-plan-0002.txt\n", ""},
-      {"form --print --printer pdf:pdfs A/NAVEX07.DTA", "korvale: A/NAVEX07.DTA: written to pdfs/NAVEX07-form-0001.pdf\n",
-       ""},
-      {"ipex --print --printer dir:out A/IPEX07.DTA", "korvale: A/IPEX07.DTA: written to out/IPEX07-ipex-0001.txt\n", ""},
-      {"plan --print --printer file:printer.prn A/NAVEX07.DTA", "korvale: A/NAVEX07.DTA: appended to printer.prn\n", ""},
+      {"form --print --printer pdf:pdfs A/NAVEX07.DTA",
+       "korvale: A/NAVEX07.DTA: written to pdfs/NAVEX07-form-0001.pdf\n", ""},
+      {"ipex --print --printer dir:out A/IPEX07.DTA",
+       "korvale: A/IPEX07.DTA: written to out/IPEX07-ipex-0001.txt\n", ""},
+      {"plan --print --printer file:printer.prn A/NAVEX07.DTA",
+       "korvale: A/NAVEX07.DTA: appended to printer.prn\n", ""},
       {"plan --print --printer dir:out A/NAVEX07.DTA MISSING.DTA",
        "korvale: A/NAVEX07.DTA: written to out/NAVEX07-plan-0003.txt\n", "korvale: MISSING.DTA: "},
   };
