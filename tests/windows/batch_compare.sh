@@ -86,6 +86,8 @@ for line in "${cases[@]}"; do
         mv "$f.kept" "$f"
       done ;;
   esac
+  # A printout's receipt names its file with the system's own separator.
+  sed -i '/: written to /s#\\#/#g' "$d/windows.err"
   for part in status out err; do
     if ! cmp -s "$d/linux.$part" "$d/windows.$part"; then
       echo "DIFFERS ($part): korvale $line"

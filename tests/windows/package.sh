@@ -39,7 +39,7 @@ for f in korvale.exe DejaVuSansMono.ttf DejaVuSansMono-LICENSE.txt README.md LIC
 done
 link=$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs*' -iname 'korvale.lnk' | head -n 1)
 [ -n "$link" ] || fail "no Start-menu entry"
-version=$(wine "$dir/korvale.exe" --version 2>/dev/null | tr -d '\r')
+version=$(wine "$dir/korvale.exe" --version 2>/dev/null | head -n 1 | tr -d '\r')
 [ "$version" = "korvale $(sed -n 's/^project(korvale VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")" ] ||
   fail "the installed program says: $version"
 echo "ok: zip of $(echo "$listed" | wc -l) files; installer put them in place with ${link#$WINEPREFIX/drive_c/}"
