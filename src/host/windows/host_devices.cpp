@@ -295,10 +295,12 @@ bool HostShell::runEditor(const std::string& hostPath) {
   if (afterRun_) afterRun_();
   if (!started) return false;
   try {
+    // An empty copy is an editor that failed half-way more often than a
+    // list the user meant to clear: the stored file stays then.
     const std::string edited = readHostFile(copy);
-    if (edited != original) writeHostFileAtomically(hostPath, edited);
+    if (edited != original && !edited.empty()) writeHostFileAtomically(hostPath, edited);
   } catch (const Fault&) {
-    // The editor removed or emptied its copy beyond reading: the stored file stays.
+    // The editor removed its copy, or left one too large to be a fix list.
   }
   return true;
 }

@@ -169,3 +169,57 @@ TEST(WindowsOutput, AnOutputFileIsReplacedWholeAndAFolderIsRefused) {
 
 }  // namespace
 }  // namespace korvale
+
+namespace korvale {
+namespace {
+
+// The editor works on a private copy; the stored file changes only when
+// the editor changed the copy, and then as a whole.
+struct WindowsEditor : ::testing::Test {
+  TempDir dir;
+  std::string editor = KORVALE_STAND_IN_EDITOR;
+  std::string log;
+  int suspended = 0, resumed = 0;
+  void SetUp() override {
+    // The build path is a Linux one under wine: the Z: drive shows it.
+    if (!editor.empty() && editor[0] == '/') editor = "Z:" + editor;
+    dir.write("IPEX07.DTA", "\"07\",50000,\"SP\",0\r\n");
+    log = dir.file("editor.log");
+    ::SetEnvironmentVariableW(L"KORVALE_EDITOR_LOG", widen(log).c_str());
+  }
+  void TearDown() override { ::SetEnvironmentVariableW(L"STAND_IN_EDIT", nullptr); }
+  bool edit(const char* how) {
+    ::SetEnvironmentVariableW(L"STAND_IN_EDIT", widen(how).c_str());
+    HostShell shell(editor + " --line 3", "", [&] { ++suspended; }, [&] { ++resumed; });
+    EXPECT_TRUE(shell.editorAvailable());
+    return shell.runEditor(dir.file("IPEX07.DTA"));
+  }
+};
+
+TEST_F(WindowsEditor, TheEditorsChangesGoBackAndTheStoredFileIsNeverItsOwn) {
+  ASSERT_TRUE(edit("append"));
+  EXPECT_EQ(dir.read("IPEX07.DTA"), "\"07\",50000,\"SP\",0\r\n\"EDITED\",1\r\n");
+  EXPECT_EQ(suspended, 1);
+  EXPECT_EQ(resumed, 1);
+  const std::string args = dir.read("editor.log");
+  EXPECT_EQ(args.rfind("--line\n3\n", 0), 0u) << args;
+  EXPECT_EQ(args.find(dir.file("IPEX07.DTA")), std::string::npos) << "the editor got the stored file: " << args;
+  EXPECT_NE(args.find("IPEX07.DTA"), std::string::npos) << args;
+}
+
+TEST_F(WindowsEditor, AnEditorThatEmptiesOrKeepsItsCopyLeavesTheStoredFile) {
+  ASSERT_TRUE(edit("empty"));
+  EXPECT_EQ(dir.read("IPEX07.DTA"), "\"07\",50000,\"SP\",0\r\n");  // an empty copy is not written back
+  ASSERT_TRUE(edit("none"));
+  EXPECT_EQ(dir.read("IPEX07.DTA"), "\"07\",50000,\"SP\",0\r\n");
+}
+
+TEST_F(WindowsEditor, AProgramThatIsNotThereIsNoEditor) {
+  HostShell shell(dir.file("missing.exe"), "", nullptr, nullptr);
+  EXPECT_FALSE(shell.editorAvailable());
+  EXPECT_FALSE(shell.runEditor(dir.file("IPEX07.DTA")));
+  EXPECT_EQ(dir.read("IPEX07.DTA"), "\"07\",50000,\"SP\",0\r\n");
+}
+
+}  // namespace
+}  // namespace korvale
