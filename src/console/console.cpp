@@ -118,6 +118,21 @@ class WinConsole : public Console, public KeySource, public Clock, public Speake
 };
 
 WinConsole* gOpen = nullptr;
+std::terminate_handler gOldTerminate = nullptr;
+LPTOP_LEVEL_EXCEPTION_FILTER gOldCrashFilter = nullptr;
+
+// A fault that ends the program (an uncaught C++ exception, an access
+// violation) still gives the console back: its modes, its screen and cursor.
+[[noreturn]] void onTerminate() {
+  if (gOpen != nullptr) gOpen->restore();
+  if (gOldTerminate != nullptr) gOldTerminate();
+  std::abort();
+}
+
+LONG WINAPI onCrash(EXCEPTION_POINTERS* fault) {
+  if (gOpen != nullptr) gOpen->restore();
+  return gOldCrashFilter != nullptr ? gOldCrashFilter(fault) : EXCEPTION_CONTINUE_SEARCH;
+}
 
 WinConsole::WinConsole(TextScreen& screen) : screen_(screen) {
   in_ = ::GetStdHandle(STD_INPUT_HANDLE);
@@ -150,6 +165,8 @@ WinConsole::WinConsole(TextScreen& screen) : screen_(screen) {
     std::atexit([] {
       if (gOpen != nullptr) gOpen->restore();
     });
+    gOldTerminate = std::set_terminate(onTerminate);
+    gOldCrashFilter = ::SetUnhandledExceptionFilter(onCrash);
   }
   enter();
 }
