@@ -129,8 +129,7 @@ std::string notReady(DWORD status) {
 }
 
 // Whether the printer's driver takes the printer's own bytes: a text
-// ("Generic / Text Only") or raw printer. Any other takes our PDF layout
-// only through drawing, which this program does not do.
+// ("Generic / Text Only") or raw printer. Any other gets the printout drawn.
 bool takesRawBytes(const std::wstring& driver, const std::wstring& datatype) {
   auto lower = [](std::wstring s) {
     for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
@@ -177,10 +176,11 @@ class SpoolerPrinter : public JobPrinter {
     const std::string shownName = narrow(name);
     if (const std::string why = notReady(info->Status); !why.empty())
       throw Fault(errc::kDeviceUnavailable, place_ + " (printer " + shownName + " is " + why + ")", kSpoolerHint);
-    if (!takesRawBytes(info->pDriverName ? info->pDriverName : L"", info->pDatatype ? info->pDatatype : L""))
-      throw Fault(errc::kDeviceUnavailable,
-                  place_ + " (printer " + shownName + " takes no text; choose a Generic / Text Only printer)",
-                  "Or leave --printer out: printouts then become PDF files.");
+    if (!takesRawBytes(info->pDriverName ? info->pDriverName : L"", info->pDatatype ? info->pDatatype : L"")) {
+      drawn(name, job);
+      receipt_ = "drawn on printer " + shownName;
+      return;
+    }
     std::wstring title = widen(jobTitle().empty() ? "korvale" : "korvale " + jobTitle());
     std::wstring datatype = L"RAW";
     DOC_INFO_1W doc{title.data(), nullptr, datatype.data()};
@@ -194,6 +194,106 @@ class SpoolerPrinter : public JobPrinter {
     ::EndDocPrinter(opened);
     if (!sent) throw Fault(errc::kDeviceIo, place_ + " (" + winMessage(error) + ")", kSpoolerHint);
     receipt_ = "sent to printer " + shownName + " as job " + std::to_string(id);
+  }
+
+  // A printer that takes no raw text gets the printout drawn through GDI,
+  // the 80 columns across its printable width in a monospaced font with the
+  // box-drawing characters; a form feed, and a full page, start a new page.
+  void drawn(const std::wstring& printer, const std::string& job) {
+    HDC dc = ::CreateDCW(L"WINSPOOL", printer.c_str(), nullptr, nullptr);
+    if (dc == nullptr) throw Fault(errc::kDeviceUnavailable, place_ + " (" + winMessage(::GetLastError()) + ")", kSpoolerHint);
+    struct DcCloser {
+      HDC dc;
+      ~DcCloser() { ::DeleteDC(dc); }
+    } dcCloser{dc};
+    const int width = ::GetDeviceCaps(dc, HORZRES), height = ::GetDeviceCaps(dc, VERTRES);
+    const int margin = width / 20;
+    // The font's height for 80 cells across: measured, as fonts differ.
+    HFONT font = nullptr;
+    SIZE cell{};
+    for (const wchar_t* face : {L"Consolas", L"Courier New"}) {
+      HFONT trial = ::CreateFontW(-1000, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face);
+      HGDIOBJ old = ::SelectObject(dc, trial);
+      ::GetTextExtentPoint32W(dc, L"M", 1, &cell);
+      ::SelectObject(dc, old);
+      ::DeleteObject(trial);
+      if (cell.cx <= 0) continue;
+      const int size = static_cast<int>(1000.0 * (width - 2 * margin) / (80.0 * cell.cx));
+      font = ::CreateFontW(-size, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
+                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face);
+      break;
+    }
+    if (font == nullptr) throw Fault(errc::kDeviceFault, place_ + " (no monospaced font for the printout)", kSpoolerHint);
+    struct FontCloser {
+      HFONT font;
+      ~FontCloser() { ::DeleteObject(font); }
+    } fontCloser{font};
+    ::SelectObject(dc, font);
+    ::SetBkMode(dc, TRANSPARENT);  // a line printed over another (CR) shows both
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::GetTextExtentPoint32W(dc, L"M", 1, &cell);
+    const int pitch = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
+    const int linesPerPage = std::max(1, (height - 2 * margin) / pitch);
+
+    std::wstring title = widen(jobTitle().empty() ? "korvale" : "korvale " + jobTitle());
+    DOCINFOW doc{};
+    doc.cbSize = sizeof doc;
+    doc.lpszDocName = title.c_str();
+    if (::StartDocW(dc, &doc) <= 0)
+      throw Fault(errc::kDeviceFault, place_ + " (" + winMessage(::GetLastError()) + ")", kSpoolerHint);
+    // A page starts with its first mark, so the job's final form feed
+    // leaves no empty page behind.
+    bool ok = true, pageOpen = false;
+    int line = 0, column = 0, runColumn = 0;
+    std::wstring run;
+    auto openPage = [&] {
+      if (!pageOpen) ok = ok && ::StartPage(dc) > 0;
+      pageOpen = true;
+    };
+    auto flush = [&] {
+      if (!run.empty()) {
+        openPage();
+        ok = ok && ::TextOutW(dc, margin + runColumn * cell.cx, margin + line * pitch, run.data(),
+                              static_cast<int>(run.size()));
+      }
+      run.clear();
+    };
+    auto endPage = [&] {
+      flush();
+      if (pageOpen) ok = ok && ::EndPage(dc) > 0;
+      pageOpen = false;
+      line = column = 0;
+    };
+    auto nextLine = [&] {
+      flush();
+      column = 0;
+      if (++line >= linesPerPage) endPage();
+    };
+    for (char byte : job) {
+      const auto b = static_cast<std::uint8_t>(byte);
+      if (b == '\r') {
+        flush();
+        column = 0;
+      } else if (b == '\n') {
+        nextLine();
+      } else if (b == '\f') {
+        endPage();
+      } else {
+        if (column >= 80) nextLine();  // the printer's automatic line end
+        if (run.empty()) runColumn = column;
+        run += static_cast<wchar_t>(cp437ToUnicode(b));
+        ++column;
+      }
+    }
+    endPage();
+    if (!ok) {
+      const DWORD error = ::GetLastError();
+      ::AbortDoc(dc);
+      throw Fault(errc::kDeviceIo, place_ + " (" + winMessage(error) + ")", kSpoolerHint);
+    }
+    if (::EndDoc(dc) <= 0) throw Fault(errc::kDeviceIo, place_ + " (" + winMessage(::GetLastError()) + ")", kSpoolerHint);
   }
 
   LpSettings settings_;
