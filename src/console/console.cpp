@@ -253,8 +253,8 @@ void WinConsole::present() {
       CHAR_INFO& out = cells[(r - 1) * kScreenColumns + (c - 1)];
       out.Char.UnicodeChar = static_cast<WCHAR>(cp437ToUnicode(cell.ch));
       WORD attribute = cell.attr & 0x7F;  // the console's bit 7 is a bright background
-      // A blinking character is hidden in the off phase: drawn in its background.
-      if ((cell.attr & 0x80) && !blinkOn) attribute = static_cast<WORD>((attribute & 0x70) | ((attribute >> 4) & 0x07));
+      // A blinking character is hidden in the off phase: a blank on its background.
+      if ((cell.attr & 0x80) && !blinkOn) out.Char.UnicodeChar = L' ';
       out.Attributes = attribute;
     }
   SMALL_RECT region{static_cast<SHORT>(left_), static_cast<SHORT>(top_), static_cast<SHORT>(left_ + kScreenColumns - 1),

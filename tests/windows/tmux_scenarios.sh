@@ -62,4 +62,38 @@ first=$(head -n 1 "${files[0]}" | tr -d '\r')
 [ "$first" = '"07",50000,0,0,0,90,"00:00:00",0,0' ] || tl_fail "recovered general data read: $first"
 [ -e "$TL_WORK/G.BLD" ] && tl_fail "G.BLD is left after Ctrl-C"
 echo "ok under wine: Ctrl-C saves the exercise"
+
+# Without an editor, IPEX CHANGE says FUNCTION NOT INSTALLED, blinking: the
+# console has no blinking cells, so the text comes and goes by its own timer.
+printf '"07",500000,3,270,20,100,"10:00:00",5,4\r\n360,50\r\n90,74\r\n200,40\r\n' >"$TL_WORK/A/NAVEX07.DTA"
+printf '"07",500000,"SP",0\r\n"FP",0\r\n' >"$TL_WORK/A/IPEX07.DTA"
+tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
+rm -f "$TL_TMP"/status "$TL_TMP"/stty.after "$TL_TMP"/done "$TL_TMP"/korvale.pid
+TL_SOCK="$TL_SOCK-blink"
+TL_ENV=('KORVALE_EDITOR=Z:\no\such\editor.exe' "KORVALE_PRINTER=none")
+tl_start 80 25
+tl_wait_for "$TL_SOFT_KEYS" 15
+tl_keys F8
+tl_wait_for "$TL_IPEX_SOFT_KEYS"
+tl_keys F3
+tl_wait_for "RETRIVE IPEX FROM DRIVE"
+tl_keys Enter
+tl_wait_for "THESE IPEX ARE STORED ON A:"
+tl_keys Enter
+tl_wait_for "$TL_IPEX_SOFT_KEYS"
+tl_keys F4
+tl_wait_for "FUNCTION NOT INSTALLED" 3
+shown=0 hidden=0
+for ((i = 0; i < 30; i++)); do
+  # The whole window blinks, its frame too (the message shows for two seconds or more).
+  if tl_row 11 | grep -qF "║ FUNCTION NOT INSTALLED ║"; then shown=$((shown + 1)); else hidden=$((hidden + 1)); fi
+  sleep 0.04
+done
+[ $shown -gt 0 ] && [ $hidden -gt 0 ] || tl_fail "the window does not blink: shown $shown, hidden $hidden of 30 looks"
+tl_wait_gone "FUNCTION NOT INSTALLED" 6
+tl_keys F10
+tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"
+tl_keys y
+[ "$(tl_status)" = 0 ] || tl_fail "korvale ended with status $(tl_status)"
+echo "ok under wine: FUNCTION NOT INSTALLED blinks"
 exit $status
