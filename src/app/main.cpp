@@ -119,15 +119,7 @@ int runInteractive(const HostOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-#ifdef _WIN32
-  // The UTF-16 command line, not the ANSI one argv was made from.
-  static_cast<void>(argc), static_cast<void>(argv);
-  prepareStandardStreams();
-  std::vector<std::string> args = commandLineArguments();
-#else
-  std::vector<std::string> args(argv + 1, argv + argc);
-#endif
+static int runCommand(const std::vector<std::string>& args) {
   try {
     HostOptions options = parseOptions(args, environmentMap());
     switch (options.command) {
@@ -148,4 +140,18 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
   return kExitOk;
+}
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The UTF-16 command line, not the ANSI one argv was made from.
+  static_cast<void>(argc), static_cast<void>(argv);
+  prepareStandardStreams();
+  const int status = runCommand(commandLineArguments());
+  // A console window of its own (the Start menu) would close with the reason unread.
+  if (status == kExitFailure || status == kExitUsage) keepOwnWindowUntilRead();
+  return status;
+#else
+  return runCommand(std::vector<std::string>(argv + 1, argv + argc));
+#endif
 }

@@ -151,8 +151,7 @@ WinConsole::WinConsole(TextScreen& screen) : screen_(screen) {
   out_ = programOut_ ? programOut_.get() : shellOut_;
   // Started on its own (the Start menu, a double click), the program has the
   // console window to itself: it makes it the DOS screen, 80x25.
-  DWORD processes[2];
-  ownWindow_ = ::GetConsoleProcessList(processes, 2) == 1;
+  ownWindow_ = startedInOwnWindow();
   if (ownWindow_) {
     ::SetConsoleTitleW(L"korvale");
     fitWindow();

@@ -101,6 +101,22 @@ void prepareStandardStreams() {
     std::atexit([] { ::SetConsoleOutputCP(shellCodePage); });
 }
 
+void keepOwnWindowUntilRead() {
+  if (!startedInOwnWindow()) return;
+  std::fputs("Press Return to close this window.", stderr);
+  std::fflush(stderr);
+  HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  ::FlushConsoleInputBuffer(in);
+  for (;;) {
+    INPUT_RECORD record{};
+    DWORD got = 0;
+    if (!::ReadConsoleInputW(in, &record, 1, &got) || got == 0) return;
+    if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+        (record.Event.KeyEvent.wVirtualKeyCode == VK_RETURN || record.Event.KeyEvent.wVirtualKeyCode == VK_ESCAPE))
+      return;
+  }
+}
+
 namespace {
 
 // The directory's own path, whatever spelling, link or case named it.

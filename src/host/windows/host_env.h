@@ -16,6 +16,10 @@ std::vector<std::string> commandLineArguments();
 // Standard input and output in binary mode (no CR added before LF, no
 // Ctrl-Z end), and UTF-8 for text shown in a console window.
 void prepareStandardStreams();
+// When the program has its console window to itself (started from the
+// Start menu), waits for Return before the window closes, so that the last
+// message can be read; otherwise returns at once.
+void keepOwnWindowUntilRead();
 
 // One program at a time works in a directory: a named mutex keyed on the
 // directory's final path (so two spellings of one folder meet), held while

@@ -103,6 +103,14 @@ std::wstring childPath(const std::wstring& folder, const std::string& name) {
   return path + widen(name);
 }
 
+bool startedInOwnWindow() {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  ::GetStartupInfoW(&startup);
+  DWORD processes[2];
+  return (startup.dwFlags & STARTF_TITLEISLINKNAME) != 0 && ::GetConsoleProcessList(processes, 2) == 1;
+}
+
 int writeAllTo(HANDLE handle, std::string_view bytes) noexcept {
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(bytes.size());

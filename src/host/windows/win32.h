@@ -57,6 +57,11 @@ std::wstring longPath(const std::string& hostPath);
 // A long path and one more name below it.
 std::wstring childPath(const std::wstring& folder, const std::string& name);
 
+// Whether the program was started from a shortcut (the Start-menu entry)
+// into a console window that no shell shares: then it may size the window,
+// and keeps it open until its last message is read.
+bool startedInOwnWindow();
+
 // Writes all of `bytes` to a handle; 0 or the errno.
 [[nodiscard]] int writeAllTo(HANDLE handle, std::string_view bytes) noexcept;
 
