@@ -419,15 +419,15 @@ HostOptions parseOptions(const std::vector<std::string>& args,
   try {
     parsed = parseCommandLine(rest, accepted);
   } catch (const CommandLineError& e) {
-    std::string message = e.message;
     // An option another command takes: say whose it is.
-    for (const OptionInfo& option : optionTable()) {
-      if (message != "unknown option " + optionName(option)) continue;
-      message = optionName(option) + " is not an option of " + commandLine(*command) +
-                " (" + commandLine(*command) + " --help lists its options)";
+    if (e.kind == CommandLineError::Kind::UnknownOption) {
+      for (const OptionInfo& option : optionTable()) {
+        if (e.option != optionName(option)) continue;
+        throw OptionsError{optionName(option) + " is not an option of " + commandLine(*command) + " (" +
+                           commandLine(*command) + " --help lists its options)"};
+      }
     }
-    if (message == e.message) message += " (" + commandLine(*command) + " --help lists the options)";
-    throw OptionsError{message};
+    throw OptionsError{e.message + " (" + commandLine(*command) + " --help lists the options)"};
   }
 
   for (const CommandLineUse& use : parsed.uses) {
