@@ -9,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace korvale {
+#include "platform/exit_status.h"
 
-// The exit statuses of every command.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;  // something could not be read, computed, printed or written
-inline constexpr int kExitUsage = 2;    // a wrong command, option, option value or environment variable
+namespace korvale {
 
 enum class Command { Run, Init, Plan, Form, Mark, Ipex, Help, Version };
 
