@@ -245,20 +245,20 @@ int printMarks(const HostOptions& options, const Exercise& ex, int legs, const s
 // is written, so bad rows leave the output empty.
 int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
   std::optional<Exercise> ex = loadExercise(options.arguments.front(), err);
-  if (!ex) return 1;
+  if (!ex) return kExitFailure;
   const std::string& answersPath = *options.answers;
   std::string answers;
   try {
     answers = readHostFile(answersPath);
   } catch (const Fault& fault) {
     err << "korvale: " << answersPath << ": " << reason(fault) << "\n";
-    return 1;
+    return kExitFailure;
   }
   const int legs = planTableLegs(*ex);
   const AnswersParse parsed = parseAnswersCsv(answers, legs);
   for (const AnswersError& e : parsed.errors)
     err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
-  if (!parsed.errors.empty()) return 1;
+  if (!parsed.errors.empty()) return kExitFailure;
   const std::vector<MarkedStudent> marked = markStudents(ex->plan(), legs, parsed.students);
   int status = kExitOk;
   const Output output = chosenOutput(options);
@@ -334,10 +334,10 @@ Settings batchSettings(const HostOptions& options) {
 }  // namespace
 
 int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
-  int chosen = (options.csv ? 1 : 0) + (options.cp437 ? 1 : 0) + (options.toPrinter ? 1 : 0) +
-               (options.pdfOut ? 1 : 0);
-  if (chosen > 1) {
-    err << "korvale: choose one of --csv, --cp437, --print and --pdf\n";
+  try {
+    checkOneOutput(chosenOutputs(options));
+  } catch (const OptionsError& e) {
+    err << "korvale: " << e.message << "\n";
     return kExitUsage;
   }
   if (options.command == Command::Mark) return runMark(options, out, err);

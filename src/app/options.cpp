@@ -392,6 +392,22 @@ std::string helpText(Command topic) {
 
 std::string usageText() { return helpText(Command::Run); }
 
+void checkOneOutput(const std::vector<OptionId>& given) {
+  std::vector<std::string> outputs;
+  for (OptionId id : given)
+    if (optionInfo(id).output) outputs.push_back(optionName(optionInfo(id)));
+  if (outputs.size() > 1) throw OptionsError{"choose one of " + outputs[0] + " and " + outputs[1]};
+}
+
+std::vector<OptionId> chosenOutputs(const HostOptions& options) {
+  std::vector<OptionId> chosen;
+  if (options.csv) chosen.push_back(OptionId::Csv);
+  if (options.cp437) chosen.push_back(OptionId::Cp437);
+  if (options.toPrinter) chosen.push_back(OptionId::Print);
+  if (options.pdfOut) chosen.push_back(OptionId::Pdf);
+  return chosen;
+}
+
 HostOptions parseOptions(const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& environment) {
   HostOptions o;
@@ -454,10 +470,7 @@ HostOptions parseOptions(const std::vector<std::string>& args,
     apply(o, id, use.value);
   }
 
-  std::vector<std::string> outputs;
-  for (OptionId id : given)
-    if (optionInfo(id).output) outputs.push_back(optionName(optionInfo(id)));
-  if (outputs.size() > 1) throw OptionsError{"choose one of " + outputs[0] + " and " + outputs[1]};
+  checkOneOutput(given);
   const bool prints = command->command == Command::Run || o.toPrinter;
   if (accepts(*command, OptionId::Print) && !o.toPrinter &&
       std::find(given.begin(), given.end(), OptionId::Printer) != given.end())

@@ -63,6 +63,12 @@ const std::vector<OptionInfo>& optionTable();
 const std::vector<CommandInfo>& commandTable();
 const OptionInfo& optionInfo(OptionId id);
 
+// The batch outputs among `given` (in the order given), of which a command
+// takes one: throws OptionsError naming the first two when there are more.
+void checkOneOutput(const std::vector<OptionId>& given);
+// The batch outputs set in `options`, in the order of the option table.
+std::vector<OptionId> chosenOutputs(const HostOptions& options);
+
 // Parses argv (without the program name) and the environment lookups.
 // Throws OptionsError with a message for the user (exit status kExitUsage).
 HostOptions parseOptions(const std::vector<std::string>& args,
