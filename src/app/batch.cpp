@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/field_reader.h"
 #include "formats/exercise_file.h"
 #include "grading/answers_csv.h"
 #include "grading/penalty_report.h"
@@ -117,13 +118,42 @@ std::string reason(const Fault& fault) {
   }
 }
 
+// Whether the bytes begin as a fix list does: ident, map scale, "SP".
+bool isFixList(const std::string& bytes) {
+  try {
+    FieldReader fields(bytes.substr(0, 1024), "");
+    fields.readText();
+    fields.readNumber();
+    return fields.readText() == "SP";
+  } catch (const Fault&) {
+    return false;
+  }
+}
+
+// Whether the bytes read as a NAVEX exercise file.
+bool isNavexExercise(const std::string& bytes) {
+  try {
+    Exercise ex;
+    readNavexFile(bytes, "", ex);
+    return true;
+  } catch (const Fault&) {
+    return false;
+  }
+}
+
 // Reads and computes one exercise file; reports and returns nothing on failure.
 std::optional<Exercise> loadExercise(const std::string& path, std::ostream& err) {
   Exercise ex;
+  std::string bytes;
   try {
-    readNavexFile(readHostFile(path), path, ex);
+    bytes = readHostFile(path);
+    readNavexFile(bytes, path, ex);
   } catch (const Fault& fault) {
-    err << "korvale: " << path << ": " << reason(fault) << "\n";
+    if (isFixList(bytes)) {
+      err << "korvale: " << path << " is a fix list (korvale ipex prints it)\n";
+    } else {
+      err << "korvale: " << path << ": " << reason(fault) << "\n";
+    }
     return std::nullopt;
   } catch (const std::exception& e) {
     // Whatever else goes wrong with one file, the others still print.
@@ -286,6 +316,10 @@ bool writeIpexAnswerSheet(LinePrinter& lines, const std::string& path, const Set
   std::string fixList, navexName, navexBytes;
   try {
     fixList = readHostFile(path);
+    if (!isFixList(fixList) && isNavexExercise(fixList)) {
+      err << "korvale: " << path << " is a NAVEX exercise (korvale plan prints it)\n";
+      return false;
+    }
     const std::size_t slash = path.rfind('/');
     HostFiles beside(slash == std::string::npos ? "." : path.substr(0, slash + 1), {});
     ident = readExerciseIdent(fixList, path);
@@ -334,6 +368,7 @@ Settings batchSettings(const HostOptions& options) {
 }  // namespace
 
 int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
+  if (!options.workDir.empty() && !workDirExists(options.workDir, err)) return kExitFailure;
   try {
     checkOneOutput(chosenOutputs(options));
   } catch (const OptionsError& e) {

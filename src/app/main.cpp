@@ -33,13 +33,13 @@ int runInteractive(const HostOptions& options) {
   if (workDir.empty()) {
     WorkDirChoice choice = chooseWorkDir(environmentMap());
     workDir = choice.path;
-    if (choice.dataHome && prepareDataHomeWorkDir(workDir, std::cerr) != kExitOk) return kExitFailure;
+    if (choice.dataHome) {
+      // No working directory is made for a screen that cannot be shown.
+      Terminal::requireTerminal();
+      if (prepareDataHomeWorkDir(workDir, std::cerr) != kExitOk) return kExitFailure;
+    }
   }
-  if (!directoryExists(workDir)) {
-    std::cerr << "korvale: the working directory " << workDir << " does not exist; "
-              << "create one with: korvale init " << workDir << "\n";
-    return kExitFailure;
-  }
+  if (!workDirExists(workDir, std::cerr)) return kExitFailure;
   // One program per working directory: two would share G.BLD and the list files.
   DirectoryLock lock(workDir);
   if (lock.state() == DirectoryLock::State::TakenByAnother) {

@@ -306,7 +306,9 @@ constexpr std::string_view kKeys =
     "  arrow keys            move between the fields of an entry screen and the\n"
     "                        cells of a table\n"
     "  Return                ends a typed answer; picks an exercise in the list\n"
-    "  Backspace             removes the last typed character\n"
+    "  Backspace             removes the last typed character of an answer typed\n"
+    "                        on a line; in the entry screens and tables it is\n"
+    "                        typed into the field like any other key\n"
     "  Y/N, C/Q              answer a question (yes or no, continue or quit)\n"
     "  F10, then Y           leaves korvale\n";
 
@@ -488,6 +490,12 @@ HostOptions parseOptions(const std::vector<std::string>& args,
   const auto count = static_cast<int>(o.arguments.size());
   if (count > command->maxOperands && command->maxOperands >= 0) {
     const std::string& extra = o.arguments[static_cast<std::size_t>(command->maxOperands)];
+    // A word where the command belongs that names none (a command word after
+    // "--" is taken as a word on purpose).
+    const bool namesCommand = std::any_of(commandTable().begin(), commandTable().end(),
+                                          [&](const CommandInfo& info) { return info.name == extra; });
+    if (command->command == Command::Run && !namesCommand)
+      throw OptionsError{"unknown command " + extra + " (korvale --help lists the commands)"};
     throw OptionsError{"unexpected argument " + extra + " (" + commandLine(*command) + " --help lists the usage)"};
   }
   if (count < command->minOperands)
