@@ -232,7 +232,7 @@ class PrintoutDelivery {
       if (*pdfOut == "-") {
         out_ << pdf;
       } else {
-        writeOutputFile(*pdfOut, pdf);
+        writeOutputFile(*pdfOut, pdf, OutputKind::Pdf);
       }
     } catch (const Fault& fault) {
       err_ << "korvale: " << *pdfOut << ": cannot write the PDF (" << fault.what() << ")\n";

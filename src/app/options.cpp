@@ -165,6 +165,23 @@ void checkPrinterSpec(const std::string& spec, const std::string& where) {
   }
 }
 
+// An output never replaces an input of the same command, nor a file of
+// another kind than its own (a forgotten word makes an input the output).
+void checkOutputFiles(const HostOptions& o, bool prints, bool printerGiven) {
+  std::vector<std::string> inputs = o.arguments;
+  if (o.answers) inputs.push_back(*o.answers);
+  const std::string nothing = "; nothing was written";
+  if (o.pdfOut)
+    if (std::string why = outputRefusal(*o.pdfOut, OutputKind::Pdf, inputs); !why.empty())
+      throw OptionsError{"--pdf " + *o.pdfOut + ": " + why + nothing};
+  constexpr std::string_view kFile = "file:";
+  if (prints && o.printer && o.printer->rfind(kFile, 0) == 0) {
+    const std::string path = o.printer->substr(kFile.size());
+    if (std::string why = outputRefusal(path, OutputKind::PrinterBytes, inputs); !why.empty())
+      throw OptionsError{(printerGiven ? "--printer " : "KORVALE_PRINTER=") + *o.printer + ": " + why + nothing};
+  }
+}
+
 // Whether `word` ("--pdf", "--pd") names an option that takes its value from
 // the next word.
 bool takesNextWord(const std::string& word) {
@@ -498,6 +515,7 @@ HostOptions parseOptions(const std::vector<std::string>& args,
       throw OptionsError{"unknown command " + extra + " (korvale --help lists the commands)"};
     throw OptionsError{"unexpected argument " + extra + " (" + commandLine(*command) + " --help lists the usage)"};
   }
+  checkOutputFiles(o, prints, std::find(given.begin(), given.end(), OptionId::Printer) != given.end());
   if (count < command->minOperands)
     throw OptionsError{std::string(command->name) + " needs " + (command->maxOperands == 1 ? "one " : "at least one ") +
                        std::string(command->operands.substr(0, command->operands.find('.')))};
