@@ -24,7 +24,8 @@ std::string_view trimmed(std::string_view text) {
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A cell's text in a message: shown as text, never as terminal commands.
+std::string quoted(std::string_view text) { return "\"" + terminalSafeText(text) + "\""; }
 
 // One line's fields; a quoted field keeps its blanks, an unquoted one loses
 // the blanks around it.
@@ -207,7 +208,7 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
       fail("the student's name is empty");
       continue;
     }
-    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
+    if (holdsControlCharacter(name)) {
       fail("the student's name holds a control character");
       continue;
     }

@@ -6,7 +6,7 @@
 // The answers have a header line naming the columns (any order, case and
 // surrounding blanks ignored, unknown columns ignored) and one row per
 // student and leg:
-//   student  the student's name: not empty, no control characters, blanks
+//   student  the student's name: not empty, no control characters (C0, DEL, C1), blanks
 //            around it do not count
 //   leg      1 to the exercise's number of legs; every leg once per student
 //   th       true heading, as typed into the table's TH cell

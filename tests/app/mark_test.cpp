@@ -280,5 +280,44 @@ TEST(MarkCommand, PrintedNamesAreCp437AndBadAnswersPrintNothing) {
   EXPECT_FALSE(dir.exists("out"));
 }
 
+// The length of the valid UTF-8 sequence at `i` that is neither a C0 nor a
+// C1 control character (nor DEL); 0 when there is none.
+std::size_t shownCharacterAt(const std::string& text, std::size_t i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  if (b == '\n' || (b >= 0x20 && b < 0x7F)) return 1;
+  const std::size_t length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k)
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+  if (b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) return 0;  // U+0080 to U+009F
+  return length;
+}
+
+// Cells with terminal commands in them (a title change, clearing the
+// screen, the one-byte CSI, as UTF-8 and alone) are named without them.
+TEST(MarkCommand, TheBytesOfACellNeverReachTheTerminal) {
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExerciseFile);
+  dir.write("class.csv",
+            "student,leg,th,minutes,seconds\n"
+            "Anna,1,\"\x1b]0;owned\x07\x1b[2J\",8,20\n"
+            "Anna,\x1b[H2,350,8,20\n"
+            "Bo\xc2\x9b" "2J,1,350,8,20\n"
+            "Cy,1,350,\x9b" "2J,5\n"
+            "Cy,2,\x7f\x1b" "c,8,5\n");
+  const Outcome r = korvale(dir, "mark NAVEX07.DTA --answers class.csv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  for (std::size_t i = 0; i < r.err.size();) {
+    const std::size_t n = shownCharacterAt(r.err, i);
+    ASSERT_NE(n, 0u) << "byte " << i << " of: " << r.err;
+    i += n;
+  }
+  for (int line = 2; line <= 6; ++line)
+    EXPECT_NE(("\n" + r.err).find("\nkorvale: class.csv:" + std::to_string(line) + ": "), std::string::npos)
+        << line << ": " << r.err;
+  EXPECT_NE(r.err.find("\u2190]0;owned"), std::string::npos) << r.err;  // ←]0;owned: Esc as its glyph
+}
+
 }  // namespace
 }  // namespace korvale
