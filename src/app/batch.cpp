@@ -279,7 +279,7 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
   const std::string& answersPath = *options.answers;
   std::string answers;
   try {
-    answers = readHostFile(answersPath);
+    answers = readHostFile(answersPath, kMaxAnswersBytes);
   } catch (const Fault& fault) {
     err << "korvale: " << answersPath << ": " << reason(fault) << "\n";
     return kExitFailure;
@@ -289,15 +289,12 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
   for (const AnswersError& e : parsed.errors)
     err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
   if (!parsed.errors.empty()) return kExitFailure;
-  const std::vector<MarkedStudent> marked = markStudents(ex->plan(), legs, parsed.students);
   int status = kExitOk;
   const Output output = chosenOutput(options);
-  if (output == Output::Csv) {
-    out << marksCsv(ex->plan(), legs, marked);
-  } else if (output == Output::Text) {
-    out << marksText(ex->plan(), legs, marked);
+  if (output == Output::Csv || output == Output::Text) {
+    writeMarks(out, ex->plan(), legs, parsed.students, output == Output::Csv);
   } else {
-    status = printMarks(options, *ex, legs, marked, out, err);
+    status = printMarks(options, *ex, legs, markStudents(ex->plan(), legs, parsed.students), out, err);
   }
   out.flush();
   if (!out) {

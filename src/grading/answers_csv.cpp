@@ -4,6 +4,8 @@
 #include <array>
 #include <map>
 #include <optional>
+#include <unordered_map>
+#include <ostream>
 
 #include "grading/penalties.h"
 #include "grading/penalty_report.h"
@@ -184,8 +186,23 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
     if (!columns.find(name)) errors.push_back({1, "the header has no column " + quoted(name)});
   if (!errors.empty()) return result;
 
-  std::map<std::string, std::size_t> studentIndex;
+  // Where each column stands, looked up once for all the rows.
+  struct Column {
+    std::string_view name;
+    std::optional<std::size_t> at;
+  };
+  const std::size_t studentAt = *columns.find("student"), legAt = *columns.find("leg");
+  const Column trackColumn{"tt", columns.find("tt")}, headingColumn{"th", columns.find("th")},
+      speedColumn{"gs", columns.find("gs")}, minutesColumn{"minutes", columns.find("minutes")},
+      secondsColumn{"seconds", columns.find("seconds")};
+
+  // Most files hold every leg of every student.
+  const std::size_t expectedStudents = lines.size() / static_cast<std::size_t>(legs) + 1;
+  std::unordered_map<std::string, std::size_t> studentIndex;
+  studentIndex.reserve(expectedStudents);
+  result.students.reserve(expectedStudents);
   std::vector<StudentRows> rowsOf;
+  rowsOf.reserve(expectedStudents);
   for (std::size_t n = 1; n < lines.size(); ++n) {
     const int line = static_cast<int>(n) + 1;
     if (trimmed(lines[n]).empty()) continue;
@@ -200,10 +217,10 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
                                   std::to_string(header->size())});
       continue;
     }
-    auto field = [&](const std::string& name) -> std::string_view { return (*fields)[*columns.find(name)]; };
+    auto field = [&](std::size_t at) -> std::string_view { return (*fields)[at]; };
     auto fail = [&](std::string message) { errors.push_back({line, std::move(message)}); };
 
-    const std::string name(trimmed(field("student")));  // quoted or not
+    const std::string name(trimmed(field(studentAt)));  // quoted or not
     if (name.empty()) {
       fail("the student's name is empty");
       continue;
@@ -220,7 +237,7 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
     StudentAnswers& student = result.students[it->second];
     StudentRows& rows = rowsOf[it->second];
 
-    const auto legText = field("leg");
+    const auto legText = field(legAt);
     const auto leg = wholeNumber(legText);
     if (!leg || *leg < 1 || *leg > legs) {
       fail("leg " + quoted(legText) + " is not a leg of the exercise (1 to " + std::to_string(legs) + ")");
@@ -236,26 +253,26 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
     rows.lineOfLeg[k] = line;
 
     StudentTables& t = student.tables;
-    auto number = [&](const std::string& column, float& into) {
-      if (!columns.find(column)) return;
-      if (auto v = cellNumber(column, field(column), problem)) {
+    auto number = [&](const Column& column, float& into) {
+      if (!column.at) return;
+      if (auto v = cellNumber(column.name, field(*column.at), problem)) {
         into = *v;
       } else {
         fail(problem);
       }
     };
-    auto time = [&](const std::string& column, std::string& into) {
-      if (auto v = cellTime(column, field(column), problem)) {
+    auto time = [&](const Column& column, std::string& into) {
+      if (auto v = cellTime(column.name, field(*column.at), problem)) {
         into = *v;
       } else {
         fail(problem);
       }
     };
-    number("tt", t.studentTrack[k]);
-    number("th", t.studentHeading[k]);
-    number("gs", t.studentGroundSpeed[k]);
-    time("minutes", t.studentLegMinutes[k]);
-    time("seconds", t.studentLegSeconds[k]);
+    number(trackColumn, t.studentTrack[k]);
+    number(headingColumn, t.studentHeading[k]);
+    number(speedColumn, t.studentGroundSpeed[k]);
+    time(minutesColumn, t.studentLegMinutes[k]);
+    time(secondsColumn, t.studentLegSeconds[k]);
   }
 
   if (result.students.empty() && errors.empty()) errors.push_back({1, "no answers below the header"});
@@ -280,15 +297,26 @@ std::vector<MarkedStudent> markStudents(const ComputedPlan& plan, int legs, cons
   return marked;
 }
 
+namespace {
+
+// One student's part of marksText: "STUDENT: ", the name, an empty line and
+// the report, after an empty line unless it is the first.
+void appendMarksText(std::string& out, const ComputedPlan& plan, int legs, const std::string& name,
+                     const StudentTables& tables, const MarkingResults& marks, bool first) {
+  if (!first) out += "\n";
+  out += "STUDENT: " + name + "\n\n";
+  for (const std::string& line : reportLines(penaltyReport(plan, tables, marks, legs))) {
+    appendCp437AsUtf8(out, line, false, false);
+    out += "\n";
+  }
+}
+
+}  // namespace
+
 std::string marksText(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students) {
   std::string out;
-  for (std::size_t s = 0; s < students.size(); ++s) {
-    const MarkedStudent& student = students[s];
-    if (s > 0) out += "\n";
-    out += "STUDENT: " + student.name + "\n\n";
-    for (const std::string& line : reportLines(penaltyReport(plan, student.tables, student.marks, legs)))
-      out += cp437ToUtf8(line) + "\n";
-  }
+  for (std::size_t s = 0; s < students.size(); ++s)
+    appendMarksText(out, plan, legs, students[s].name, students[s].tables, students[s].marks, s == 0);
   return out;
 }
 
@@ -313,22 +341,54 @@ std::string points(float value) { return std::to_string(roundHalfEven(value)); }
 
 }  // namespace
 
-std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students) {
+namespace {
+
+constexpr std::string_view kMarksCsvHeader =
+    "student,leg,th,th_planned,th_penalty,leg_time,leg_time_planned,time_penalty,total_penalty\n";
+
+// One student's rows of marksCsv.
+void appendMarksCsv(std::string& out, const ComputedPlan& plan, int legs, const std::string& studentName,
+                    const StudentTables& tables, const MarkingResults& marks) {
   legs = std::clamp(legs, 0, kLegTableSize - 1);
-  std::string out = "student,leg,th,th_planned,th_penalty,leg_time,leg_time_planned,time_penalty,total_penalty\n";
-  for (const MarkedStudent& s : students) {
-    const std::string name = csvField(s.name);
-    for (int i = 1; i <= legs; ++i) {
-      const auto leg = static_cast<std::size_t>(i);
-      out += name + "," + std::to_string(i) + "," + typedNumber(s.tables.studentHeading[leg]) + "," +
-             csvField(plan.legHeadingText[leg]) + "," + points(s.marks.headingPenalty[leg]) + "," +
-             csvField(s.marks.studentLegTime[leg]) + "," + csvField(plan.legTimeText[leg]) + "," +
-             points(s.marks.timePenalty[leg]) + ",\n";
-    }
-    out += name + ",,,," + points(s.marks.headingPenaltyTotal) + ",,," + points(s.marks.timePenaltyTotal) + "," +
-           points(s.marks.totalPenalty) + "\n";
+  const std::string name = csvField(studentName);
+  for (int i = 1; i <= legs; ++i) {
+    const auto leg = static_cast<std::size_t>(i);
+    out += name + "," + std::to_string(i) + "," + typedNumber(tables.studentHeading[leg]) + "," +
+           csvField(plan.legHeadingText[leg]) + "," + points(marks.headingPenalty[leg]) + "," +
+           csvField(marks.studentLegTime[leg]) + "," + csvField(plan.legTimeText[leg]) + "," +
+           points(marks.timePenalty[leg]) + ",\n";
   }
+  out += name + ",,,," + points(marks.headingPenaltyTotal) + ",,," + points(marks.timePenaltyTotal) + "," +
+         points(marks.totalPenalty) + "\n";
+}
+
+}  // namespace
+
+std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students) {
+  std::string out(kMarksCsvHeader);
+  for (const MarkedStudent& s : students) appendMarksCsv(out, plan, legs, s.name, s.tables, s.marks);
   return out;
+}
+
+void writeMarks(std::ostream& out, const ComputedPlan& plan, int legs, const std::vector<StudentAnswers>& students,
+                bool csv) {
+  std::string chunk;
+  if (csv) chunk = kMarksCsvHeader;
+  for (std::size_t s = 0; s < students.size(); ++s) {
+    const StudentAnswers& student = students[s];
+    const MarkingResults marks = computePenalties(plan, student.tables, legs);
+    if (csv) {
+      appendMarksCsv(chunk, plan, legs, student.name, student.tables, marks);
+    } else {
+      appendMarksText(chunk, plan, legs, student.name, student.tables, marks, s == 0);
+    }
+    // Written in pieces of some 64 KB: a whole year's report is never held.
+    if (chunk.size() > 65536) {
+      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+      chunk.clear();
+    }
+  }
+  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
 }
 
 }  // namespace korvale

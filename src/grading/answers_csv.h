@@ -25,6 +25,8 @@
 //     LEG TIME cell leaves. The cell drops 60 and above, so they are refused.
 // Rows are CR LF or LF terminated; a field may be double-quoted ("" inside
 // for a quote) but must end on its line. Blank lines are skipped.
+#include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +34,11 @@
 #include "core/exercise.h"
 
 namespace korvale {
+
+// The largest answers file read: the answers of some 200,000 students of
+// 11 legs, far beyond any class or a school's year (10,000 students of 8
+// legs take some 2 MB); the 64 KB of the exercise files bound only those.
+inline constexpr std::size_t kMaxAnswersBytes = 64 * 1024 * 1024;
 
 struct StudentAnswers {
   std::string name;
@@ -73,5 +80,11 @@ std::string marksText(const ComputedPlan& plan, int legs, const std::vector<Mark
 // totals (not capped) under th_penalty and time_penalty and the total
 // (at most 350) under total_penalty.
 std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students);
+
+// Marks every student against the computed plan and writes the marks to
+// `out` as marksText gives them (marksCsv with `csv`), a student at a time,
+// so that a whole year's marks are never held at once.
+void writeMarks(std::ostream& out, const ComputedPlan& plan, int legs, const std::vector<StudentAnswers>& students,
+                bool csv);
 
 }  // namespace korvale

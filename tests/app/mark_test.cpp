@@ -280,6 +280,47 @@ TEST(MarkCommand, PrintedNamesAreCp437AndBadAnswersPrintNothing) {
   EXPECT_FALSE(dir.exists("out"));
 }
 
+// A school's year in one answers file: far beyond the 64 KB of the
+// program's own files, each bad line still named by its number. A folder or
+// a FIFO is refused without waiting for it.
+TEST(MarkCommand, AWholeYearInOneFile) {
+  TempDir dir;
+  std::string exercise = "\"08\",500000,8,270,20,100,\"10:00:00\",5,4\r\n";
+  for (int leg = 1; leg <= 8; ++leg) exercise += std::to_string(leg * 40) + ",30\r\n";
+  dir.write("NAVEX08.DTA", exercise);
+  constexpr int kStudents = 3000;
+  std::string csv = "student,leg,th,minutes,seconds\n";
+  for (int s = 1; s <= kStudents; ++s)
+    for (int leg = 1; leg <= 8; ++leg)
+      csv += "Student " + std::to_string(s) + "," + std::to_string(leg) + "," + std::to_string((s + leg * 40) % 360) +
+             "," + std::to_string(s % 20) + "," + std::to_string(s % 60) + "\n";
+  ASSERT_GT(csv.size(), 6u * 64 * 1024);
+  dir.write("year.csv", csv);
+  const Outcome good = korvale(dir, "mark NAVEX08.DTA --answers year.csv --csv");
+  EXPECT_EQ(good.status, 0) << good.err.substr(0, 300);
+  EXPECT_EQ(good.err.substr(0, 300), "");
+  EXPECT_EQ(lines(good.out).size(), 1u + kStudents * 9u);
+  EXPECT_EQ(lines(good.out).back().rfind("Student 3000,,,,", 0), 0u);
+
+  dir.write("bad.csv", csv + "Student 9,9,90,1,1\n" + "Student 10,1,400,1,1\n");
+  const Outcome bad = korvale(dir, "mark NAVEX08.DTA --answers bad.csv");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "");
+  const int last = 1 + kStudents * 8;
+  EXPECT_EQ(bad.err.substr(0, 1000), "korvale: bad.csv:" + std::to_string(last + 1) +
+                         ": leg \"9\" is not a leg of the exercise (1 to 8)\n"
+                         "korvale: bad.csv:" + std::to_string(last + 2) + ": student \"Student 10\" has leg 1 twice "
+                         "(first on line 74)\n");
+
+  ASSERT_EQ(std::system(("mkdir '" + dir.file("folder.csv") + "' && mkfifo '" + dir.file("fifo.csv") + "'").c_str()),
+            0);
+  for (const char* refused : {"folder.csv", "fifo.csv"}) {
+    const Outcome r = korvale(dir, std::string("mark NAVEX08.DTA --answers ") + refused);
+    EXPECT_EQ(r.status, 1) << refused;
+    EXPECT_EQ(r.err.rfind(std::string("korvale: ") + refused + ": ", 0), 0u) << r.err;
+  }
+}
+
 // The length of the valid UTF-8 sequence at `i` that is neither a C0 nor a
 // C1 control character (nor DEL); 0 when there is none.
 std::size_t shownCharacterAt(const std::string& text, std::size_t i) {

@@ -59,9 +59,9 @@ std::unique_ptr<Printer> makePrinter(const std::string& spec) {
 
 std::string defaultPrinterSpec(const std::string& workDir) { return "pdf:" + workDir + "/PRINTOUT"; }
 
-std::string readHostFile(const std::string& hostPath) {
+std::string readHostFile(const std::string& hostPath, std::size_t limit) {
   try {
-    return readRegularFile(openForReading(AT_FDCWD, hostPath, true), kMaxFileBytes);
+    return readRegularFile(openForReading(AT_FDCWD, hostPath, true), limit);
   } catch (const HostError& e) {
     throw Fault(faultCodeForErrno(e.error()), hostPath, std::strerror(e.error()));
   } catch (const FileRefused& refused) {

@@ -11,6 +11,7 @@
 
 #include "host/posix/host_io.h"
 #include "platform/devices.h"
+#include "platform/files.h"
 
 namespace korvale {
 
@@ -29,9 +30,9 @@ std::string defaultPrinterSpec(const std::string& workDir);
 
 // The bytes of a host file (a symlink is followed). Throws a Fault with the
 // file code of the failure, the path as its place and the system's reason as
-// its hint; a folder, FIFO, device or file above kMaxFileBytes is Fault 75,
+// its hint; a folder, FIFO, device or file above `limit` bytes is Fault 75,
 // refused without waiting or reading it.
-std::string readHostFile(const std::string& hostPath);
+std::string readHostFile(const std::string& hostPath, std::size_t limit = kMaxFileBytes);
 // Replaces a host file with `bytes` as a whole (a temporary file renamed
 // into place). Throws a Fault with the file code of the failure.
 void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes);
