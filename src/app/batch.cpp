@@ -285,15 +285,23 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
     return kExitFailure;
   }
   const int legs = planTableLegs(*ex);
-  const AnswersParse parsed = parseAnswersCsv(answers, legs);
-  for (const AnswersError& e : parsed.errors)
-    err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
-  if (!parsed.errors.empty()) return kExitFailure;
-  int status = kExitOk;
   const Output output = chosenOutput(options);
+  int status = kExitOk;
   if (output == Output::Csv || output == Output::Text) {
-    writeMarks(out, ex->plan(), legs, parsed.students, output == Output::Csv);
+    // Every row is checked before the first mark is written; then each
+    // student is marked and written in turn.
+    MarksWriter marks(out, ex->plan(), legs, output == Output::Csv);
+    const std::vector<AnswersError> errors =
+        forEachStudentAnswers(answers, legs, [&](const StudentAnswers& student) { marks.add(student); });
+    for (const AnswersError& e : errors)
+      err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
+    if (!errors.empty()) return kExitFailure;
+    marks.finish();
   } else {
+    const AnswersParse parsed = parseAnswersCsv(answers, legs);
+    for (const AnswersError& e : parsed.errors)
+      err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
+    if (!parsed.errors.empty()) return kExitFailure;
     status = printMarks(options, *ex, legs, markStudents(ex->plan(), legs, parsed.students), out, err);
   }
   out.flush();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <unordered_map>
@@ -150,31 +151,73 @@ std::string lowerCase(std::string_view text) {
   return out;
 }
 
+// What is kept of a student while the rows are checked: the line of each
+// leg's row, so that the values are read again only when the student is
+// marked and a whole year's answers are never held at once.
 struct StudentRows {
+  std::string name;
+  int firstLine = 0;
   std::array<int, kLegTableSize> lineOfLeg{};  // 0: no row yet
   bool legUnreadable = false;                   // a row whose leg could not be read
 };
 
+// Where each column stands, looked up once for all the rows.
+struct Column {
+  std::string_view name;
+  std::optional<std::size_t> at;
+};
+struct ColumnPlaces {
+  std::size_t student = 0, leg = 0;
+  Column track, heading, speed, minutes, seconds;
+};
+
+// The values of one leg's row into the student's tables; a refused value is
+// told to `fail` and leaves its cell as it was.
+template <typename Fail>
+void readLegValues(const std::vector<std::string>& fields, const ColumnPlaces& places, std::size_t k,
+                   StudentTables& t, std::string& problem, Fail&& fail) {
+  auto number = [&](const Column& column, float& into) {
+    if (!column.at) return;
+    if (auto v = cellNumber(column.name, fields[*column.at], problem)) {
+      into = *v;
+    } else {
+      fail(problem);
+    }
+  };
+  auto time = [&](const Column& column, std::string& into) {
+    if (auto v = cellTime(column.name, fields[*column.at], problem)) {
+      into = *v;
+    } else {
+      fail(problem);
+    }
+  };
+  number(places.track, t.studentTrack[k]);
+  number(places.heading, t.studentHeading[k]);
+  number(places.speed, t.studentGroundSpeed[k]);
+  time(places.minutes, t.studentLegMinutes[k]);
+  time(places.seconds, t.studentLegSeconds[k]);
+}
+
 }  // namespace
 
-AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
-  AnswersParse result;
-  auto& errors = result.errors;
+std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
+                                                const std::function<void(const StudentAnswers&)>& each) {
+  std::vector<AnswersError> errors;
   const auto lines = splitLines(csv);
   if (legs < 1 || legs > kLegTableSize - 1) {
     errors.push_back({1, "the exercise has no legs to mark"});
-    return result;
+    return errors;
   }
   if (lines.empty() || trimmed(lines[0]).empty()) {
     errors.push_back({1, "the first line must be the header (student,leg,th,minutes,seconds)"});
-    return result;
+    return errors;
   }
 
   std::string problem;
   const auto header = splitFields(lines[0], problem);
   if (!header) {
     errors.push_back({1, problem});
-    return result;
+    return errors;
   }
   Columns columns;
   for (std::size_t c = 0; c < header->size(); ++c) {
@@ -184,25 +227,22 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
   }
   for (const std::string& name : kRequired)
     if (!columns.find(name)) errors.push_back({1, "the header has no column " + quoted(name)});
-  if (!errors.empty()) return result;
+  if (!errors.empty()) return errors;
+  const ColumnPlaces places{*columns.find("student"),
+                            *columns.find("leg"),
+                            {"tt", columns.find("tt")},
+                            {"th", columns.find("th")},
+                            {"gs", columns.find("gs")},
+                            {"minutes", columns.find("minutes")},
+                            {"seconds", columns.find("seconds")}};
 
-  // Where each column stands, looked up once for all the rows.
-  struct Column {
-    std::string_view name;
-    std::optional<std::size_t> at;
-  };
-  const std::size_t studentAt = *columns.find("student"), legAt = *columns.find("leg");
-  const Column trackColumn{"tt", columns.find("tt")}, headingColumn{"th", columns.find("th")},
-      speedColumn{"gs", columns.find("gs")}, minutesColumn{"minutes", columns.find("minutes")},
-      secondsColumn{"seconds", columns.find("seconds")};
-
-  // Most files hold every leg of every student.
+  // Every row is checked first; most files hold every leg of every student.
   const std::size_t expectedStudents = lines.size() / static_cast<std::size_t>(legs) + 1;
   std::unordered_map<std::string, std::size_t> studentIndex;
   studentIndex.reserve(expectedStudents);
-  result.students.reserve(expectedStudents);
-  std::vector<StudentRows> rowsOf;
-  rowsOf.reserve(expectedStudents);
+  std::vector<StudentRows> students;
+  students.reserve(expectedStudents);
+  StudentTables scratch;  // the values are only checked here
   for (std::size_t n = 1; n < lines.size(); ++n) {
     const int line = static_cast<int>(n) + 1;
     if (trimmed(lines[n]).empty()) continue;
@@ -217,10 +257,9 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
                                   std::to_string(header->size())});
       continue;
     }
-    auto field = [&](std::size_t at) -> std::string_view { return (*fields)[at]; };
     auto fail = [&](std::string message) { errors.push_back({line, std::move(message)}); };
 
-    const std::string name(trimmed(field(studentAt)));  // quoted or not
+    const std::string name(trimmed((*fields)[places.student]));  // quoted or not
     if (name.empty()) {
       fail("the student's name is empty");
       continue;
@@ -229,15 +268,11 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
       fail("the student's name holds a control character");
       continue;
     }
-    auto [it, isNew] = studentIndex.emplace(name, result.students.size());
-    if (isNew) {
-      result.students.push_back({name, line, StudentTables{}});
-      rowsOf.emplace_back();
-    }
-    StudentAnswers& student = result.students[it->second];
-    StudentRows& rows = rowsOf[it->second];
+    auto [it, isNew] = studentIndex.emplace(name, students.size());
+    if (isNew) students.push_back({name, line, {}, false});
+    StudentRows& rows = students[it->second];
 
-    const auto legText = field(legAt);
+    const std::string_view legText = (*fields)[places.leg];
     const auto leg = wholeNumber(legText);
     if (!leg || *leg < 1 || *leg > legs) {
       fail("leg " + quoted(legText) + " is not a leg of the exercise (1 to " + std::to_string(legs) + ")");
@@ -251,43 +286,44 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
       continue;
     }
     rows.lineOfLeg[k] = line;
-
-    StudentTables& t = student.tables;
-    auto number = [&](const Column& column, float& into) {
-      if (!column.at) return;
-      if (auto v = cellNumber(column.name, field(*column.at), problem)) {
-        into = *v;
-      } else {
-        fail(problem);
-      }
-    };
-    auto time = [&](const Column& column, std::string& into) {
-      if (auto v = cellTime(column.name, field(*column.at), problem)) {
-        into = *v;
-      } else {
-        fail(problem);
-      }
-    };
-    number(trackColumn, t.studentTrack[k]);
-    number(headingColumn, t.studentHeading[k]);
-    number(speedColumn, t.studentGroundSpeed[k]);
-    time(minutesColumn, t.studentLegMinutes[k]);
-    time(secondsColumn, t.studentLegSeconds[k]);
+    readLegValues(*fields, places, k, scratch, problem, fail);
   }
 
-  if (result.students.empty() && errors.empty()) errors.push_back({1, "no answers below the header"});
-  for (std::size_t s = 0; s < result.students.size(); ++s) {
-    if (rowsOf[s].legUnreadable) continue;
+  if (students.empty() && errors.empty()) errors.push_back({1, "no answers below the header"});
+  for (const StudentRows& rows : students) {
+    if (rows.legUnreadable) continue;
     for (int leg = 1; leg <= legs; ++leg)
-      if (rowsOf[s].lineOfLeg[static_cast<std::size_t>(leg)] == 0)
-        errors.push_back({result.students[s].firstLine, "student " + quoted(result.students[s].name) +
-                                                            " has no row for leg " + std::to_string(leg)});
+      if (rows.lineOfLeg[static_cast<std::size_t>(leg)] == 0)
+        errors.push_back({rows.firstLine, "student " + quoted(rows.name) + " has no row for leg " + std::to_string(leg)});
   }
   if (!errors.empty()) {
     std::stable_sort(errors.begin(), errors.end(),
                      [](const AnswersError& a, const AnswersError& b) { return a.line < b.line; });
-    result.students.clear();
+    return errors;
   }
+
+  // Every row is good: each student's values are read again from their
+  // rows, one student at a time.
+  studentIndex.clear();
+  StudentAnswers answers;
+  auto cannotFail = [](const std::string&) {};
+  for (StudentRows& rows : students) {
+    answers.name = std::move(rows.name);
+    answers.firstLine = rows.firstLine;
+    answers.tables = StudentTables{};
+    for (int leg = 1; leg <= legs; ++leg) {
+      const auto k = static_cast<std::size_t>(leg);
+      const auto fields = splitFields(lines[static_cast<std::size_t>(rows.lineOfLeg[k] - 1)], problem);
+      readLegValues(*fields, places, k, answers.tables, problem, cannotFail);
+    }
+    each(answers);
+  }
+  return errors;
+}
+
+AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
+  AnswersParse result;
+  result.errors = forEachStudentAnswers(csv, legs, [&](const StudentAnswers& s) { result.students.push_back(s); });
   return result;
 }
 
@@ -370,25 +406,28 @@ std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<Marke
   return out;
 }
 
-void writeMarks(std::ostream& out, const ComputedPlan& plan, int legs, const std::vector<StudentAnswers>& students,
-                bool csv) {
-  std::string chunk;
-  if (csv) chunk = kMarksCsvHeader;
-  for (std::size_t s = 0; s < students.size(); ++s) {
-    const StudentAnswers& student = students[s];
-    const MarkingResults marks = computePenalties(plan, student.tables, legs);
-    if (csv) {
-      appendMarksCsv(chunk, plan, legs, student.name, student.tables, marks);
-    } else {
-      appendMarksText(chunk, plan, legs, student.name, student.tables, marks, s == 0);
-    }
-    // Written in pieces of some 64 KB: a whole year's report is never held.
-    if (chunk.size() > 65536) {
-      out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-      chunk.clear();
-    }
+MarksWriter::MarksWriter(std::ostream& out, const ComputedPlan& plan, int legs, bool csv)
+    : out_(out), plan_(plan), legs_(legs), csv_(csv) {
+  if (csv_) pending_ = kMarksCsvHeader;
+}
+
+void MarksWriter::add(const StudentAnswers& student) {
+  const MarkingResults marks = computePenalties(plan_, student.tables, legs_);
+  if (csv_) {
+    appendMarksCsv(pending_, plan_, legs_, student.name, student.tables, marks);
+  } else {
+    appendMarksText(pending_, plan_, legs_, student.name, student.tables, marks, first_);
   }
-  out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+  first_ = false;
+  if (pending_.size() > 65536) {
+    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    pending_.clear();
+  }
+}
+
+void MarksWriter::finish() {
+  out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+  pending_.clear();
 }
 
 }  // namespace korvale

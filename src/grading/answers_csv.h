@@ -26,6 +26,7 @@
 // Rows are CR LF or LF terminated; a field may be double-quoted ("" inside
 // for a quote) but must end on its line. Blank lines are skipped.
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -60,6 +61,13 @@ struct AnswersParse {
 
 AnswersParse parseAnswersCsv(std::string_view csv, int legs);
 
+// The same rows checked the same way, but each student's answers handed to
+// `each` in the order of their first rows, one student at a time, so that a
+// whole year's answers are never held at once. Returns the errors, ordered
+// by line; when there are any, `each` is never called.
+std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
+                                                const std::function<void(const StudentAnswers&)>& each);
+
 struct MarkedStudent {
   std::string name;
   StudentTables tables;
@@ -81,10 +89,22 @@ std::string marksText(const ComputedPlan& plan, int legs, const std::vector<Mark
 // (at most 350) under total_penalty.
 std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students);
 
-// Marks every student against the computed plan and writes the marks to
-// `out` as marksText gives them (marksCsv with `csv`), a student at a time,
-// so that a whole year's marks are never held at once.
-void writeMarks(std::ostream& out, const ComputedPlan& plan, int legs, const std::vector<StudentAnswers>& students,
-                bool csv);
+// Writes the marks of one student after another to `out` as marksText
+// gives them (marksCsv with `csv`), so that a whole year's marks are never
+// held at once: add() each student, then finish().
+class MarksWriter {
+ public:
+  MarksWriter(std::ostream& out, const ComputedPlan& plan, int legs, bool csv);
+  void add(const StudentAnswers& student);
+  void finish();
+
+ private:
+  std::ostream& out_;
+  const ComputedPlan& plan_;
+  int legs_;
+  bool csv_;
+  bool first_ = true;
+  std::string pending_;  // written in pieces of some 64 KB
+};
 
 }  // namespace korvale
