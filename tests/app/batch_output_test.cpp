@@ -83,6 +83,10 @@ TEST(OutputFiles, NeverAnInputNorAFileOfAnotherKind) {
       {"true", "$K plan --pdf notes.txt NAVEX07.DTA", "notes.txt"},
       {"ln -s notes.txt out.pdf", "$K plan --pdf out.pdf NAVEX07.DTA", "out.pdf"},
       {"true", "$K ipex --pdf NAVEX07.DTA IPEX07.DTA", "NAVEX07.DTA"},
+      {"true", "$K mark --pdf notes.txt --answers notes.txt NAVEX07.DTA", "notes.txt"},
+      // A PDF among the inputs is an input all the same.
+      {"echo %PDF-1.4 >x.pdf", "$K plan --pdf x.pdf NAVEX07.DTA x.pdf", "the input x.pdf"},
+      {"echo %PDF-1.4 >x.pdf && ln -s x.pdf y.pdf", "$K form --pdf y.pdf x.pdf", "the input x.pdf"},
       {"true", "$K plan --print --printer file:NAVEX07.DTA NAVEX07.DTA", "NAVEX07.DTA"},
       {"true", "$K plan --print --printer file:notes.txt NAVEX07.DTA", "notes.txt"},
       {"true", "KORVALE_PRINTER=file:notes.txt $K plan --print NAVEX07.DTA", "notes.txt"},
