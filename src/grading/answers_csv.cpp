@@ -17,12 +17,14 @@
 namespace korvale {
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Without the blanks around it.
 std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  std::size_t first = 0, end = text.size();
+  while (first < end && isBlank(text[first])) ++first;
+  while (end > first && isBlank(text[end - 1])) --end;
+  return text.substr(first, end - first);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -36,7 +38,7 @@ std::optional<std::vector<std::string>> splitFields(std::string_view line, std::
   std::vector<std::string> fields;
   std::size_t i = 0;
   while (true) {
-    while (i < line.size() && kBlanks.find(line[i]) != std::string_view::npos) ++i;
+    while (i < line.size() && isBlank(line[i])) ++i;
     std::string field;
     if (i < line.size() && line[i] == '"') {
       ++i;
@@ -58,7 +60,7 @@ std::optional<std::vector<std::string>> splitFields(std::string_view line, std::
         problem = "a quoted field does not end on its line";
         return std::nullopt;
       }
-      while (i < line.size() && kBlanks.find(line[i]) != std::string_view::npos) ++i;
+      while (i < line.size() && isBlank(line[i])) ++i;
       if (i < line.size() && line[i] != ',') {
         problem = "text after the closing quote of a field";
         return std::nullopt;
