@@ -135,12 +135,11 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS* fault) {
 }
 
 WinConsole::WinConsole(TextScreen& screen) : screen_(screen) {
+  Console::requireTerminal();
   in_ = ::GetStdHandle(STD_INPUT_HANDLE);
   shellOut_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
-  if (!::GetConsoleMode(in_, &shellInMode_) || !::GetConsoleMode(shellOut_, &shellOutMode_))
-    throw std::runtime_error(
-        "standard input and output must be a console (run korvale in a console window; "
-        "see korvale --help for the batch commands)");
+  ::GetConsoleMode(in_, &shellInMode_);
+  ::GetConsoleMode(shellOut_, &shellOutMode_);
   ::GetConsoleCursorInfo(shellOut_, &shellCursor_);
   if (gWake == nullptr) gWake = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
   if (gSavedOut == nullptr) gSavedOut = ::CreateEventW(nullptr, TRUE, FALSE, nullptr);
@@ -411,6 +410,15 @@ void WinConsole::restore() {
 }
 
 }  // namespace
+
+void Console::requireTerminal() {
+  DWORD mode = 0;
+  if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) ||
+      !::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode))
+    throw std::runtime_error(
+        "standard input and output must be a console (run korvale in a console window; "
+        "see korvale --help for the batch commands)");
+}
 
 std::unique_ptr<Console> Console::open(TextScreen& screen) {
   if (gOpen != nullptr) throw std::logic_error("the console is already open");

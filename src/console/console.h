@@ -27,6 +27,9 @@ class Console {
   // Takes over the console. Throws std::runtime_error with a message for the
   // user when standard input or output is not a console.
   static std::unique_ptr<Console> open(TextScreen& screen);
+  // Throws the same when standard input or output is not a console, before
+  // anything is made for a screen that could not be shown.
+  static void requireTerminal();
 
   virtual KeySource& keys() = 0;
   virtual Clock& clock() = 0;

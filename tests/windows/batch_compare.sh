@@ -47,6 +47,9 @@ cases=(
   "mark --answers bad.csv NAVEX07.DTA" "mark NAVEX07.DTA" "mark --answers missing.csv NAVEX07.DTA"
   "ipex ipex/IPEX07.DTA" "ipex --cp437 ipex/IPEX07.DTA" "ipex ex/example.dta" "ipex missing.DTA"
   "init w --printer none" "plan --printer dir:out --print ex/example.dta"
+  "plan --pdf ex/example.dta ex/example.dta" "plan --pdf class.csv ex/example.dta"
+  "plan --printer file:class.csv --print ex/example.dta" "plan --printer file:out.prn --print ex/example.dta ex/worked.dta"
+  "plan --printer file:ex/wind.dta --print ex/example.dta"
 )
 
 status=0

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/output_kind.h"
+
 namespace korvale {
 
 // A host call that failed, with the errno it gave.
@@ -106,6 +108,12 @@ std::string readRegularFile(const Fd& file, std::size_t limit);
 // The names in an open directory ("." and ".." left out), in the order the
 // host lists them. The descriptor itself is not moved.
 std::vector<std::string> entryNames(const Fd& directory);
+
+// Whether the file open for reading as `fd` may take output of `kind`: a regular file
+// that is empty or already holds that kind (a PDF by its first bytes, the
+// printer bytes by a form feed at the end, before a CR LF), or anything that is not a
+// regular file (a FIFO, a terminal, a device). Throws HostError.
+bool holdsOutputKind(int fd, OutputKind kind);
 
 // Removes the temporary files that programs which ended half-way left in an
 // open directory: ".korvale-PID-XXXXXX" of a process that no longer runs, and

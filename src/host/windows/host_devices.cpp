@@ -65,9 +65,9 @@ std::unique_ptr<Printer> makePrinter(const std::string& spec) {
 
 std::string defaultPrinterSpec(const std::string& workDir) { return "pdf:" + workDir + "\\PRINTOUT"; }
 
-std::string readHostFile(const std::string& hostPath) {
+std::string readHostFile(const std::string& hostPath, std::size_t limit) {
   try {
-    return readRegularFile(openForReading(longPath(hostPath), true), kMaxFileBytes);
+    return readRegularFile(openForReading(longPath(hostPath), true), limit);
   } catch (const WinError& e) {
     throw Fault(faultCodeForErrno(e.errnoValue()), hostPath, std::strerror(e.errnoValue()));
   } catch (const FileRefused& refused) {
@@ -94,7 +94,44 @@ void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes
   }
 }
 
-void writeOutputFile(const std::string& hostPath, std::string_view bytes) {
+namespace {
+
+std::string kindName(OutputKind kind) {
+  return kind == OutputKind::Pdf ? "not a PDF, and --pdf replaces only a PDF"
+                                 : "not a printer byte stream, and file: appends only to a file that ends with a "
+                                   "printout's form feed";
+}
+
+}  // namespace
+
+std::string outputRefusal(const std::string& hostPath, OutputKind kind, const std::vector<std::string>& inputs) {
+  if (hostPath == "-") return "";
+  Handle output;
+  try {
+    output = openForReading(longPath(hostPath), true);
+  } catch (const WinError&) {
+    return "";  // not there yet, or not to be read: the write tells
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (::GetFileType(output.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(output.get(), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return "";
+  for (const std::string& input : inputs) {
+    try {
+      if (sameFile(output, openForReading(longPath(input), true))) return "the same file as the input " + input;
+    } catch (const WinError&) {
+      // An input that cannot be opened is not this file.
+    }
+  }
+  try {
+    if (!holdsOutputKind(output, kind)) return kindName(kind);
+  } catch (const WinError& e) {
+    return std::string("what it holds cannot be read (") + std::strerror(e.errnoValue()) + ")";
+  }
+  return "";
+}
+
+void writeOutputFile(const std::string& hostPath, std::string_view bytes, OutputKind kind) {
   if (hostPath == "-") {
     if (int err = writeAllTo(::GetStdHandle(STD_OUTPUT_HANDLE), bytes)) throw hostFault(err, "standard output");
     return;
@@ -110,6 +147,9 @@ void writeOutputFile(const std::string& hostPath, std::string_view bytes) {
                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!existing && ::GetLastError() == ERROR_ACCESS_DENIED && entryType(path) == EntryType::Folder)
     throw hostFault(EISDIR, hostPath);
+  if (existing && entryType(path) != EntryType::Folder)
+    if (std::string why = outputRefusal(hostPath, kind, {}); !why.empty())
+      throw Fault(errc::kPathAccess, hostPath, hostPath + ": " + why + "; it was left as it is");
   if (existing) {
     BY_HANDLE_FILE_INFORMATION info{};
     const bool disk = ::GetFileType(existing.get()) == FILE_TYPE_DISK;

@@ -1,5 +1,6 @@
 #include "host/windows/host_io.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 
@@ -102,6 +103,40 @@ std::string readRegularFile(const Handle& file, std::size_t limit) {
     // A file that grows while it is read stops at the limit too.
     if (bytes.size() > limit) throw FileRefused(FileRefused::Reason::TooLarge, bytes.size(), limit);
   }
+}
+
+bool holdsOutputKind(const Handle& file, OutputKind kind) {
+  if (::GetFileType(file.get()) != FILE_TYPE_DISK) return true;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size)) throw WinError(::GetLastError());
+  if (size.QuadPart == 0) return true;
+  // A PDF's first five bytes; the last three of printer bytes (a printout
+  // ends with a form feed, and the line end after it).
+  constexpr std::string_view kPdfMark = "%PDF-";
+  const bool pdf = kind == OutputKind::Pdf;
+  const auto total = static_cast<std::uint64_t>(size.QuadPart);
+  const std::uint64_t want = pdf ? kPdfMark.size() : std::min<std::uint64_t>(total, 3);
+  if (total < want) return false;
+  OVERLAPPED at{};
+  const std::uint64_t offset = pdf ? 0 : total - want;
+  at.Offset = static_cast<DWORD>(offset);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  char bytes[5] = {};
+  DWORD got = 0;
+  if (!::ReadFile(file.get(), bytes, static_cast<DWORD>(want), &got, &at)) throw WinError(::GetLastError());
+  if (got != want) return false;
+  std::string_view read(bytes, got);
+  if (pdf) return read == kPdfMark;
+  if (!read.empty() && read.back() == '\n') read.remove_suffix(1);
+  if (!read.empty() && read.back() == '\r') read.remove_suffix(1);
+  return !read.empty() && read.back() == '\f';
+}
+
+bool sameFile(const Handle& a, const Handle& b) {
+  BY_HANDLE_FILE_INFORMATION x{}, y{};
+  return ::GetFileInformationByHandle(a.get(), &x) && ::GetFileInformationByHandle(b.get(), &y) &&
+         x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+         x.nFileIndexLow == y.nFileIndexLow;
 }
 
 EntryType entryType(const std::wstring& path) {

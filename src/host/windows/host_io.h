@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/output_kind.h"
 #include "host/windows/win32.h"
 
 namespace korvale {
@@ -40,6 +41,14 @@ Handle openForReading(const std::wstring& path, bool followLink);
 // All bytes of an open file that is a regular file of at most `limit` bytes;
 // anything else throws FileRefused before a byte is read.
 std::string readRegularFile(const Handle& file, std::size_t limit);
+
+// Whether an open file may take output of `kind`: one that is empty or
+// already holds that kind (a PDF by its first bytes, printer bytes by a form
+// feed at the end, before a CR LF), or anything that is not a disk file (a
+// pipe, the console, a device). The file needs read access. Throws WinError.
+bool holdsOutputKind(const Handle& file, OutputKind kind);
+// Whether two open files are one file (also through links).
+bool sameFile(const Handle& a, const Handle& b);
 
 // What a name in a folder is, without following a link.
 enum class EntryType { None, File, Folder, Link };

@@ -38,6 +38,23 @@ class FilePrinter : public Printer {
         throw printerFault(e.errnoValue(), "printer file " + path_);
       }
       if (!file_) throw printerFault(errnoForWinError(::GetLastError()), "printer file " + path_);
+      // Printouts go only after printouts: the file is checked, by a handle
+      // of its own on the same file, before the first job adds to it (after
+      // that what it ends with is ours, an abandoned job's bytes too).
+      bool takesPrinterBytes = checked_;
+      try {
+        takesPrinterBytes = takesPrinterBytes || takesPrinterBytesAppended();
+      } catch (const WinError& e) {
+        file_.reset();
+        throw printerFault(e.errnoValue(), "printer file " + path_);
+      }
+      if (!takesPrinterBytes) {
+        file_.reset();
+        throw Fault(errc::kDeviceFault, "printer file " + path_,
+                    path_ + " is not a printer byte stream (it does not end with a printout's form feed); "
+                            "nothing was added to it");
+      }
+      checked_ = true;
     }
     if (int err = writeAllTo(file_.get(), bytes)) throw printerFault(err, "printer file " + path_);
   }
@@ -49,8 +66,16 @@ class FilePrinter : public Printer {
   std::string lastJobReceipt() const override { return "appended to " + path_; }
 
  private:
+  bool takesPrinterBytesAppended() const {
+    if (::GetFileType(file_.get()) != FILE_TYPE_DISK) return true;
+    Handle reading = openForReading(longPath(path_), true);
+    if (!sameFile(reading, file_)) return false;
+    return holdsOutputKind(reading, OutputKind::PrinterBytes);
+  }
+
   std::string path_;
   Handle file_;
+  bool checked_ = false;  // the file was found to take printer bytes
 };
 
 class JobPrinter : public Printer {

@@ -157,14 +157,22 @@ TEST(WindowsPrograms, OnlyProgramsAreStartedNeverBatchFiles) {
   EXPECT_EQ(findProgram("vi", ";"), "");  // an empty entry is not the current folder
 }
 
-TEST(WindowsOutput, AnOutputFileIsReplacedWholeAndAFolderIsRefused) {
+TEST(WindowsOutput, AnOutputFileIsReplacedWholeAndNothingElseIsReplaced) {
   TempDir dir;
-  dir.write("out.pdf", "an old and longer file");
-  writeOutputFile(dir.file("out.pdf"), "new");
-  EXPECT_EQ(dir.read("out.pdf"), "new");
-  EXPECT_EQ(faultCode([&] { writeOutputFile(dir.path(), "x"); }), errc::kPathAccess);
-  writeOutputFile("NUL", "into the device");
-  EXPECT_EQ(namesIn(dir.path()).size(), 1u);
+  dir.write("out.pdf", "%PDF-1.4 an old and longer file");
+  writeOutputFile(dir.file("out.pdf"), "%PDF-new", OutputKind::Pdf);
+  EXPECT_EQ(dir.read("out.pdf"), "%PDF-new");
+  // What is not a PDF stays, an input above all.
+  dir.write("NAVEX07.DTA", "\"07\",50000,3\r\n");
+  EXPECT_EQ(faultCode([&] { writeOutputFile(dir.file("NAVEX07.DTA"), "%PDF-x", OutputKind::Pdf); }),
+            errc::kPathAccess);
+  EXPECT_EQ(dir.read("NAVEX07.DTA"), "\"07\",50000,3\r\n");
+  EXPECT_EQ(outputRefusal(dir.file("out.pdf"), OutputKind::Pdf, {dir.file("out.pdf")}),
+            "the same file as the input " + dir.file("out.pdf"));
+  EXPECT_EQ(outputRefusal(dir.file("new.pdf"), OutputKind::Pdf, {}), "");
+  EXPECT_EQ(faultCode([&] { writeOutputFile(dir.path(), "x", OutputKind::Pdf); }), errc::kPathAccess);
+  writeOutputFile("NUL", "into the device", OutputKind::Pdf);
+  EXPECT_EQ(namesIn(dir.path()).size(), 2u);
 }
 
 }  // namespace
