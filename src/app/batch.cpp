@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/auto_batch.h"
 #include "formats/exercise_file.h"
 #include "grading/answers_csv.h"
 #include "grading/plan_table.h"
@@ -222,6 +223,7 @@ Settings batchSettings(const HostOptions& options) {
 
 int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
   if (options.command == Command::Mark) return runMark(options, out, err);
+  if (options.command == Command::Auto) return runAuto(options, out, err);
   int chosen = (options.csv ? 1 : 0) + (options.cp437 ? 1 : 0) + (options.toPrinter ? 1 : 0) +
                (options.pdfOut ? 1 : 0);
   if (chosen > 1) {
