@@ -1,6 +1,7 @@
 #include "app/auto_batch.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -94,6 +95,8 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
   Fd directory;
   std::vector<std::string> present;
   try {
+    // A class's own folder is made (not its parents: a mistyped path stops here).
+    if (options.into && ::mkdir(folder.c_str(), 0777) == 0) err << "korvale: made the folder " << folder << "\n";
     directory = openDirectory(folder);
     present = entryNames(directory);
   } catch (const HostError& e) {

@@ -53,8 +53,8 @@ const std::vector<OptionInfo>& optionTable() {
        "same files again. Default: from the clock, shown on\n"
        "standard error"},
       {OptionId::Into, "into", 0, "DIR", "", false, false,
-       "the folder the exercise files go to. Default: the\n"
-       "current directory"},
+       "the folder the exercise files go to, made when it is\n"
+       "missing (not its parents). Default: the current directory"},
   };
   return options;
 }

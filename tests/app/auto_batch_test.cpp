@@ -315,9 +315,14 @@ TEST(AutoCommand, RefusalsAreUsageErrorsAndWriteNothing) {
     EXPECT_TRUE(filesIn(dir).empty());
   }
   TempDir dir;
-  const test::Run missing = runKorvale(dir, "auto --count 3 --tas 90 --into nowhere");
+  const test::Run missing = runKorvale(dir, "auto --count 3 --tas 90 --into nowhere/class");
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.err.find("--into nowhere"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find("--into nowhere/class: "), std::string::npos) << missing.err;
+  EXPECT_TRUE(filesIn(dir).empty());
+  const test::Run made = runKorvale(dir, "auto --count 3 --tas 90 --seed 3 --into class");
+  EXPECT_EQ(made.status, 0) << made.err;
+  EXPECT_EQ(made.err, "korvale: made the folder class\n");
+  EXPECT_EQ(filesIn(dir, "class"), (std::vector<std::string>{"NAVEX#0.DTA", "NAVEX#1.DTA", "NAVEX#2.DTA"}));
   const test::Run boundaries = runKorvale(dir, "auto --count 1 --tas 60 --seed 18446744073709551615");
   EXPECT_EQ(boundaries.status, 0) << boundaries.err;
 }
