@@ -1,5 +1,6 @@
 #include "app/batch.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <iomanip>
@@ -138,10 +139,20 @@ std::optional<Exercise> loadExercise(const std::string& path, std::ostream& err)
 }
 
 // korvale mark: every student's answers are read and checked before anything
-// is written, so bad rows leave the output empty.
+// is written, so bad rows leave the output empty. With several exercise
+// files (a class that flew different exercises) each row names its own.
 int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
-  std::optional<Exercise> ex = loadExercise(options.arguments.front(), err);
-  if (!ex) return 1;
+  std::vector<std::string> paths;
+  for (const std::string& path : options.arguments)
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);  // a file named twice is one
+  std::vector<Exercise> exercises;
+  bool allLoaded = true;
+  for (const std::string& path : paths) {
+    std::optional<Exercise> ex = loadExercise(path, err);
+    allLoaded = allLoaded && ex.has_value();
+    if (ex) exercises.push_back(std::move(*ex));
+  }
+  if (!allLoaded) return 1;
   const std::string& answersPath = *options.answers;
   std::string answers;
   try {
@@ -150,13 +161,24 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
     err << "korvale: " << answersPath << ": " << reason(fault) << "\n";
     return 1;
   }
-  const int legs = planTableLegs(*ex);
-  const AnswersParse parsed = parseAnswersCsv(answers, legs);
+  std::vector<AnswersExercise> named;
+  std::vector<MarkedExercise> shown;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const int legs = planTableLegs(exercises[i]);
+    named.push_back({paths[i], exercises[i].navexIdent, legs});
+    shown.push_back({csvHostText(paths[i]), csvText(exercises[i].navexIdent), &exercises[i].plan(), legs});
+  }
+  const AnswersParse parsed = parseAnswersCsv(answers, named);
   for (const AnswersError& e : parsed.errors)
     err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
   if (!parsed.errors.empty()) return 1;
-  const std::vector<MarkedStudent> marked = markStudents(ex->plan(), legs, parsed.students);
-  out << (options.csv ? marksCsv(ex->plan(), legs, marked) : marksText(ex->plan(), legs, marked));
+  const std::vector<MarkedStudent> marked = markStudents(shown, parsed.students);
+  if (parsed.exerciseColumn) {
+    out << (options.csv ? classMarksCsv(shown, marked) : classMarksText(shown, marked));
+  } else {
+    const MarkedExercise& only = shown.front();
+    out << (options.csv ? marksCsv(*only.plan, only.legs, marked) : marksText(*only.plan, only.legs, marked));
+  }
   out.flush();
   if (!out) {
     err << "korvale: cannot write the output\n";

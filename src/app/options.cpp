@@ -43,7 +43,8 @@ const std::vector<OptionInfo>& optionTable() {
       {OptionId::Print, "print", 0, "", "", false, true, "send each printout to the printer (--printer)"},
       {OptionId::Pdf, "pdf", 0, "OUT", "", false, true, "write every printout into the one PDF file OUT"},
       {OptionId::Answers, "answers", 0, "CSV", "", false, false,
-       "the students' flight plans: student,leg,th,minutes,seconds"},
+       "the students' flight plans: student,leg,th,minutes,seconds\n"
+       "(and exercise: the ident or file of the row's exercise)"},
       {OptionId::Count, "count", 0, "N", "", false, false,
        "how many exercises: 1 to 36, idents #0 to #9, #A to #Z"},
       {OptionId::Tas, "tas", 0, "KTS", "", false, false,
@@ -73,9 +74,10 @@ const std::vector<CommandInfo>& commandTable() {
       {Command::Form, "form", "FILE...", 1, -1,
        {OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir}, {},
        "Writes the blank flight-plan form of each exercise file."},
-      {Command::Mark, "mark", "FILE", 1, 1, {OptionId::Csv, OptionId::Answers}, {OptionId::Answers},
+      {Command::Mark, "mark", "FILE...", 1, -1, {OptionId::Csv, OptionId::Answers}, {OptionId::Answers},
        "Marks the students' flight plans of the CSV file against the exercise\n"
-       "file, as FP.PEN does: each student's penalty report (or CSV)."},
+       "file, as FP.PEN does: each student's penalty report (or CSV). With\n"
+       "several exercise files, the column exercise names each row's."},
       {Command::Ipex, "ipex", "FILE...", 1, -1,
        {OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir}, {},
        "Computes each IPEX file (IPEX07.DTA ..., with the NAVEX file of its\n"

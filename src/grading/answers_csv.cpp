@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -134,10 +135,12 @@ struct Columns {
 
 const std::array<std::string, 5> kRequired = {"student", "leg", "th", "minutes", "seconds"};
 const std::array<std::string, 2> kOptional = {"tt", "gs"};
+const std::string kExerciseColumn = "exercise";
 
-bool isKnownColumn(const std::string& name) {
+bool isKnownColumn(const std::string& name, bool exercisesNamed) {
   return std::find(kRequired.begin(), kRequired.end(), name) != kRequired.end() ||
-         std::find(kOptional.begin(), kOptional.end(), name) != kOptional.end();
+         std::find(kOptional.begin(), kOptional.end(), name) != kOptional.end() ||
+         (exercisesNamed && name == kExerciseColumn);
 }
 
 std::string lowerCase(std::string_view text) {
@@ -152,16 +155,83 @@ struct StudentRows {
   bool legUnreadable = false;                   // a row whose leg could not be read
 };
 
-}  // namespace
+bool equalNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && lowerCase(a) == lowerCase(b);
+}
 
-AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
+std::string_view baseName(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Which exercise an exercise cell names: its path as given, else its file
+// name in either case, else its ident. Gives the index, or the problem.
+class ExerciseFinder {
+ public:
+  explicit ExerciseFinder(const std::vector<AnswersExercise>& exercises) : exercises_(exercises) {}
+
+  std::optional<std::size_t> find(const std::string& cell, std::string& problem) {
+    auto known = found_.find(cell);
+    if (known == found_.end()) known = found_.emplace(cell, look(cell)).first;
+    if (!known->second.problem.empty()) problem = known->second.problem;
+    return known->second.index;
+  }
+
+  // How the messages name an exercise: its ident, or its file when another
+  // exercise has the same ident.
+  std::string shown(std::size_t index) const {
+    const AnswersExercise& e = exercises_[index];
+    for (std::size_t i = 0; i < exercises_.size(); ++i)
+      if (i != index && exercises_[i].ident == e.ident) return e.file;
+    return e.ident;
+  }
+
+ private:
+  struct Found {
+    std::optional<std::size_t> index;
+    std::string problem;
+  };
+
+  Found look(const std::string& cell) const {
+    if (cell.empty()) return {std::nullopt, "the row names no exercise"};
+    const auto byPath = [&](const AnswersExercise& e) { return e.file == cell; };
+    const auto byName = [&](const AnswersExercise& e) { return equalNoCase(baseName(e.file), cell); };
+    const auto byIdent = [&](const AnswersExercise& e) { return e.ident == cell; };
+    struct Way {
+      std::function<bool(const AnswersExercise&)> matches;
+      const char* what;
+    };
+    for (const Way& way : {Way{byPath, "the path"}, Way{byName, "the file name"}, Way{byIdent, "the ident"}}) {
+      std::vector<std::size_t> hits;
+      for (std::size_t i = 0; i < exercises_.size(); ++i)
+        if (way.matches(exercises_[i])) hits.push_back(i);
+      if (hits.size() == 1) return {hits.front(), ""};
+      if (hits.size() > 1) {
+        std::string files;
+        for (std::size_t h = 0; h < hits.size(); ++h)
+          files += (h == 0 ? "" : h + 1 == hits.size() ? " and " : ", ") + exercises_[hits[h]].file;
+        return {std::nullopt, "exercise " + quoted(cell) + " is " + way.what + " of " + files +
+                                  "; name the exercise by its path"};
+      }
+    }
+    return {std::nullopt, "exercise " + quoted(cell) + " is none of the exercise files given"};
+  }
+
+  const std::vector<AnswersExercise>& exercises_;
+  std::map<std::string, Found> found_;
+};
+
+AnswersParse parseAnswers(std::string_view csv, const std::vector<AnswersExercise>& exercises, bool named) {
   AnswersParse result;
   auto& errors = result.errors;
   const auto lines = splitLines(csv);
-  if (legs < 1 || legs > kLegTableSize - 1) {
-    errors.push_back({1, "the exercise has no legs to mark"});
-    return result;
+  for (const AnswersExercise& e : exercises) {
+    if (e.legs < 1 || e.legs > kLegTableSize - 1)
+      errors.push_back({1, named && exercises.size() > 1 ? e.file + ": the exercise has no legs to mark"
+                                                          : "the exercise has no legs to mark"});
   }
+  if (exercises.empty()) errors.push_back({1, "no exercise to mark"});
+  if (!errors.empty()) return result;
   if (lines.empty() || trimmed(lines[0]).empty()) {
     errors.push_back({1, "the first line must be the header (student,leg,th,minutes,seconds)"});
     return result;
@@ -176,12 +246,17 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
   Columns columns;
   for (std::size_t c = 0; c < header->size(); ++c) {
     const std::string name = lowerCase(trimmed((*header)[c]));
-    if (!isKnownColumn(name)) continue;
+    if (!isKnownColumn(name, named)) continue;
     if (!columns.index.emplace(name, c).second) errors.push_back({1, "the column " + quoted(name) + " appears twice"});
   }
   for (const std::string& name : kRequired)
     if (!columns.find(name)) errors.push_back({1, "the header has no column " + quoted(name)});
+  result.exerciseColumn = named && columns.find(kExerciseColumn).has_value();
+  if (exercises.size() > 1 && !result.exerciseColumn)
+    errors.push_back({1, "the header has no column " + quoted(kExerciseColumn) +
+                             ", which says whose exercise a row is when several exercise files are given"});
   if (!errors.empty()) return result;
+  ExerciseFinder finder(exercises);
 
   std::map<std::string, std::size_t> studentIndex;
   std::vector<StudentRows> rowsOf;
@@ -211,18 +286,34 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
       fail("the student's name holds a control character");
       continue;
     }
+    std::size_t exercise = 0;
+    if (result.exerciseColumn) {
+      const auto found = finder.find(std::string(trimmed(field(kExerciseColumn))), problem);
+      if (!found) {
+        fail(problem);
+        continue;
+      }
+      exercise = *found;
+    }
     auto [it, isNew] = studentIndex.emplace(name, result.students.size());
     if (isNew) {
-      result.students.push_back({name, line, StudentTables{}});
+      result.students.push_back({name, line, StudentTables{}, exercise});
       rowsOf.emplace_back();
     }
     StudentAnswers& student = result.students[it->second];
     StudentRows& rows = rowsOf[it->second];
+    if (student.exercise != exercise) {
+      fail("student " + quoted(name) + " is on exercise " + finder.shown(student.exercise) + " (line " +
+           std::to_string(student.firstLine) + "), not " + finder.shown(exercise));
+      continue;
+    }
+    const int legs = exercises[exercise].legs;
 
     const auto legText = field("leg");
     const auto leg = wholeNumber(legText);
     if (!leg || *leg < 1 || *leg > legs) {
-      fail("leg " + quoted(legText) + " is not a leg of the exercise (1 to " + std::to_string(legs) + ")");
+      const std::string whose = result.exerciseColumn ? "exercise " + finder.shown(exercise) : "the exercise";
+      fail("leg " + quoted(legText) + " is not a leg of " + whose + " (1 to " + std::to_string(legs) + ")");
       rows.legUnreadable = true;
       continue;
     }
@@ -260,6 +351,7 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
   if (result.students.empty() && errors.empty()) errors.push_back({1, "no answers below the header"});
   for (std::size_t s = 0; s < result.students.size(); ++s) {
     if (rowsOf[s].legUnreadable) continue;
+    const int legs = exercises[result.students[s].exercise].legs;
     for (int leg = 1; leg <= legs; ++leg)
       if (rowsOf[s].lineOfLeg[static_cast<std::size_t>(leg)] == 0)
         errors.push_back({result.students[s].firstLine, "student " + quoted(result.students[s].name) +
@@ -273,25 +365,47 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
   return result;
 }
 
-std::vector<MarkedStudent> markStudents(const ComputedPlan& plan, int legs, const std::vector<StudentAnswers>& students) {
+}  // namespace
+
+AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
+  return parseAnswers(csv, {AnswersExercise{"", "", legs}}, false);
+}
+
+AnswersParse parseAnswersCsv(std::string_view csv, const std::vector<AnswersExercise>& exercises) {
+  return parseAnswers(csv, exercises, true);
+}
+
+std::vector<MarkedStudent> markStudents(const std::vector<MarkedExercise>& exercises,
+                                        const std::vector<StudentAnswers>& students) {
   std::vector<MarkedStudent> marked;
-  for (const StudentAnswers& s : students) marked.push_back({s.name, s.tables, computePenalties(plan, s.tables, legs)});
+  for (const StudentAnswers& s : students) {
+    const MarkedExercise& e = exercises.at(s.exercise);
+    marked.push_back({s.name, s.tables, computePenalties(*e.plan, s.tables, e.legs), s.exercise});
+  }
   return marked;
 }
 
-std::string marksText(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students) {
+std::vector<MarkedStudent> markStudents(const ComputedPlan& plan, int legs, const std::vector<StudentAnswers>& students) {
+  return markStudents({MarkedExercise{"", "", &plan, legs}}, students);
+}
+
+namespace {
+
+std::string reportsText(const std::vector<MarkedExercise>& exercises, const std::vector<MarkedStudent>& students,
+                        bool nameExercise) {
   std::string out;
   for (std::size_t s = 0; s < students.size(); ++s) {
     const MarkedStudent& student = students[s];
+    const MarkedExercise& e = exercises.at(student.exercise);
     if (s > 0) out += "\n";
-    out += "STUDENT: " + student.name + "\n\n";
-    for (const std::string& line : reportLines(penaltyReport(plan, student.tables, student.marks, legs)))
+    out += "STUDENT: " + student.name + "\n";
+    if (nameExercise) out += "EXERCISE: " + e.ident + " (" + e.file + ")\n";
+    out += "\n";
+    for (const std::string& line : reportLines(penaltyReport(*e.plan, student.tables, student.marks, e.legs)))
       out += cp437ToUtf8(line) + "\n";
   }
   return out;
 }
-
-namespace {
 
 std::string csvField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
@@ -310,13 +424,15 @@ std::string typedNumber(float value) {
 
 std::string points(float value) { return std::to_string(roundHalfEven(value)); }
 
-}  // namespace
-
-std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students) {
-  legs = std::clamp(legs, 0, kLegTableSize - 1);
-  std::string out = "student,leg,th,th_planned,th_penalty,leg_time,leg_time_planned,time_penalty,total_penalty\n";
+std::string marksRows(const std::vector<MarkedExercise>& exercises, const std::vector<MarkedStudent>& students,
+                      bool nameExercise) {
+  std::string out = nameExercise ? "file,ident," : "";
+  out += "student,leg,th,th_planned,th_penalty,leg_time,leg_time_planned,time_penalty,total_penalty\n";
   for (const MarkedStudent& s : students) {
-    const std::string name = csvField(s.name);
+    const MarkedExercise& e = exercises.at(s.exercise);
+    const ComputedPlan& plan = *e.plan;
+    const int legs = std::clamp(e.legs, 0, kLegTableSize - 1);
+    const std::string name = (nameExercise ? csvField(e.file) + "," + csvField(e.ident) + "," : "") + csvField(s.name);
     for (int i = 1; i <= legs; ++i) {
       const auto leg = static_cast<std::size_t>(i);
       out += name + "," + std::to_string(i) + "," + typedNumber(s.tables.studentHeading[leg]) + "," +
@@ -328,6 +444,24 @@ std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<Marke
            points(s.marks.totalPenalty) + "\n";
   }
   return out;
+}
+
+}  // namespace
+
+std::string marksText(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students) {
+  return reportsText({MarkedExercise{"", "", &plan, legs}}, students, false);
+}
+
+std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students) {
+  return marksRows({MarkedExercise{"", "", &plan, legs}}, students, false);
+}
+
+std::string classMarksText(const std::vector<MarkedExercise>& exercises, const std::vector<MarkedStudent>& students) {
+  return reportsText(exercises, students, true);
+}
+
+std::string classMarksCsv(const std::vector<MarkedExercise>& exercises, const std::vector<MarkedStudent>& students) {
+  return marksRows(exercises, students, true);
 }
 
 }  // namespace korvale

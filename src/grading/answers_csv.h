@@ -13,6 +13,10 @@
 //   minutes  leg time minutes, as typed into the LEG TIME cells
 //   seconds  leg time seconds
 //   tt, gs   optional: true track and ground speed, kept but not marked
+//   exercise when the answers are marked against named exercise files: the
+//            ident of the row's exercise ("#3"), its file name
+//            ("NAVEX#3.DTA", either case) or its path as given. Needed
+//            when there are several; a student has one exercise.
 // An empty cell is a cell the student left empty.
 //
 // Each value is taken as the flight-plan table would hold it after typing
@@ -37,6 +41,7 @@ struct StudentAnswers {
   std::string name;
   int firstLine = 0;      // the line of the student's first row
   StudentTables tables;
+  std::size_t exercise = 0;  // which of the exercises marked
 };
 
 struct AnswersError {
@@ -49,14 +54,35 @@ struct AnswersError {
 struct AnswersParse {
   std::vector<StudentAnswers> students;
   std::vector<AnswersError> errors;
+  bool exerciseColumn = false;  // the rows name their exercises
 };
 
+// The answers of one exercise of `legs` legs (an exercise column is ignored).
 AnswersParse parseAnswersCsv(std::string_view csv, int legs);
+
+// An exercise file the rows may belong to.
+struct AnswersExercise {
+  std::string file;   // as given on the command line
+  std::string ident;
+  int legs = 0;
+};
+// The answers of a class marked against `exercises`: each row names its
+// exercise in the exercise column, which may be left out when there is one.
+AnswersParse parseAnswersCsv(std::string_view csv, const std::vector<AnswersExercise>& exercises);
 
 struct MarkedStudent {
   std::string name;
   StudentTables tables;
   MarkingResults marks;
+  std::size_t exercise = 0;
+};
+
+// An exercise as the marks show it: its file and ident as printable text.
+struct MarkedExercise {
+  std::string file;
+  std::string ident;
+  const ComputedPlan* plan = nullptr;
+  int legs = 0;
 };
 
 // Marks every student against the computed plan.
@@ -73,5 +99,14 @@ std::string marksText(const ComputedPlan& plan, int legs, const std::vector<Mark
 // totals (not capped) under th_penalty and time_penalty and the total
 // (at most 350) under total_penalty.
 std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students);
+
+// A class of several exercises: each student against their own exercise.
+// The text reports have "EXERCISE: " with the ident and the file under the
+// student's name; the CSV has the columns file and ident first, on every
+// row, the totals too.
+std::vector<MarkedStudent> markStudents(const std::vector<MarkedExercise>& exercises,
+                                        const std::vector<StudentAnswers>& students);
+std::string classMarksText(const std::vector<MarkedExercise>& exercises, const std::vector<MarkedStudent>& students);
+std::string classMarksCsv(const std::vector<MarkedExercise>& exercises, const std::vector<MarkedStudent>& students);
 
 }  // namespace korvale
