@@ -62,7 +62,7 @@ TEST(CommandLineBinary, EachFormHasItsExitStatus) {
       {"ipex --print --printer bogus IPEX07.DTA", kExitUsage, "", "korvale: --printer: unknown printer 'bogus'"},
       {"mark --answers MISSING.csv NAVEX07.DTA", kExitFailure, "", "korvale: MISSING.csv: "},
       {"ipex MISSING.DTA", kExitFailure, "", "korvale: MISSING.DTA: "},
-      {"mark -h", kExitOk, "Usage: korvale mark [--csv] --answers CSV FILE\n", ""},
+      {"mark -h", kExitOk, "Usage: korvale mark [--csv] --answers CSV FILE...\n", ""},
       {"plan MISSING.DTA", kExitFailure, "", "korvale: MISSING.DTA: "},
       {"plan --print --printer none NAVEX07.DTA", kExitFailure, "", "korvale: NAVEX07.DTA: printer not ready"},
       {"plan --pdf nowhere/x.pdf NAVEX07.DTA", kExitFailure, "", "korvale: nowhere/x.pdf: cannot write the PDF"},

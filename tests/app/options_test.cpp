@@ -44,7 +44,7 @@ TEST(Options, MistakesAreExplained) {
   const std::vector<std::vector<std::string>> bad = {
       {"--drive", "Z=/z"}, {"--drive", "AB=/x"}, {"--drive", "A"}, {"--dir"}, {"--bogus"},
       {"init"},            {"plan"},             {"stray"},        {"form", "--csv", "x"},
-      {"mark", "x"},       {"mark", "--answers", "a.csv"},   {"mark", "x", "y", "--answers", "a.csv"},
+      {"mark", "x"},       {"mark", "--answers", "a.csv"},   {"mark", "x", "y"},
       {"plan", "x", "--answers", "a.csv"},   {"mark", "x", "--answers", "a.csv", "--pdf", "o.pdf"},
       {"mark", "x", "--answers"},            {"ipex"},            {"ipex", "--csv", "x"}};
   for (const auto& args : bad) {
@@ -97,6 +97,9 @@ TEST(CommandLine, EachFormMeansWhatItSays) {
       {{"form", "--pdf=out.pdf", "x", "y"}, {}, {Command::Form, "", "", "out.pdf", {"x", "y"}}},
       {{"form", "--pdf", "-", "x"}, {}, {Command::Form, "", "", "-", {"x"}}},
       {{"mark", "--answers=class.csv", "--csv", "NAVEX07.DTA"}, {}, {Command::Mark, "", "", "", {"NAVEX07.DTA"}, true}},
+      {{"mark", "--answers=class.csv", "c/NAVEX#0.DTA", "c/NAVEX#1.DTA"},
+       {},
+       {Command::Mark, "", "", "", {"c/NAVEX#0.DTA", "c/NAVEX#1.DTA"}}},
       {{"ipex", "--print", "--printer", "none", "A/IPEX07.DTA", "B/IPEX08.DTA"}, {},
        {Command::Ipex, "", "none", "", {"A/IPEX07.DTA", "B/IPEX08.DTA"}, false, false, true}},
       {{"ipex", "--dir", "/w", "--cp437", "IPEX07.DTA"}, {}, {Command::Ipex, "/w", "", "", {"IPEX07.DTA"}, false, true}},
@@ -177,8 +180,8 @@ TEST(CommandLine, EachRefusalSaysWhy) {
       {{"--", "init"}, {}, "unexpected argument init"},
       {{"PLAN", "x"}, {}, "unexpected argument PLAN"},
       {{"mark", "x"}, {}, "mark needs --answers CSV"},
-      {{"mark", "--answers", "a.csv"}, {}, "mark needs one FILE"},
-      {{"mark", "x", "y", "--answers", "a.csv"}, {}, "unexpected argument y"},
+      {{"mark", "--answers", "a.csv"}, {}, "mark needs at least one FILE"},
+      {{"mark", "x", "y"}, {}, "mark needs --answers CSV"},
       {{"mark", "x", "--answers="}, {}, "--answers needs a file name"},
       {{"mark", "x", "--answers", "a.csv", "--print"}, {}, "--print is not an option of korvale mark"},
       {{"plan", "x", "--answers", "a.csv"}, {}, "--answers is not an option of korvale plan"},
