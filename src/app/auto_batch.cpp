@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ostream>
 #include <vector>
@@ -80,12 +81,12 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
     err << "korvale: --tas needs a number of knots (60 to 120 in steps of 5), not '" << tasText << "'\n";
     return kExitUsage;
   }
-  const auto tas = static_cast<float>(std::stod(tasText));
+  const auto tas = static_cast<float>(std::strtod(tasText.c_str(), nullptr));  // too many digits: infinity
   if (std::string refusal = autoTasRefusal(checkAutoTas(tas)); !refusal.empty()) {
     err << "korvale: --tas " << tasText << ": " << refusal << "\n";
     return kExitUsage;
   }
-  if (options.count < 1 || options.count > kMostClassExercises) {
+  if (options.count < 1 || options.count > static_cast<std::uint64_t>(kMostClassExercises)) {
     err << "korvale: --count " << options.count << ": from 1 to " << kMostClassExercises
         << " exercises, one for each ident #0 to #9 and #A to #Z\n";
     return kExitUsage;
@@ -105,7 +106,7 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
   }
 
   const std::uint64_t seed = options.seed.value_or(clockSeed());
-  const std::vector<ClassExercise> exercises = makeClassExercises(options.count, tas, seed);
+  const std::vector<ClassExercise> exercises = makeClassExercises(static_cast<int>(options.count), tas, seed);
   const std::string prefix = options.into ? folder + (folder.back() == '/' ? "" : "/") : "";
 
   // An exercise file already there (in either case, as the program finds

@@ -163,7 +163,7 @@ void apply(HostOptions& o, OptionId id, const std::string& value) {
     case OptionId::Count: {
       const std::optional<std::uint64_t> n = wholeNumber(value);
       if (!n) throw OptionsError{"--count needs a whole number of exercises, not '" + value + "'"};
-      o.count = static_cast<int>(std::min<std::uint64_t>(*n, 1000000));  // far above any limit
+      o.count = *n;
       break;
     }
     case OptionId::Tas: o.tas = value; break;

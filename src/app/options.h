@@ -34,7 +34,7 @@ struct HostOptions {
   bool toPrinter = false;
   std::optional<std::string> pdfOut;
   // auto: how many exercises, their TAS as given, the seed, the folder.
-  int count = 0;
+  std::uint64_t count = 0;
   std::optional<std::string> tas;
   std::optional<std::uint64_t> seed;
   std::optional<std::string> into;

@@ -286,8 +286,8 @@ TEST(AutoCommand, AnExistingExerciseFileIsNeverReplaced) {
 
 TEST(AutoCommand, RefusalsAreUsageErrorsAndWriteNothing) {
   const struct {
-    const char* args;
-    const char* message;
+    std::string args;
+    std::string message;
   } cases[] = {
       {"--count 3 --tas 55", "korvale: --tas 55: TAS < 60 kts NOT ALLOWED\n"},
       {"--count 3 --tas 125", "korvale: --tas 125: TAS > 120 kts NOT ACCEPTED\n"},
@@ -299,6 +299,9 @@ TEST(AutoCommand, RefusalsAreUsageErrorsAndWriteNothing) {
       {"--count 37 --tas 90", "korvale: --count 37: from 1 to 36 exercises, one for each ident #0 to #9 and #A to #Z\n"},
       {"--count 0 --tas 90", "korvale: --count 0: from 1 to 36 exercises, one for each ident #0 to #9 and #A to #Z\n"},
       {"--count -3 --tas 90", "korvale: --count needs a whole number of exercises, not '-3'\n"},
+      {"--count 99999999999 --tas 90",
+       "korvale: --count 99999999999: from 1 to 36 exercises, one for each ident #0 to #9 and #A to #Z\n"},
+      {"--count 3 --tas 9" + std::string(400, '9'), "korvale: --tas 9" + std::string(400, '9') + ": TAS > 120 kts NOT ACCEPTED\n"},
       {"--count 3", "korvale: auto needs --tas KTS\n"},
       {"--tas 90", "korvale: auto needs --count N\n"},
       {"--count 3 --tas 90 --seed x1", "korvale: --seed needs a whole number from 0 to 18446744073709551615, not 'x1'\n"},
@@ -308,7 +311,7 @@ TEST(AutoCommand, RefusalsAreUsageErrorsAndWriteNothing) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
     TempDir dir;
-    const test::Run r = runKorvale(dir, std::string("auto ") + c.args);
+    const test::Run r = runKorvale(dir, "auto " + c.args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, c.message);
     EXPECT_EQ(r.out, "");
