@@ -15,6 +15,7 @@
 #include "app/auto_batch.h"
 #include "formats/exercise_file.h"
 #include "grading/answers_csv.h"
+#include "grading/penalty_report.h"
 #include "grading/plan_table.h"
 #include "ipex/answer_sheet.h"
 #include "ipex/interpolation.h"
@@ -138,6 +139,113 @@ std::optional<Exercise> loadExercise(const std::string& path, std::ostream& err)
   return ex;
 }
 
+Output chosenOutput(const HostOptions& options) {
+  return options.csv         ? Output::Csv
+         : options.cp437     ? Output::Cp437
+         : options.toPrinter ? Output::Printer
+         : options.pdfOut    ? Output::Pdf
+                             : Output::Text;
+}
+
+// The printer of --print: --printer's, else the default printer of the
+// working directory. Null after reporting a spec that names no printer.
+std::unique_ptr<Printer> openBatchPrinter(const HostOptions& options, std::ostream& err) {
+  const std::string spec =
+      options.printer ? *options.printer
+                      : defaultPrinterSpec(options.workDir.empty() ? chooseWorkDir(environmentMap()).path
+                                                                   : options.workDir);
+  try {
+    return makePrinter(spec);
+  } catch (const std::invalid_argument& e) {
+    err << "korvale: " << e.what() << "\n";
+    return nullptr;
+  }
+}
+
+// The printouts of one batch command on their way out: to standard output as
+// text or printer bytes, each to the printer, or all into one PDF at the end.
+class PrintoutDelivery {
+ public:
+  PrintoutDelivery(Output output, Printer* printer, std::ostream& out, std::ostream& err)
+      : output_(output), printer_(printer), out_(out), err_(err) {}
+
+  // One printout; `label` names it in messages (the file it came from).
+  // False when the printer failed on it (said on err).
+  bool deliver(const std::string& label, const std::string& bytes, const std::string& title) {
+    switch (output_) {
+      case Output::Text: out_ << printerBytesToText(bytes); break;
+      case Output::Cp437: out_ << bytes; break;
+      case Output::Pdf: pdfJobs_.push_back(bytes); break;
+      case Output::Printer:
+        try {
+          printer_->setJobTitle(title);
+          printer_->send(bytes);
+          printer_->finishJob();
+          if (std::string receipt = printer_->lastJobReceipt(); !receipt.empty())
+            err_ << "korvale: " << label << ": " << receipt << "\n";
+        } catch (const Fault& fault) {
+          printer_->abandonJob();
+          err_ << "korvale: " << label << ": printer not ready (" << fault.what() << ")\n";
+          if (!fault.hint().empty()) err_ << "korvale: " << fault.hint() << "\n";
+          return false;
+        }
+        break;
+      case Output::Csv: break;
+    }
+    return true;
+  }
+
+  // With --pdf OUT, the one PDF of every printout; false when it could not
+  // be written (said on err).
+  bool finish(const std::optional<std::string>& pdfOut) {
+    if (output_ != Output::Pdf || pdfJobs_.empty()) return true;
+    try {
+      const std::string pdf = renderPrinterPdf(pdfJobs_);
+      if (*pdfOut == "-") {
+        out_ << pdf;
+      } else {
+        writeOutputFile(*pdfOut, pdf);
+      }
+    } catch (const Fault& fault) {
+      err_ << "korvale: " << *pdfOut << ": cannot write the PDF (" << fault.what() << ")\n";
+      if (!fault.hint().empty()) err_ << "korvale: " << fault.hint() << "\n";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  Output output_;
+  Printer* printer_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::vector<std::string> pdfJobs_;
+};
+
+// Every student's penalty report on paper, one printout a student, headed
+// by the student's exercise.
+int printMarks(const HostOptions& options, const std::vector<Exercise>& exercises,
+               const std::vector<MarkedExercise>& shown, const std::vector<MarkedStudent>& marked, std::ostream& out,
+               std::ostream& err) {
+  const Output output = chosenOutput(options);
+  std::unique_ptr<Printer> printer;
+  if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
+  PrintoutDelivery delivery(output, printer.get(), out, err);
+  bool allPrinted = true;
+  for (const MarkedStudent& student : marked) {
+    const Exercise& ex = exercises.at(student.exercise);
+    JobBuffer job;
+    LinePrinter lines(job);
+    // The names come from the CSV as UTF-8; the printer's bytes are CP437.
+    writePenaltyReportPrintout(lines, ex, toCp437(student.name),
+                               penaltyReport(ex.plan(), student.tables, student.marks, shown.at(student.exercise).legs));
+    const std::string title = printoutTitle(ExerciseKind::Navex, ex.navexIdent, "mark");
+    if (!delivery.deliver("student " + student.name, job.bytes(), title)) allPrinted = false;
+  }
+  if (!delivery.finish(options.pdfOut)) return kExitFailure;
+  return allPrinted ? kExitOk : kExitFailure;
+}
+
 // korvale mark: every student's answers are read and checked before anything
 // is written, so bad rows leave the output empty. With several exercise
 // files (a class that flew different exercises) each row names its own.
@@ -173,18 +281,22 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
     err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
   if (!parsed.errors.empty()) return 1;
   const std::vector<MarkedStudent> marked = markStudents(shown, parsed.students);
-  if (parsed.exerciseColumn) {
-    out << (options.csv ? classMarksCsv(shown, marked) : classMarksText(shown, marked));
+  int status = kExitOk;
+  const Output output = chosenOutput(options);
+  const MarkedExercise& only = shown.front();
+  if (output == Output::Csv) {
+    out << (parsed.exerciseColumn ? classMarksCsv(shown, marked) : marksCsv(*only.plan, only.legs, marked));
+  } else if (output == Output::Text) {
+    out << (parsed.exerciseColumn ? classMarksText(shown, marked) : marksText(*only.plan, only.legs, marked));
   } else {
-    const MarkedExercise& only = shown.front();
-    out << (options.csv ? marksCsv(*only.plan, only.legs, marked) : marksText(*only.plan, only.legs, marked));
+    status = printMarks(options, exercises, shown, marked, out, err);
   }
   out.flush();
   if (!out) {
     err << "korvale: cannot write the output\n";
-    return 1;
+    return kExitFailure;
   }
-  return 0;
+  return status;
 }
 
 // Reads an IPEX exercise file and the NAVEX exercise file of its number
@@ -244,7 +356,6 @@ Settings batchSettings(const HostOptions& options) {
 }  // namespace
 
 int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
-  if (options.command == Command::Mark) return runMark(options, out, err);
   if (options.command == Command::Auto) return runAuto(options, out, err);
   int chosen = (options.csv ? 1 : 0) + (options.cp437 ? 1 : 0) + (options.toPrinter ? 1 : 0) +
                (options.pdfOut ? 1 : 0);
@@ -252,34 +363,18 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
     err << "korvale: choose one of --csv, --cp437, --print and --pdf\n";
     return kExitUsage;
   }
-  const Output output = options.csv        ? Output::Csv
-                        : options.cp437     ? Output::Cp437
-                        : options.toPrinter ? Output::Printer
-                        : options.pdfOut    ? Output::Pdf
-                                            : Output::Text;
+  if (options.command == Command::Mark) return runMark(options, out, err);
+  const Output output = chosenOutput(options);
   const bool form = options.command == Command::Form;
   const bool ipex = options.command == Command::Ipex;
   const Settings settings = ipex ? batchSettings(options) : Settings{};
 
   std::unique_ptr<Printer> printer;
-  if (output == Output::Printer) {
-    std::string spec;
-    if (options.printer) {
-      spec = *options.printer;
-    } else {
-      spec = defaultPrinterSpec(options.workDir.empty() ? chooseWorkDir(environmentMap()).path : options.workDir);
-    }
-    try {
-      printer = makePrinter(spec);
-    } catch (const std::invalid_argument& e) {
-      err << "korvale: " << e.what() << "\n";
-      return kExitUsage;
-    }
-  }
+  if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
+  PrintoutDelivery delivery(output, printer.get(), out, err);
 
   if (output == Output::Csv) out << kCsvHeader;
   bool allPrinted = true;
-  std::vector<std::string> pdfJobs;
   for (const std::string& path : options.arguments) {
     JobBuffer job;
     LinePrinter lines(job);
@@ -308,42 +403,9 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
       }
       title = printoutTitle(ExerciseKind::Navex, ex->navexIdent, form ? "form" : "plan");
     }
-    switch (output) {
-      case Output::Text: out << printerBytesToText(job.bytes()); break;
-      case Output::Cp437: out << job.bytes(); break;
-      case Output::Pdf: pdfJobs.push_back(job.bytes()); break;
-      case Output::Printer:
-        try {
-          printer->setJobTitle(title);
-          printer->send(job.bytes());
-          printer->finishJob();
-          if (std::string receipt = printer->lastJobReceipt(); !receipt.empty())
-            err << "korvale: " << path << ": " << receipt << "\n";
-        } catch (const Fault& fault) {
-          printer->abandonJob();
-          err << "korvale: " << path << ": printer not ready (" << fault.what() << ")\n";
-          if (!fault.hint().empty()) err << "korvale: " << fault.hint() << "\n";
-          allPrinted = false;
-        }
-        break;
-      case Output::Csv: break;
-    }
+    if (!delivery.deliver(path, job.bytes(), title)) allPrinted = false;
   }
-
-  if (output == Output::Pdf && !pdfJobs.empty()) {
-    try {
-      const std::string pdf = renderPrinterPdf(pdfJobs);
-      if (*options.pdfOut == "-") {
-        out << pdf;
-      } else {
-        writeOutputFile(*options.pdfOut, pdf);
-      }
-    } catch (const Fault& fault) {
-      err << "korvale: " << *options.pdfOut << ": cannot write the PDF (" << fault.what() << ")\n";
-      if (!fault.hint().empty()) err << "korvale: " << fault.hint() << "\n";
-      return kExitFailure;
-    }
-  }
+  if (!delivery.finish(options.pdfOut)) return kExitFailure;
   out.flush();
   if (!out) {
     err << "korvale: cannot write the output\n";

@@ -182,6 +182,28 @@ TEST(MarkMixedClass, EachStudentIsMarkedAsMarkingTheirExerciseAlone) {
   EXPECT_EQ(mixedRows.size(), expectedRows.size());  // nothing else
 }
 
+TEST(MarkMixedClass, EachPrintedReportIsHeadedByTheStudentsExercise) {
+  MixedClass c(4);
+  c.dir.write("mixed.csv", c.mixedCsv());
+  const test::Run printed = runKorvale(c.dir, "mark --cp437 --answers mixed.csv" + c.allFiles());
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  std::size_t pages = 0, start = 0;
+  for (std::size_t end; (end = printed.out.find('\f', start)) != std::string::npos; start = end + 1) {
+    const std::string page = printed.out.substr(start, end - start);
+    ++pages;
+    const Student* student = nullptr;
+    for (const Student& s : c.students)
+      if (page.find("STUDENT: " + s.name + "\r\n") != std::string::npos) student = &s;
+    ASSERT_NE(student, nullptr) << page;
+    EXPECT_NE(page.find("NAVEX " + ident(student->exercise) + " "), std::string::npos) << page;
+    // and the same report as the text output of the student's exercise alone
+    c.dir.write("alone.csv", c.singleCsv(student->exercise));
+    const test::Run alone = runKorvale(c.dir, "mark --cp437 --answers alone.csv '" + fileOf(student->exercise) + "'");
+    EXPECT_NE(alone.out.find(page.substr(page.find('*'))), std::string::npos) << student->name;  // from the title box on
+  }
+  EXPECT_EQ(pages, c.students.size());
+}
+
 TEST(MarkMixedClass, OneExerciseWithTheColumnOrWithoutIt) {
   MixedClass c(1);
   c.dir.write("alone.csv", c.singleCsv(0));
