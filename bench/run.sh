@@ -8,6 +8,8 @@
 #     `korvale plan FILE` beside /bin/true, PDF pages per second (bench/printing.sh);
 #   - a class: `korvale auto --count 36` and `form --pdf` of the 36 beside
 #     mkdir with /bin/true and cat of the files (bench/class_day.sh);
+#   - `korvale mark` of 10,000 students beside `cat` and `wc -l` of the
+#     answers, and its peak memory (bench/marking.sh);
 #   - terminal bytes per keystroke and wake-ups at the menu, from a pty
 #     (bench/term_bytes.py);
 #   - CPU while the main menu waits (bench/idle_cpu.sh).
@@ -32,6 +34,9 @@ bash "$here/printing.sh" "$build/korvale" "" 5
 echo
 echo "== a class: 36 exercises and their forms"
 bash "$here/class_day.sh" "$build/korvale" 11
+echo
+echo "== marking"
+bash "$here/marking.sh" "$build/korvale" 7
 echo
 echo "== terminal bytes and wake-ups (TERM=xterm-256color)"
 python3 "$here/term_bytes.py" --term xterm-256color "$build/korvale"

@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "app/auto_batch.h"
+#include "core/field_reader.h"
 #include "formats/exercise_file.h"
 #include "grading/answers_csv.h"
 #include "grading/penalty_report.h"
@@ -119,13 +120,42 @@ std::string reason(const Fault& fault) {
   }
 }
 
+// Whether the bytes begin as a fix list does: ident, map scale, "SP".
+bool isFixList(const std::string& bytes) {
+  try {
+    FieldReader fields(bytes.substr(0, 1024), "");
+    fields.readText();
+    fields.readNumber();
+    return fields.readText() == "SP";
+  } catch (const Fault&) {
+    return false;
+  }
+}
+
+// Whether the bytes read as a NAVEX exercise file.
+bool isNavexExercise(const std::string& bytes) {
+  try {
+    Exercise ex;
+    readNavexFile(bytes, "", ex);
+    return true;
+  } catch (const Fault&) {
+    return false;
+  }
+}
+
 // Reads and computes one exercise file; reports and returns nothing on failure.
 std::optional<Exercise> loadExercise(const std::string& path, std::ostream& err) {
   Exercise ex;
+  std::string bytes;
   try {
-    readNavexFile(readHostFile(path), path, ex);
+    bytes = readHostFile(path);
+    readNavexFile(bytes, path, ex);
   } catch (const Fault& fault) {
-    err << "korvale: " << path << ": " << reason(fault) << "\n";
+    if (isFixList(bytes)) {
+      err << "korvale: " << path << " is a fix list (korvale ipex prints it)\n";
+    } else {
+      err << "korvale: " << path << ": " << reason(fault) << "\n";
+    }
     return std::nullopt;
   } catch (const std::exception& e) {
     // Whatever else goes wrong with one file, the others still print.
@@ -204,7 +234,7 @@ class PrintoutDelivery {
       if (*pdfOut == "-") {
         out_ << pdf;
       } else {
-        writeOutputFile(*pdfOut, pdf);
+        writeOutputFile(*pdfOut, pdf, OutputKind::Pdf);
       }
     } catch (const Fault& fault) {
       err_ << "korvale: " << *pdfOut << ": cannot write the PDF (" << fault.what() << ")\n";
@@ -260,14 +290,14 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
     allLoaded = allLoaded && ex.has_value();
     if (ex) exercises.push_back(std::move(*ex));
   }
-  if (!allLoaded) return 1;
+  if (!allLoaded) return kExitFailure;
   const std::string& answersPath = *options.answers;
   std::string answers;
   try {
-    answers = readHostFile(answersPath);
+    answers = readHostFile(answersPath, kMaxAnswersBytes);
   } catch (const Fault& fault) {
     err << "korvale: " << answersPath << ": " << reason(fault) << "\n";
-    return 1;
+    return kExitFailure;
   }
   std::vector<AnswersExercise> named;
   std::vector<MarkedExercise> shown;
@@ -276,20 +306,24 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
     named.push_back({paths[i], exercises[i].navexIdent, legs});
     shown.push_back({csvHostText(paths[i]), csvText(exercises[i].navexIdent), &exercises[i].plan(), legs});
   }
-  const AnswersParse parsed = parseAnswersCsv(answers, named);
-  for (const AnswersError& e : parsed.errors)
-    err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
-  if (!parsed.errors.empty()) return 1;
-  const std::vector<MarkedStudent> marked = markStudents(shown, parsed.students);
-  int status = kExitOk;
   const Output output = chosenOutput(options);
-  const MarkedExercise& only = shown.front();
-  if (output == Output::Csv) {
-    out << (parsed.exerciseColumn ? classMarksCsv(shown, marked) : marksCsv(*only.plan, only.legs, marked));
-  } else if (output == Output::Text) {
-    out << (parsed.exerciseColumn ? classMarksText(shown, marked) : marksText(*only.plan, only.legs, marked));
+  int status = kExitOk;
+  if (output == Output::Csv || output == Output::Text) {
+    // Every row is checked before the first mark is written; then each
+    // student is marked and written in turn.
+    MarksWriter marks(out, shown, output == Output::Csv, answersNameExercises(answers));
+    const std::vector<AnswersError> errors =
+        forEachStudentAnswers(answers, named, [&](const StudentAnswers& student) { marks.add(student); });
+    for (const AnswersError& e : errors)
+      err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
+    if (!errors.empty()) return kExitFailure;
+    marks.finish();
   } else {
-    status = printMarks(options, exercises, shown, marked, out, err);
+    const AnswersParse parsed = parseAnswersCsv(answers, named);
+    for (const AnswersError& e : parsed.errors)
+      err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
+    if (!parsed.errors.empty()) return kExitFailure;
+    status = printMarks(options, exercises, shown, markStudents(shown, parsed.students), out, err);
   }
   out.flush();
   if (!out) {
@@ -308,6 +342,10 @@ bool writeIpexAnswerSheet(LinePrinter& lines, const std::string& path, const Set
   std::string fixList, navexName, navexBytes;
   try {
     fixList = readHostFile(path);
+    if (!isFixList(fixList) && isNavexExercise(fixList)) {
+      err << "korvale: " << path << " is a NAVEX exercise (korvale plan prints it)\n";
+      return false;
+    }
     const std::size_t slash = path.rfind('/');
     HostFiles beside(slash == std::string::npos ? "." : path.substr(0, slash + 1), {});
     ident = readExerciseIdent(fixList, path);
@@ -357,10 +395,11 @@ Settings batchSettings(const HostOptions& options) {
 
 int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
   if (options.command == Command::Auto) return runAuto(options, out, err);
-  int chosen = (options.csv ? 1 : 0) + (options.cp437 ? 1 : 0) + (options.toPrinter ? 1 : 0) +
-               (options.pdfOut ? 1 : 0);
-  if (chosen > 1) {
-    err << "korvale: choose one of --csv, --cp437, --print and --pdf\n";
+  if (!options.workDir.empty() && !workDirExists(options.workDir, err)) return kExitFailure;
+  try {
+    checkOneOutput(chosenOutputs(options));
+  } catch (const OptionsError& e) {
+    err << "korvale: " << e.message << "\n";
     return kExitUsage;
   }
   if (options.command == Command::Mark) return runMark(options, out, err);

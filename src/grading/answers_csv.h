@@ -6,7 +6,7 @@
 // The answers have a header line naming the columns (any order, case and
 // surrounding blanks ignored, unknown columns ignored) and one row per
 // student and leg:
-//   student  the student's name: not empty, no control characters, blanks
+//   student  the student's name: not empty, no control characters (C0, DEL, C1), blanks
 //            around it do not count
 //   leg      1 to the exercise's number of legs; every leg once per student
 //   th       true heading, as typed into the table's TH cell
@@ -29,6 +29,9 @@
 //     LEG TIME cell leaves. The cell drops 60 and above, so they are refused.
 // Rows are CR LF or LF terminated; a field may be double-quoted ("" inside
 // for a quote) but must end on its line. Blank lines are skipped.
+#include <cstddef>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +39,11 @@
 #include "core/exercise.h"
 
 namespace korvale {
+
+// The largest answers file read: the answers of some 200,000 students of
+// 11 legs, far beyond any class or a school's year (10,000 students of 8
+// legs take some 2 MB); the 64 KB of the exercise files bound only those.
+inline constexpr std::size_t kMaxAnswersBytes = 64 * 1024 * 1024;
 
 struct StudentAnswers {
   std::string name;
@@ -69,6 +77,18 @@ struct AnswersExercise {
 // The answers of a class marked against `exercises`: each row names its
 // exercise in the exercise column, which may be left out when there is one.
 AnswersParse parseAnswersCsv(std::string_view csv, const std::vector<AnswersExercise>& exercises);
+// Whether the header of the answers has the exercise column.
+bool answersNameExercises(std::string_view csv);
+
+// The same rows checked the same way, but each student's answers handed to
+// `each` in the order of their first rows, one student at a time, so that a
+// whole year's answers are never held at once. Returns the errors, ordered
+// by line; when there are any, `each` is never called.
+std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
+                                                const std::function<void(const StudentAnswers&)>& each);
+// The same for a class marked against `exercises`.
+std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, const std::vector<AnswersExercise>& exercises,
+                                                const std::function<void(const StudentAnswers&)>& each);
 
 struct MarkedStudent {
   std::string name;
@@ -108,5 +128,26 @@ std::vector<MarkedStudent> markStudents(const std::vector<MarkedExercise>& exerc
                                         const std::vector<StudentAnswers>& students);
 std::string classMarksText(const std::vector<MarkedExercise>& exercises, const std::vector<MarkedStudent>& students);
 std::string classMarksCsv(const std::vector<MarkedExercise>& exercises, const std::vector<MarkedStudent>& students);
+
+// Writes the marks of one student after another to `out` as marksText
+// gives them (marksCsv with `csv`), so that a whole year's marks are never
+// held at once: add() each student, then finish().
+class MarksWriter {
+ public:
+  MarksWriter(std::ostream& out, const ComputedPlan& plan, int legs, bool csv);
+  // A class of several exercises (`nameExercise`: as classMarksText and
+  // classMarksCsv give them).
+  MarksWriter(std::ostream& out, std::vector<MarkedExercise> exercises, bool csv, bool nameExercise);
+  void add(const StudentAnswers& student);
+  void finish();
+
+ private:
+  std::ostream& out_;
+  std::vector<MarkedExercise> exercises_;
+  bool csv_;
+  bool nameExercise_;
+  bool first_ = true;
+  std::string pending_;  // written in pieces of some 64 KB
+};
 
 }  // namespace korvale
