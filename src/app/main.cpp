@@ -129,7 +129,8 @@ static int runCommand(const std::vector<std::string>& args) {
       case Command::Plan:
       case Command::Form:
       case Command::Mark:
-      case Command::Ipex: return runBatch(options, std::cout, std::cerr);
+      case Command::Ipex:
+      case Command::Auto: return runBatch(options, std::cout, std::cerr);
       case Command::Run: return runInteractive(options);
     }
   } catch (const OptionsError& e) {

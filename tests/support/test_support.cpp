@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -137,6 +138,22 @@ void expectGolden(const std::string& name, const std::string& actual) {
                   << "expected:\n" << expected.str() << "actual:\n" << actual;
   }
 }
+
+#ifndef _WIN32
+// (The Windows tests compare the batch commands from a script instead.)
+Run runKorvale(const TempDir& dir, const std::string& args) {
+  const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER '" KORVALE_BINARY_DIR
+                              "/korvale' " + args + " >.stdout 2>.stderr";
+  Run r;
+  const int raw = std::system(command.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = dir.read(".stdout");
+  r.err = dir.read(".stderr");
+  std::filesystem::remove(dir.file(".stdout"));
+  std::filesystem::remove(dir.file(".stderr"));
+  return r;
+}
+#endif
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;

@@ -50,6 +50,9 @@ cases=(
   "plan --pdf ex/example.dta ex/example.dta" "plan --pdf class.csv ex/example.dta"
   "plan --printer file:class.csv --print ex/example.dta" "plan --printer file:out.prn --print ex/example.dta ex/worked.dta"
   "plan --printer file:ex/wind.dta --print ex/example.dta"
+  "auto --count 5 --tas 90 --seed 7 --into class" "auto --count 36 --tas 120 --seed 1"
+  "auto --count 2 --tas 95 --seed 7 --into missing/class" "auto --count 37 --tas 90" "auto --count 2 --tas 93"
+  "auto --help" "mark --help"
 )
 
 status=0

@@ -13,6 +13,9 @@ command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 export KORVALE_EXE=$exe WINEPREFIX="${KORVALE_WINEPREFIX:-$HOME/.cache/korvale-wine}" WINEDEBUG=-all
 mkdir -p "$WINEPREFIX"
 wine "$exe" --version >/dev/null 2>&1  # the first run makes wine's prefix
+# One wine server for all the runs (it stays 30 s after the last one), so
+# that no run waits for a new server to start while keys arrive.
+wineserver -p30 2>/dev/null
 wrapper="$src/tests/windows/korvale_wine.sh"
 
 status=0

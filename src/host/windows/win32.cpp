@@ -30,7 +30,7 @@ int errnoForWinError(DWORD error) {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME: return ENOENT;
-    case ERROR_PATH_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: return ENOENT;  // a folder on the way is missing, as ENOENT says
     case ERROR_DIRECTORY: return ENOTDIR;
     case ERROR_INVALID_NAME:
     case ERROR_BAD_PATHNAME: return ENOENT;
