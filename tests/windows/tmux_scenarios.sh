@@ -56,6 +56,13 @@ tl_keys F1
 tl_wait_for "NAVEX IDENT/No"
 for key in 07 Right 50000 Right 2 Right 90 Right; do tl_keys "$key"; done
 tl_wait_for "WIND DIRECTION"
+# Ctrl-C overtakes keys not yet read: it goes once the cursor stands in the
+# wind direction, so the TAS typed before it has been taken.
+wind_row=$(tl_screen | grep -n "WIND DIRECTION" | head -n 1 | cut -d: -f1)
+for ((i = 0; i < 100; i++)); do
+  [ "$(( $(tmux -L "$TL_SOCK" display-message -p -t korvale '#{cursor_y}') + 1 ))" = "$wind_row" ] && break
+  sleep 0.05
+done
 tl_keys C-c
 [ "$(tl_status)" = 130 ] || tl_fail "exit status $(tl_status) after Ctrl-C, expected 130"
 tl_check_stty
