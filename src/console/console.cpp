@@ -24,6 +24,7 @@ constexpr DWORD kBlinkPhaseMs = 270;
 constexpr DWORD kCloseGraceMs = 4500;
 
 std::atomic<int> gEndSignal{0};
+std::atomic<bool> gSuspended{false};  // an editor has the console
 HANDLE gWake = nullptr;      // set by the control handler
 HANDLE gSavedOut = nullptr;  // set once the way out is done
 
@@ -37,6 +38,8 @@ BOOL WINAPI onControl(DWORD event) {
     case CTRL_SHUTDOWN_EVENT: signal = kConsoleLogoff; break;
     default: return FALSE;
   }
+  // While an editor has the console, Ctrl-C and Ctrl-Break are the editor's business.
+  if ((signal == SIGINT || signal == SIGBREAK) && gSuspended.load()) return TRUE;
   int none = 0;
   gEndSignal.compare_exchange_strong(none, signal);
   ::SetEvent(gWake);
@@ -379,11 +382,13 @@ void WinConsole::suspend() {
   if (out_ != shellOut_) ::SetConsoleActiveScreenBuffer(shellOut_);
   ::SetConsoleCursorInfo(shellOut_, &shellCursor_);
   suspended_ = true;
+  gSuspended = true;
 }
 
 void WinConsole::resume() {
   if (!active_ || !suspended_) return;
   suspended_ = false;
+  gSuspended = false;
   ::FlushConsoleInputBuffer(in_);
   enter();
   present();
@@ -393,6 +398,7 @@ void WinConsole::restore() {
   if (!active_) return;
   active_ = false;
   suspended_ = false;
+  gSuspended = false;
   ::SetConsoleMode(in_, shellInMode_);
   if (out_ != shellOut_) {
     ::SetConsoleActiveScreenBuffer(shellOut_);
