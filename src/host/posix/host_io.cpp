@@ -162,11 +162,17 @@ int readAll(int fd, std::string& bytes) {
   }
 }
 
-Fd openDirectory(const std::string& hostPath) {
-  Fd directory(::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory && errno == EACCES) directory.reset(::open(hostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+Fd openDirectory(const std::string& hostPath, int base) {
+  Fd directory(::openat(base, hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory && errno == EACCES) directory.reset(::openat(base, hostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!directory) throw HostError(errno);
   return directory;
+}
+
+Fd duplicate(const Fd& fd) {
+  Fd copy(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  if (!copy) throw HostError(errno);
+  return copy;
 }
 
 Fd openFolder(const Fd& parent, const std::string& name) {

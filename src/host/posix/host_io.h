@@ -8,6 +8,8 @@
 // (openDirectory, openPipe, AtomicFile) throws HostError, so the temporary
 // file and the descriptors are cleaned up on every way out. Callers turn the
 // errno into the Fault of their own device (a file code, a printer code).
+#include <fcntl.h>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -69,9 +71,12 @@ Pipe openPipe(int flags = 0);
 [[nodiscard]] int readAll(int fd, std::string& bytes);
 
 // An open directory, to create, rename and sync files in by descriptor.
-// Follows symlinks, like the path would. A directory that may be written but
-// not listed is still opened (for names only; then it cannot be synced).
-Fd openDirectory(const std::string& hostPath);
+// Follows symlinks, like the path would; a relative path starts at `base`.
+// A directory that may be written but not listed is still opened (for names
+// only; then it cannot be synced).
+Fd openDirectory(const std::string& hostPath, int base = AT_FDCWD);
+// A second descriptor of the same open file (or directory).
+Fd duplicate(const Fd& fd);
 // The folder `name` inside an open directory, never through a symlink (ELOOP
 // or ENOTDIR then): what a path names below `parent` stays below it, whatever
 // another program swaps in meanwhile. `name` is one name without "/".

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include "platform/fault.h"
@@ -80,6 +81,64 @@ TEST(ConfinedFiles, AFolderSwappedForASymlinkDuringSavesNeverLeadsOutside) {
   EXPECT_EQ(entriesIn(real), 2u);
   EXPECT_TRUE(fs::exists(real + "/NAVEX07.DTA"));
   EXPECT_TRUE(fs::exists(real + "/NAVEX08.DTA"));
+}
+
+// The drive's own folder, a folder given by --drive and the working
+// directory itself swapped for a symlink to a folder outside, as fast as
+// another program can, while this one saves (after its start, as in the
+// program): every save lands in the folder that was there at the start.
+TEST(ConfinedFiles, TheDriveAndWorkingFoldersSwappedForSymlinksNeverLeadOutside) {
+  struct Case {
+    const char* what;
+    const char* swapped;  // the folder swapped, inside the test's parent folder
+    const char* work;     // the working directory there
+    std::map<char, std::string> drives;
+    const char* folder;   // the folder of the saves, as the program names it
+  } cases[] = {
+      {"the drive folder inside the working directory", "work/A", "work", {}, "A:"},
+      {"a folder given by --drive", "drive", "work", {{'B', "drive"}}, "B:"},
+      {"the working directory", "work", "work", {}, ""},
+      {"a folder in the working directory (RECOVERY)", "work", "work", {}, "RECOVERY\\"},
+  };
+  constexpr int kTries = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir parent, outside;
+    fs::create_directories(parent.file("work/A"));
+    fs::create_directories(parent.file("drive"));
+    fs::create_directories(parent.file("work/RECOVERY"));
+    fs::create_directories(outside.file("RECOVERY"));
+    std::map<char, std::string> drives;
+    for (const auto& [letter, dir] : c.drives) drives[letter] = parent.file(dir);
+    HostFiles files(parent.file(c.work), drives);
+    files.removeStaleTemporaryFiles();  // start-up
+    const std::string real = parent.file(c.swapped), swap = parent.file("swap");
+    fs::create_symlink(outside.path(), swap);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+      while (!stop.load())
+        if (::renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    });
+    int saved = 0;
+    for (int i = 0; i < kTries; ++i) {
+      try {
+        files.write(std::string(c.folder) + "N" + std::to_string(i) + ".DTA", "\"07\",1,1,0,0,90,\"10:00:00\",5,4\r\n");
+        ++saved;
+      } catch (const Fault&) {
+      }
+    }
+    stop = true;
+    swapper.join();
+    std::size_t outsideFiles = 0;
+    for (const auto& e : fs::recursive_directory_iterator(outside.path())) outsideFiles += e.is_regular_file();
+    std::cout << "[ figures  ] " << c.what << ": " << kTries << " saves during " << swaps.load() << " swaps, "
+              << saved << " saved, " << outsideFiles << " written outside\n";
+    EXPECT_GT(swaps.load(), 100);
+    EXPECT_EQ(outsideFiles, 0u);
+    EXPECT_EQ(saved, kTries);
+  }
 }
 
 // Names the program reads that are not small regular files.
