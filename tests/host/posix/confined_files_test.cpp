@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,7 +19,9 @@
 
 #include "platform/fault.h"
 #include "platform/files.h"
+#include "app/menus.h"
 #include "host/posix/host_devices.h"
+#include "ipex/ipex_mode.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -139,6 +142,47 @@ TEST(ConfinedFiles, TheDriveAndWorkingFoldersSwappedForSymlinksNeverLeadOutside)
     EXPECT_EQ(outsideFiles, 0u);
     EXPECT_EQ(saved, kTries);
   }
+}
+
+// CHANGE in IPEX mode while the drive's folder is swapped for a symlink to
+// a folder outside as fast as another program can: every edit (a real
+// editor program that adds a line) goes to the list inside the drive, none
+// outside, and none is lost.
+TEST(ConfinedFiles, EditsOfTheStoredListStayInsideTheDriveWhileItsFolderIsSwapped) {
+  test::Harness h;
+  TempDir outside, tools;
+  tools.write("editor", "#!/bin/sh\nprintf 'x\\r\\n' >>\"$1\"\n");
+  ::chmod(tools.file("editor").c_str(), 0755);
+  HostShell editor(tools.file("editor"), "", {}, {});
+  System sys(Platform{h.machine.screen, h.machine.keyboard, h.machine.clock, h.machine.speaker, h.machine.printer,
+                      *h.machine.files, editor});
+  startUp(sys);
+  sys.ex.navexIdent = "07";
+  sys.run.dataDrive = "A:";
+  h.dir.write("A/IPEX07.DTA", "\"07\",500000,\"SP\",0\r\n");
+  editIpexList(sys);  // the drive is in use from here on
+
+  const std::string real = h.dir.file("A"), swap = h.dir.file("swap");
+  fs::create_symlink(outside.path(), swap);
+  std::atomic<bool> stop{false};
+  std::atomic<long> swaps{0};
+  std::thread swapper([&] {
+    while (!stop.load())
+      if (::renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+  });
+  constexpr int kTries = 1000;
+  for (int i = 0; i < kTries; ++i) editIpexList(sys);
+  stop = true;
+  swapper.join();
+  const std::string inside = fs::is_symlink(real) ? swap : real;
+  const std::size_t outsideFiles = entriesIn(outside.path());
+  const std::string list = h.dir.read(inside.substr(h.dir.path().size() + 1) + "/IPEX07.DTA");
+  const auto edits = static_cast<int>(std::count(list.begin(), list.end(), '\n')) - 1;
+  std::cout << "[ figures  ] " << kTries << " edits during " << swaps.load() << " swaps: " << edits
+            << " in the list inside the drive, " << outsideFiles << " files outside\n";
+  EXPECT_GT(swaps.load(), 100);
+  EXPECT_EQ(outsideFiles, 0u);
+  EXPECT_EQ(edits, kTries + 1);
 }
 
 // Names the program reads that are not small regular files.
