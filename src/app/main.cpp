@@ -69,7 +69,7 @@ int runInteractive(const HostOptions& options) {
   System sys(Platform{screen, keyboard, terminal->clock(), terminal->speaker(), shownPrinter, shownFiles, shell});
   // Every way out but the exit question saves what would be lost first.
   auto leave = [&](const std::string& why) {
-    std::string note = saveOnTheWayOut(sys, files, localTimestamp(), why);
+    std::string note = saveOnTheWayOut(sys, files, localTimestamp(), why, standardErrorIsTerminal());
     terminal->restore();
     return note;
   };
