@@ -530,8 +530,9 @@ TtyTerminal::TtyTerminal(TextScreen& screen) : screen_(screen) {
 // The modes another program (an editor) may leave set, put as this program
 // and the shell expect them: no origin mode, the whole screen as the scroll
 // region, no insert mode, the keypad and cursor keys in their normal mode,
-// automatic margins. (The terminal's full reset strings are not used: they
-// clear the screen the shell gets back.)
+// automatic margins. (The terminal's reset strings rs1 and rs2 are not
+// used: on many terminals they begin with a full reset that clears the
+// screen the shell gets back.)
 std::string modeResets(const TerminfoEntry& ti, int rows) {
   std::string out;
   const std::string region = ti.text("csr");
@@ -540,7 +541,9 @@ std::string modeResets(const TerminfoEntry& ti, int rows) {
   if (!region.empty()) out += vt100 ? std::string("\x1b[r") : ti.withParameters("csr", 0, std::max(rows, 1) - 1);
   out += ti.text("rmir");
   out += ti.text("rmkx");
-  out += ti.text("smam");
+  // Entries of terminals that always wrap (screen, tmux) name no smam.
+  const std::string wrap = ti.text("smam");
+  out += wrap.empty() && vt100 ? std::string("\x1b[?7h") : wrap;
   return out;
 }
 
