@@ -1,7 +1,9 @@
 #include "host/posix/host_devices.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -314,6 +316,16 @@ int sleepBriefly() {
   return ::nanosleep(&ts, nullptr);
 }
 
+// Waits until a signal comes, the editor `pidfd` ends (where the host has
+// process descriptors: the end is seen even when another thread takes the
+// SIGCHLD) or a second has gone, whichever is first; `mask` is in force
+// meanwhile, as in sigsuspend.
+void waitForEditor(int pidfd, const sigset_t* mask) {
+  pollfd fd{pidfd, POLLIN, 0};
+  const timespec second{1, 0};
+  ::ppoll(&fd, pidfd >= 0 ? 1 : 0, &second, mask);
+}
+
 extern "C" void onChildEvent(int) {}
 
 }  // namespace
@@ -362,7 +374,7 @@ bool HostShell::run(const std::string& file, bool& endedByItself) {
     return false;
   }
   // Signals wait while the editor's state is looked at, and are taken only
-  // in sigsuspend: none slips in between a look and the wait.
+  // in the wait (ppoll): none slips in between a look and the wait.
   sigset_t all, previous;
   sigfillset(&all);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS}) sigdelset(&all, sig);
@@ -397,6 +409,7 @@ bool HostShell::run(const std::string& file, bool& endedByItself) {
     started = got != static_cast<ssize_t>(sizeof execError);
     bool passedOn = false;
     int waitedMs = 0;
+    Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     for (;;) {
       int wstatus = 0;
       const pid_t changed = ::waitpid(pid, &wstatus, WNOHANG | WUNTRACED);
@@ -427,7 +440,7 @@ bool HostShell::run(const std::string& file, bool& endedByItself) {
         waitedMs += 20;
         continue;
       }
-      ::sigsuspend(&previous);
+      waitForEditor(pidfd.get(), &previous);
     }
   }
   ::sigprocmask(SIG_SETMASK, &previous, nullptr);

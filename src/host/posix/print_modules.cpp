@@ -105,6 +105,10 @@ void* loadModule(const char* file, const char* entry, const char* purpose) {
       throw Fault(errc::kDeviceUnavailable, std::string(purpose) + " (" + path + ": " + (error ? error : "") + ")",
                   "The libraries the printout needs are missing; reinstall korvale with its dependencies.");
     }
+    // The loader knows a module by the name it was opened under: the
+    // descriptor stays open, as the module stays loaded, so no later module
+    // gets the same /proc name (and this one's handle instead of its own).
+    static_cast<void>(module.release());
     void* function = ::dlsym(handle, entry);
     if (!function)
       throw Fault(errc::kDeviceUnavailable, std::string(purpose) + " (" + path + " is not this version's module)",
