@@ -175,7 +175,8 @@ HostFiles::Resolved HostFiles::resolve(const std::string& path) const {
       r.directory = duplicate(OpenRoots::kept(roots_->drives[letter], [&] {
         // A drive of the working directory is its folder there, whatever
         // path the working directory has by now.
-        return given != drives_.end() ? openDirectory(given->second) : openDirectory(std::string(1, letter), workDir.get());
+        return given != drives_.end() ? openDirectory(given->second)
+                                      : openDirectory(std::string(1, letter), workDir.get());
       }));
     }
   } catch (const HostError& e) {

@@ -164,7 +164,8 @@ int readAll(int fd, std::string& bytes) {
 
 Fd openDirectory(const std::string& hostPath, int base) {
   Fd directory(::openat(base, hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory && errno == EACCES) directory.reset(::openat(base, hostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!directory && errno == EACCES)
+    directory.reset(::openat(base, hostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!directory) throw HostError(errno);
   return directory;
 }

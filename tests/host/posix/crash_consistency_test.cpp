@@ -114,19 +114,23 @@ Tally killSavesAtRandomPoints(bool unnamedTemporaryFiles, int tries, const std::
 }
 
 TEST(CrashConsistency, ASaveKilledAnywhereLeavesTheOldOrTheNewFileAndNoStrayFile) {
-  for (const auto& [folder, drive] : {std::pair<std::string, std::string>{"A", "A:"}, {"A/DATA/DEEP", "A:\\DATA\\DEEP\\"}})
-  for (bool unnamed : {true, false}) {
-    SCOPED_TRACE(folder + (unnamed ? ": unnamed temporary files" : ": named temporary files"));
-    Tally t = killSavesAtRandomPoints(unnamed, 200, folder, drive);
-    std::cout << "[ figures  ] " << folder << ", " << (unnamed ? "unnamed" : "named") << " temporary files: " << t.tries
-              << " kills, " << t.oldFile << " left the old file, " << t.newFile << " the new one, "
-              << t.strayBeforeStart << " left a temporary file that the next start removed\n";
-    EXPECT_EQ(t.oldFile + t.newFile, t.tries);
-    // Kills fell before and after the rename alike.
-    EXPECT_GT(t.newFile, 0);
-    EXPECT_GT(t.oldFile, 0);
-    if (unnamed) {
-      EXPECT_LT(t.strayBeforeStart, t.tries / 10);  // only between link and rename
+  // The drive itself, and a folder below it (which the next start knows of
+  // because a save wrote there).
+  const std::pair<std::string, std::string> folders[] = {{"A", "A:"}, {"A/DATA/DEEP", "A:\\DATA\\DEEP\\"}};
+  for (const auto& [folder, drive] : folders) {
+    for (bool unnamed : {true, false}) {
+      SCOPED_TRACE(folder + (unnamed ? ": unnamed temporary files" : ": named temporary files"));
+      Tally t = killSavesAtRandomPoints(unnamed, 200, folder, drive);
+      std::cout << "[ figures  ] " << folder << ", " << (unnamed ? "unnamed" : "named")
+                << " temporary files: " << t.tries << " kills, " << t.oldFile << " left the old file, " << t.newFile
+                << " the new one, " << t.strayBeforeStart << " left a temporary file that the next start removed\n";
+      EXPECT_EQ(t.oldFile + t.newFile, t.tries);
+      // Kills fell before and after the rename alike.
+      EXPECT_GT(t.newFile, 0);
+      EXPECT_GT(t.oldFile, 0);
+      if (unnamed) {
+        EXPECT_LT(t.strayBeforeStart, t.tries / 10);  // only between link and rename
+      }
     }
   }
   AtomicFile::setUnnamedFiles(true);

@@ -146,7 +146,8 @@ TEST(HostEditor, ATerminatingSignalIsPassedOnToTheEditor) {
     const char* body;   // the editor's script after its start mark
     double atMost;      // seconds from the signal to the end
   } cases[] = {
-      {"an editor that ends on SIGTERM", "trap 'echo TERM >\"$0.got\"; exit 1' TERM\nwhile :; do sleep 0.05; done\n", 1.5},
+      {"an editor that ends on SIGTERM",
+       "trap 'echo TERM >\"$0.got\"; exit 1' TERM\nwhile :; do sleep 0.05; done\n", 1.5},
       {"an editor that ignores it", "trap '' TERM HUP\nwhile :; do sleep 0.05; done\n", 4.0},
   };
   for (const Case& c : cases) {
