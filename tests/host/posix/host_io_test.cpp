@@ -246,8 +246,9 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
       {"PDF of the batch commands",
        [&](const TempDir& d) { writeHostFileAtomically(d.file("A/NAVEX07.DTA"), tooBig); },
        faultCodeForErrno(EFBIG)},
+      // A printer with no room left is out of paper.
       {"numbered printout", [&](const TempDir& d) { writeNumberedPrintout(d.file("A"), "txt", tooBig); },
-       errc::kDeviceIo},
+       errc::kOutOfPaper},
       {"the atomic file itself",
        [&](const TempDir& d) {
          AtomicFile file(openDirectory(d.file("A")));

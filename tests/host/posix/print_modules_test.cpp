@@ -123,8 +123,8 @@ TEST(PrintModules, APdfNeedsAMonospacedFontWithTheBoxCharacters) {
 }
 
 
-// The program copied into DIR/bin loads its modules from DIR/lib/korvale: a
-// module there is loaded only when its folder and file belong to root or to
+// The program copied into DIR/bin loads its modules from where they are
+// installed relative to it (DIR/lib/ARCH/korvale): a module there is loaded only when its folder and file belong to root or to
 // the user and no one else may write them. Otherwise the printout fails,
 // says why, and the module's code never runs.
 TEST(PrintModules, AModuleIsLoadedOnlyFromAFolderAndFileNoOneElseCanWrite) {
@@ -151,14 +151,15 @@ TEST(PrintModules, AModuleIsLoadedOnlyFromAFolderAndFileNoOneElseCanWrite) {
     if ((c.otherOwner || c.fileOwner) && !asRoot) continue;  // only root can give files away
     TempDir dir;
     fs::create_directories(dir.file("bin"));
-    fs::create_directories(dir.file("lib/korvale"));
+    const std::string modules = fs::weakly_canonical(dir.file("bin/" KORVALE_MODULE_DIR_FROM_BIN)).string();
+    fs::create_directories(modules);
     fs::copy_file(KORVALE_BINARY_DIR "/korvale", dir.file("bin/korvale"));
-    const std::string module = dir.file("lib/korvale/korvale-pdf.so");
+    const std::string module = modules + "/korvale-pdf.so";
     fs::copy_file(c.foreign ? KORVALE_FOREIGN_MODULE : KORVALE_BINARY_DIR "/korvale-pdf.so", module);
     ::chmod(module.c_str(), c.fileMode);
-    ::chmod(dir.file("lib/korvale").c_str(), c.folderMode);
+    ::chmod(modules.c_str(), c.folderMode);
     if (c.otherOwner) {
-      ASSERT_EQ(::chown(dir.file("lib/korvale").c_str(), kSomeoneElse, kSomeoneElse), 0);
+      ASSERT_EQ(::chown(modules.c_str(), kSomeoneElse, kSomeoneElse), 0);
     }
     if (c.fileOwner) {
       ASSERT_EQ(::chown(module.c_str(), kSomeoneElse, kSomeoneElse), 0);
@@ -178,7 +179,7 @@ TEST(PrintModules, AModuleIsLoadedOnlyFromAFolderAndFileNoOneElseCanWrite) {
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(dir.exists("module-ran")) << "the module's code ran";
     EXPECT_FALSE(dir.exists("plan.pdf"));
-    EXPECT_NE(err.find("/lib/korvale/korvale-pdf.so not loaded: "), std::string::npos) << err;
+    EXPECT_NE(err.find("/korvale/korvale-pdf.so not loaded: "), std::string::npos) << err;
   }
 }
 
