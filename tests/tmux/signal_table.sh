@@ -154,7 +154,13 @@ one_case() {
   if ! (run_case "$1" "$2"); then
     failed=$((failed + 1))
     printf '%-12s %-7s FAILED\n' "SIG$1" "$2"
+    # A run that hangs must not hold the working directory for the next one.
+    local pid
+    for pid in "$(cat "$TL_TMP/korvale.pid" 2>/dev/null)" "$(cat "$TL_TMP/editor.pid" 2>/dev/null)"; do
+      [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    done
     tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
+    sleep 0.2
   fi
 }
 echo "seed $seed: ${#signals[@]} signals"
