@@ -1,6 +1,7 @@
 // korvale: VFR navigation exercises for flying instructors.
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -42,7 +43,11 @@ std::string endReason(int signal) {
     case SIGTERM: return "ended by SIGTERM";
 #endif
     case SIGINT: return "ended by Ctrl-C (SIGINT)";
+#ifdef _WIN32
     default: return "ended by signal " + std::to_string(signal);
+#else
+    default: return "ended by signal " + std::to_string(signal) + " (" + ::strsignal(signal) + ")";
+#endif
   }
 }
 
@@ -85,7 +90,8 @@ int runInteractive(const HostOptions& options) {
   const auto environment = environmentMap();
   const auto path = environment.find("PATH");
   HostShell shell(chooseEditor(options.editor, environment), path == environment.end() ? "" : path->second,
-                  [&] { terminal->suspend(); }, [&] { terminal->resume(); });
+                  [&] { terminal->suspend(); }, [&] { terminal->resume(); }, [&] { terminal->tidyForShell(); },
+                  [&] { return terminal->endRequested(); });
   // Printing and the disk may take a while: the screen drawn for it shows first.
   auto present = [&terminal] { terminal->present(); };
   PresentingPrinter shownPrinter(*printer, present);
@@ -93,7 +99,7 @@ int runInteractive(const HostOptions& options) {
   System sys(Platform{screen, keyboard, terminal->clock(), terminal->speaker(), shownPrinter, shownFiles, shell});
   // Every way out but the exit question saves what would be lost first.
   auto leave = [&](const std::string& why) {
-    std::string note = saveOnTheWayOut(sys, files, localTimestamp(), why);
+    std::string note = saveOnTheWayOut(sys, files, localTimestamp(), why, standardErrorIsTerminal());
     terminal->restore();
     return note;
   };

@@ -85,6 +85,8 @@ class WinConsole : public Console, public KeySource, public Clock, public Speake
   void suspend() override;
   void resume() override;
   void restore() override;
+  void tidyForShell() override { ::SetConsoleMode(in_, shellInMode_); }
+  int endRequested() const override { return gEndSignal.load(); }
 
   std::optional<Key> nextKey(int timeoutMs) override;
   double secondsSinceMidnight() override;

@@ -267,60 +267,104 @@ std::string chooseEditor(const std::optional<std::string>& configured,
 }
 
 HostShell::HostShell(std::string editorCommand, std::string searchPath, std::function<void()> beforeRun,
-                     std::function<void()> afterRun)
+                     std::function<void()> afterRun, std::function<void()> editorStopped,
+                     std::function<int()> endRequested)
     : editorCommand_(std::move(editorCommand)),
       searchPath_(std::move(searchPath)),
       beforeRun_(std::move(beforeRun)),
-      afterRun_(std::move(afterRun)) {}
+      afterRun_(std::move(afterRun)),
+      editorStopped_(std::move(editorStopped)),
+      endRequested_(std::move(endRequested)) {}
 
 bool HostShell::editorAvailable() {
   std::vector<std::string> words = editorWords(editorCommand_);
   return !words.empty() && !findProgram(words.front(), searchPath_).empty();
 }
 
-// The editor works on a private copy in the user's temporary folder; the
-// copy goes back over the file, atomically, only when the editor changed it,
-// so an editor that saves half a file, or a file swapped meanwhile for a
-// link, cannot damage or redirect the stored file.
-bool HostShell::runEditor(const std::string& hostPath) {
+namespace {
+
+// A folder of our own in the user's temporary folder (which only the user
+// may open), removed with what is in it when the object goes.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH) throw WinError(::GetLastError());
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      LARGE_INTEGER now{};
+      ::QueryPerformanceCounter(&now);
+      const std::wstring candidate = std::wstring(temp, n) + L"korvale-edit-" +
+                                     std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                                     std::to_wstring(static_cast<unsigned long long>(now.QuadPart) + static_cast<unsigned>(attempt));
+      if (::CreateDirectoryW(candidate.c_str(), nullptr)) path_ = candidate;
+      else if (::GetLastError() != ERROR_ALREADY_EXISTS) throw WinError(::GetLastError());
+    }
+    if (path_.empty()) throw WinError(ERROR_ALREADY_EXISTS);
+  }
+  ~PrivateFolder() {
+    try {
+      for (const FolderEntry& entry : folderEntries(path_)) ::DeleteFileW(childPath(path_, entry.name).c_str());
+    } catch (const WinError&) {
+      // Nothing listed: nothing to remove but the folder.
+    }
+    ::RemoveDirectoryW(path_.c_str());
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring path_;
+};
+
+// The copy's name: the stored file's, when it is one plain name.
+std::string copyName(const std::string& name) {
+  const bool plain = !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:*?\"<>|") == std::string::npos &&
+                     name.find('\0') == std::string::npos;
+  return plain ? name : "EDIT.TXT";
+}
+
+}  // namespace
+
+bool HostShell::editText(const std::string& name, std::string& text) {
+  if (!editorAvailable()) return false;
+  std::optional<PrivateFolder> folder;
+  std::wstring copy;
+  try {
+    folder.emplace();
+    copy = childPath(folder->path(), copyName(name));
+    Handle file(::CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) throw WinError(::GetLastError());
+    if (int err = writeAllTo(file.get(), text)) throw WinError(err == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+    if (!::CloseHandle(file.release())) throw WinError(::GetLastError());
+  } catch (const WinError& e) {
+    throw hostFault(e.errnoValue(), "the editor's copy of " + name);
+  }
+  bool endedByItself = false;
+  if (!run(narrow(copy), endedByItself)) return false;
+  if (!endedByItself) return true;
+  try {
+    text = readRegularFile(openForReading(copy, false), kMaxFileBytes);
+  } catch (const WinError&) {
+    // No file left (or none that can be read): nothing to keep.
+  } catch (const FileRefused&) {
+  }
+  return true;
+}
+
+// The editor runs by CreateProcessW, never through the command interpreter;
+// the wait looks every tenth of a second whether the program is to end
+// (Ctrl-C, the window closed): then the editor has a short time to end
+// before it is ended.
+bool HostShell::run(const std::string& file, bool& endedByItself) {
   std::vector<std::string> words = editorWords(editorCommand_);
   if (words.empty()) return false;
   const std::string program = findProgram(words.front(), searchPath_);
   if (program.empty()) return false;
-  std::string original;
-  try {
-    original = readHostFile(hostPath);
-  } catch (const Fault&) {
-    return false;
-  }
-  wchar_t tempDir[MAX_PATH + 1];
-  DWORD n = ::GetTempPathW(MAX_PATH + 1, tempDir);
-  if (n == 0 || n > MAX_PATH) return false;
-  const std::string name = splitPath(hostPath).second;
-  std::string copyFolder;
-  for (int attempt = 0; attempt < 100 && copyFolder.empty(); ++attempt) {
-    const std::string candidate = narrow(tempDir) + "korvale-edit-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                                  std::to_string(::GetTickCount64() + static_cast<unsigned>(attempt));
-    if (::CreateDirectoryW(widen(candidate).c_str(), nullptr)) copyFolder = candidate;
-  }
-  if (copyFolder.empty()) return false;
-  const std::string copy = copyFolder + "\\" + name;
-  struct Cleanup {
-    std::string file, folder;
-    ~Cleanup() {
-      ::DeleteFileW(widen(file).c_str());
-      ::RemoveDirectoryW(widen(folder).c_str());
-    }
-  } cleanup{copy, copyFolder};
-  try {
-    writeHostFileAtomically(copy, original);
-  } catch (const Fault&) {
-    return false;
-  }
-
   std::wstring commandLine = quoted(widen(program));
   for (std::size_t i = 1; i < words.size(); ++i) commandLine += L" " + quoted(widen(words[i]));
-  commandLine += L" " + quoted(widen(copy));
+  commandLine += L" " + quoted(widen(file));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -329,20 +373,22 @@ bool HostShell::runEditor(const std::string& hostPath) {
                                         nullptr, nullptr, &startup, &process) != 0;
   if (started) {
     ::CloseHandle(process.hThread);
-    ::WaitForSingleObject(process.hProcess, INFINITE);
+    bool ended = false;
+    int waitedMs = 0;
+    for (;;) {
+      if (::WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;
+      if (!ended && endRequested_ && endRequested_() != 0) ended = true;
+      if (ended && (waitedMs += 100) >= kEditorEndMs) {
+        ::TerminateProcess(process.hProcess, 1);
+        ::WaitForSingleObject(process.hProcess, INFINITE);
+        break;
+      }
+    }
+    endedByItself = !ended;
     ::CloseHandle(process.hProcess);
   }
   if (afterRun_) afterRun_();
-  if (!started) return false;
-  try {
-    // An empty copy is an editor that failed half-way more often than a
-    // list the user meant to clear: the stored file stays then.
-    const std::string edited = readHostFile(copy);
-    if (edited != original && !edited.empty()) writeHostFileAtomically(hostPath, edited);
-  } catch (const Fault&) {
-    // The editor removed its copy, or left one too large to be a fix list.
-  }
-  return true;
+  return started;
 }
 
 }  // namespace korvale

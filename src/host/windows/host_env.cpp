@@ -66,6 +66,11 @@ std::map<std::string, std::string> environmentMap() {
   return env;
 }
 
+bool standardErrorIsTerminal() {
+  DWORD mode = 0;
+  return ::GetConsoleMode(::GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 std::string localTimestamp() {
   SYSTEMTIME local{};
   ::GetLocalTime(&local);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "host/windows/host_io.h"
 #include "platform/fault.h"
@@ -18,22 +19,19 @@
 namespace korvale {
 namespace {
 
-// The folders of the working directory and the drives, held open for the run.
+// A folder of the working directory or a drive, held open for the run.
 struct HeldFolder {
   std::wstring path;  // the long form
   Handle handle;
 };
 
-const HeldFolder& heldFolder(const std::string& hostPath) {
-  static std::map<std::string, HeldFolder> held;
-  auto it = held.find(hostPath);
-  if (it != held.end()) return it->second;
+HeldFolder holdFolder(const std::string& hostPath) {
   HeldFolder folder;
   folder.path = longPath(hostPath);
   // The drive's (or working) folder itself is what the user set up: a link
   // there is followed, once, here.
   folder.handle = openFolder(folder.path, true);
-  return held.emplace(hostPath, std::move(folder)).first->second;
+  return folder;
 }
 
 // A name Windows can hold as it is: no stream (":"), wildcard or quote
@@ -64,8 +62,31 @@ struct HostFiles::Resolved {
   std::wstring path() const { return name.empty() ? folder : childPath(folder, name); }
 };
 
+struct HostFiles::OpenRoots {
+  std::optional<HeldFolder> workDir;
+  std::map<char, HeldFolder> drives;  // by upper-case letter
+
+  // The folder of `hostPath`, opened at its first use.
+  static const HeldFolder& kept(std::optional<HeldFolder>& held, const std::string& hostPath) {
+    if (!held) held = holdFolder(hostPath);
+    return *held;
+  }
+};
+
 HostFiles::HostFiles(std::string workDir, std::map<char, std::string> drives)
-    : workDir_(std::move(workDir)), drives_(std::move(drives)) {}
+    : workDir_(std::move(workDir)), drives_(std::move(drives)), roots_(std::make_shared<OpenRoots>()) {
+  try {
+    OpenRoots::kept(roots_->workDir, workDir_);
+  } catch (const WinError&) {
+    // Opened at its first use, or that use fails.
+  }
+}
+
+void HostFiles::driveChanged(char letter) {
+  roots_->drives.erase(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+}
+
+void HostFiles::noteWrittenFolder(const std::string&) {}
 
 std::string HostFiles::driveDirectory(char letter) const {
   char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -105,7 +126,13 @@ HostFiles::Resolved HostFiles::resolve(const std::string& path) const {
 
   Resolved r;
   try {
-    r.folder = heldFolder(root).path;
+    if (drive) {
+      auto held = roots_->drives.find(letter);
+      if (held == roots_->drives.end()) held = roots_->drives.emplace(letter, holdFolder(root)).first;
+      r.folder = held->second.path;
+    } else {
+      r.folder = OpenRoots::kept(roots_->workDir, root).path;
+    }
   } catch (const WinError& e) {
     if (drive) throw Fault(errc::kDiskNotReady, "drive " + std::string(1, letter) + ": (" + root + ")");
     throw winFault(e, place);
@@ -222,12 +249,10 @@ std::uint64_t HostFiles::freeBytes(const std::string& path) {
 
 int HostFiles::removeStaleTemporaryFiles() {
   int removed = 0;
-  std::vector<std::string> roots{workDir_};
-  for (char letter = 'A'; letter <= 'M'; ++letter) roots.push_back(driveDirectory(letter));
-  for (const std::string& root : roots) {
+  for (char letter : std::string("\0ABCDEFGHIJKLM", 14)) {
     try {
-      removed += korvale::removeStaleTemporaryFiles(heldFolder(root).path);
-    } catch (const WinError&) {
+      removed += korvale::removeStaleTemporaryFiles(resolve(letter ? std::string(1, letter) + ":" : "").folder);
+    } catch (const Fault&) {
       // A drive that is not there has nothing to clean.
     }
   }

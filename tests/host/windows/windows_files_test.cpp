@@ -181,8 +181,8 @@ TEST(WindowsOutput, AnOutputFileIsReplacedWholeAndNothingElseIsReplaced) {
 namespace korvale {
 namespace {
 
-// The editor works on a private copy; the stored file changes only when
-// the editor changed the copy, and then as a whole.
+// The editor works on a private copy of the text, in a folder of its own;
+// the text comes back as the editor left it.
 struct WindowsEditor : ::testing::Test {
   TempDir dir;
   std::string editor = KORVALE_STAND_IN_EDITOR;
@@ -191,42 +191,48 @@ struct WindowsEditor : ::testing::Test {
   void SetUp() override {
     // The build path is a Linux one under wine: the Z: drive shows it.
     if (!editor.empty() && editor[0] == '/') editor = "Z:" + editor;
-    dir.write("IPEX07.DTA", "\"07\",50000,\"SP\",0\r\n");
     log = dir.file("editor.log");
     ::SetEnvironmentVariableW(L"KORVALE_EDITOR_LOG", widen(log).c_str());
   }
   void TearDown() override { ::SetEnvironmentVariableW(L"STAND_IN_EDIT", nullptr); }
-  bool edit(const char* how) {
+  bool edit(const char* how, std::string& text) {
     ::SetEnvironmentVariableW(L"STAND_IN_EDIT", widen(how).c_str());
     HostShell shell(editor + " --line 3", "", [&] { ++suspended; }, [&] { ++resumed; });
     EXPECT_TRUE(shell.editorAvailable());
-    return shell.runEditor(dir.file("IPEX07.DTA"));
+    return shell.editText("IPEX07.DTA", text);
   }
 };
 
-TEST_F(WindowsEditor, TheEditorsChangesGoBackAndTheStoredFileIsNeverItsOwn) {
-  ASSERT_TRUE(edit("append"));
-  EXPECT_EQ(dir.read("IPEX07.DTA"), "\"07\",50000,\"SP\",0\r\n\"EDITED\",1\r\n");
+TEST_F(WindowsEditor, TheEditorGetsAPrivateCopyAndItsChangesComeBack) {
+  std::string text = "\"07\",50000,\"SP\",0\r\n";
+  ASSERT_TRUE(edit("append", text));
+  EXPECT_EQ(text, "\"07\",50000,\"SP\",0\r\n\"EDITED\",1\r\n");
   EXPECT_EQ(suspended, 1);
   EXPECT_EQ(resumed, 1);
-  const std::string args = dir.read("editor.log");
-  EXPECT_EQ(args.rfind("--line\n3\n", 0), 0u) << args;
-  EXPECT_EQ(args.find(dir.file("IPEX07.DTA")), std::string::npos) << "the editor got the stored file: " << args;
-  EXPECT_NE(args.find("IPEX07.DTA"), std::string::npos) << args;
+  const std::vector<std::string> args = test::linesOf(dir.read("editor.log"));
+  ASSERT_EQ(args.size(), 3u);
+  EXPECT_EQ(args[0], "--line");
+  EXPECT_EQ(args[1], "3");
+  EXPECT_EQ(std::filesystem::path(args[2]).filename(), "IPEX07.DTA");
+  // The copy went with its folder.
+  EXPECT_FALSE(std::filesystem::exists(args[2]));
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(args[2]).parent_path()));
 }
 
-TEST_F(WindowsEditor, AnEditorThatEmptiesOrKeepsItsCopyLeavesTheStoredFile) {
-  ASSERT_TRUE(edit("empty"));
-  EXPECT_EQ(dir.read("IPEX07.DTA"), "\"07\",50000,\"SP\",0\r\n");  // an empty copy is not written back
-  ASSERT_TRUE(edit("none"));
-  EXPECT_EQ(dir.read("IPEX07.DTA"), "\"07\",50000,\"SP\",0\r\n");
+TEST_F(WindowsEditor, WhatTheEditorLeavesIsTheText) {
+  std::string text = "\"07\",50000,\"SP\",0\r\n";
+  ASSERT_TRUE(edit("none", text));
+  EXPECT_EQ(text, "\"07\",50000,\"SP\",0\r\n");
+  ASSERT_TRUE(edit("empty", text));
+  EXPECT_EQ(text, "");
 }
 
 TEST_F(WindowsEditor, AProgramThatIsNotThereIsNoEditor) {
   HostShell shell(dir.file("missing.exe"), "", nullptr, nullptr);
   EXPECT_FALSE(shell.editorAvailable());
-  EXPECT_FALSE(shell.runEditor(dir.file("IPEX07.DTA")));
-  EXPECT_EQ(dir.read("IPEX07.DTA"), "\"07\",50000,\"SP\",0\r\n");
+  std::string text = "kept";
+  EXPECT_FALSE(shell.editText("IPEX07.DTA", text));
+  EXPECT_EQ(text, "kept");
 }
 
 }  // namespace
