@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <functional>
 #include <iomanip>
 #include <memory>
 #include <optional>
@@ -255,7 +256,15 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
 
   if (output == Output::Csv) out << kCsvHeader;
   bool allPrinted = true;
-  std::vector<std::string> pdfJobs;
+  // The PDF of --pdf, written as the printouts are made: opened with the
+  // first one, so that no printout at all leaves OUT as it was.
+  std::unique_ptr<OutputFile> pdfFile;
+  std::unique_ptr<PrinterPdfWriter> pdf;
+  auto pdfFault = [&](const Fault& fault) {
+    err << "korvale: " << *options.pdfOut << ": cannot write the PDF (" << fault.what() << ")\n";
+    if (!fault.hint().empty()) err << "korvale: " << fault.hint() << "\n";
+    return kExitFailure;
+  };
   for (const std::string& path : options.arguments) {
     JobBuffer job;
     LinePrinter lines(job);
@@ -287,7 +296,23 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
     switch (output) {
       case Output::Text: out << printerBytesToText(job.bytes()); break;
       case Output::Cp437: out << job.bytes(); break;
-      case Output::Pdf: pdfJobs.push_back(job.bytes()); break;
+      case Output::Pdf:
+        try {
+          if (!pdf) {
+            std::function<void(std::string_view)> write;
+            if (*options.pdfOut == "-") {
+              write = [&](std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); };
+            } else {
+              pdfFile = std::make_unique<OutputFile>(*options.pdfOut);
+              write = [file = pdfFile.get()](std::string_view bytes) { file->write(bytes); };
+            }
+            pdf = std::make_unique<PrinterPdfWriter>(std::move(write));
+          }
+          pdf->addJob(job.bytes());
+        } catch (const Fault& fault) {
+          return pdfFault(fault);
+        }
+        break;
       case Output::Printer:
         try {
           printer->setJobTitle(title);
@@ -306,18 +331,12 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
     }
   }
 
-  if (output == Output::Pdf && !pdfJobs.empty()) {
+  if (pdf) {
     try {
-      const std::string pdf = renderPrinterPdf(pdfJobs);
-      if (*options.pdfOut == "-") {
-        out << pdf;
-      } else {
-        writeOutputFile(*options.pdfOut, pdf);
-      }
+      pdf->finish();
+      if (pdfFile) pdfFile->commit();
     } catch (const Fault& fault) {
-      err << "korvale: " << *options.pdfOut << ": cannot write the PDF (" << fault.what() << ")\n";
-      if (!fault.hint().empty()) err << "korvale: " << fault.hint() << "\n";
-      return kExitFailure;
+      return pdfFault(fault);
     }
   }
   out.flush();

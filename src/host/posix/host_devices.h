@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "host/posix/host_io.h"
 
 namespace korvale {
 
@@ -40,6 +41,25 @@ void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes
 // replaced atomically, and a symlink to one stays a symlink: its target is
 // replaced. Throws a Fault with the file code of the failure.
 void writeOutputFile(const std::string& hostPath, std::string_view bytes);
+
+// The same output file written piece by piece: a file that is replaced
+// appears at commit(), whole; without commit() it never appears. Throws
+// Faults with the file code of the failure.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& hostPath);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  void write(std::string_view bytes);
+  void commit();
+
+ private:
+  std::string path_, name_;
+  Fd opened_;
+  int direct_ = -1;
+  std::unique_ptr<AtomicFile> atomic_;
+};
 
 // The words of an editor command, split at blanks and tabs (never through a
 // shell): "vim -n" gives "vim" and "-n".
