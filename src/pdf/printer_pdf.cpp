@@ -93,6 +93,7 @@ PrintoutFont::PrintoutFont(std::string fileBytes) : font_(std::move(fileBytes)) 
   // outlines are made of them (the shades stay glyphs: they tile as they are).
   for (int b = 0xB3; b <= 0xDF; ++b) {
     std::vector<FontRect> rects;
+  std::vector<std::size_t> touched, touching;  // pieces of the cell before, of this one
     if (font_.rectangles(glyph_[static_cast<std::size_t>(b)], rects) && !rects.empty())
       drawn_[static_cast<std::size_t>(b)] = std::move(rects);
   }
@@ -120,6 +121,7 @@ struct PrinterPdf::State {
   std::string textBegin, pageEnd, pathBegin;
   std::string content, packed;
   std::vector<FontRect> rects;
+  std::vector<std::size_t> touched, touching;  // pieces of the cell before, of this one
 
   z_stream zip{};
   bool zipReady = false;
@@ -208,6 +210,8 @@ void PrinterPdf::State::writePage(const Page* cells) {
     content += columnAt[first];
     content += rowText;
     std::size_t gap = 0;
+    std::size_t lastDrawn = kColumns;  // the last cell drawn as rectangles
+    touched.clear();
     for (std::size_t c = first; c < end; ++c) {
       const std::uint8_t b = line[c];
       if (blankCell(b)) {
@@ -225,35 +229,36 @@ void PrinterPdf::State::writePage(const Page* cells) {
       used[b] = true;
       if (b == '(' || b == ')' || b == '\\') content += '\\';
       content += static_cast<char>(b);
+      // A piece that continues one of the cell before (a rule) lengthens it.
+      touching.swap(touched);
+      touched.clear();
+      if (c != lastDrawn + 1) touching.clear();
       for (const FontRect& box : font.drawnAs(b)) {
         const std::int32_t x = static_cast<std::int32_t>(c) * advance, y = -static_cast<std::int32_t>(r) * lineUnits;
-        rects.push_back({x + box.x0, y + box.y0, x + box.x1, y + box.y1});
+        const FontRect piece{x + box.x0, y + box.y0, x + box.x1, y + box.y1};
+        auto same = std::find_if(touching.begin(), touching.end(), [&](std::size_t i) {
+          return rects[i].y0 == piece.y0 && rects[i].y1 == piece.y1 && piece.x0 <= rects[i].x1;
+        });
+        if (same != touching.end()) {
+          rects[*same].x1 = std::max(rects[*same].x1, piece.x1);
+          touched.push_back(*same);
+        } else {
+          touched.push_back(rects.size());
+          rects.push_back(piece);
+        }
+        lastDrawn = c;
       }
     }
     content += ")] TJ\n";
   }
   content += "ET";
   if (!rects.empty()) {
-    // Pieces in one row that continue each other become one rectangle, and
-    // so do pieces one above the other; the page's boxes are one path, so
-    // the rasterizer fills their joins without seams.
-    std::sort(rects.begin(), rects.end(), [](const FontRect& a, const FontRect& b) {
-      return std::tie(a.y0, a.y1, a.x0) < std::tie(b.y0, b.y1, b.x0);
-    });
+    // Pieces one above the other become one rectangle too; the page's
+    // boxes are one path, so the rasterizer fills their joins without seams.
     std::size_t kept = 0;
-    for (std::size_t i = 1; i < rects.size(); ++i) {
-      FontRect& last = rects[kept];
-      if (rects[i].y0 == last.y0 && rects[i].y1 == last.y1 && rects[i].x0 <= last.x1) {
-        last.x1 = std::max(last.x1, rects[i].x1);
-      } else {
-        rects[++kept] = rects[i];
-      }
-    }
-    rects.resize(kept + 1);
     std::sort(rects.begin(), rects.end(), [](const FontRect& a, const FontRect& b) {
       return std::tie(a.x0, a.x1, a.y0) < std::tie(b.x0, b.x1, b.y0);
     });
-    kept = 0;
     for (std::size_t i = 1; i < rects.size(); ++i) {
       FontRect& last = rects[kept];
       if (rects[i].x0 == last.x0 && rects[i].x1 == last.x1 && rects[i].y0 <= last.y1) {

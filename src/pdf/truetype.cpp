@@ -327,7 +327,26 @@ bool TrueTypeFont::outline(std::uint16_t glyph, int depth, std::int32_t dx, std:
 bool TrueTypeFont::rectangles(std::uint16_t glyph, std::vector<FontRect>& out) const {
   std::vector<Contour> contours;
   if (!outline(glyph, 0, 0, 0, contours)) return false;
-  return rectilinearRegion(contours, out);
+  // The region cut into horizontal slabs and into vertical ones: together
+  // they hold the longest bars (a crossing is one whole vertical and one
+  // whole horizontal bar), and the pieces inside those are left out, so
+  // that the bars of neighbouring cells can be joined.
+  std::vector<FontRect> across, down;
+  if (!rectilinearRegion(contours, across)) return false;
+  for (Contour& c : contours)
+    for (auto& point : c) std::swap(point[0], point[1]);
+  if (!rectilinearRegion(contours, down)) return false;
+  for (FontRect& r : down) r = {r.y0, r.x0, r.y1, r.x1};
+  across.insert(across.end(), down.begin(), down.end());
+  auto area = [](const FontRect& r) { return std::int64_t{r.x1 - r.x0} * (r.y1 - r.y0); };
+  std::stable_sort(across.begin(), across.end(), [&](const FontRect& a, const FontRect& b) { return area(a) > area(b); });
+  for (const FontRect& r : across) {
+    const bool inside = std::any_of(out.begin(), out.end(), [&](const FontRect& o) {
+      return o.x0 <= r.x0 && o.y0 <= r.y0 && o.x1 >= r.x1 && o.y1 >= r.y1;
+    });
+    if (!inside) out.push_back(r);
+  }
+  return true;
 }
 
 std::string TrueTypeFont::subset(const std::vector<std::uint16_t>& wanted) const {
