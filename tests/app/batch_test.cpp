@@ -122,6 +122,26 @@ TEST(BatchCommands, OnePdfForAllFilesAPagePerFormFeed) {
   EXPECT_EQ(pdfPages(dir.file("forms.pdf")), 3);
 }
 
+// An ident with the characters a PDF string must escape gives a sound PDF
+// whose text reads back as printed.
+TEST(BatchCommands, APdfOfAnIdentWithBracketsAndBackslashes) {
+  TempDir dir;
+  for (const char* ident : {"\\)", "(\\", "))"}) {
+    SCOPED_TRACE(ident);
+    dir.write("NAVEX.DTA", workedExampleFile(ident));
+    Outcome r = korvale(dir, "plan --pdf plan.pdf NAVEX.DTA");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pdfPages(dir.file("plan.pdf")), 1);
+    std::string text;
+    if (FILE* p = ::popen(("pdftotext -layout '" + dir.file("plan.pdf") + "' - 2>&1").c_str(), "r")) {
+      char buf[4096];
+      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+      ::pclose(p);
+    }
+    EXPECT_NE(text.find(std::string("NAVEX ") + ident + "   "), std::string::npos) << text;
+  }
+}
+
 TEST(BatchCommands, PrintGoesToThePrinterSink) {
   TempDir dir;
   dir.write("NAVEX07.DTA", workedExampleFile("07"));

@@ -114,6 +114,7 @@ TEST(WorkDir, BatchPrintoutsGoWhereTheProgramsWould) {
   Outcome r = korvaleIn(dir, "", "plan --print NAVEX07.DTA");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(dir.exists("home/.local/share/korvale/PRINTOUT/NAVEX07-plan-0001.pdf")) << r.err;
+  test::expectSoundPdf(dir.file("home/.local/share/korvale/PRINTOUT/NAVEX07-plan-0001.pdf"));
 }
 
 }  // namespace

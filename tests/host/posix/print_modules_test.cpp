@@ -107,6 +107,7 @@ TEST(PrintModules, APdfNeedsAMonospacedFontWithTheBoxCharacters) {
       EXPECT_EQ(pdf.status, 0) << c.what << "\n" << pdf.err;
       EXPECT_EQ(test::pdfPages(dir.file("form.pdf")), 1) << c.what;
       EXPECT_EQ(printer.status, 0) << c.what << "\n" << printer.err;
+      test::expectSoundPdf(dir.file("out/NAVEX07-form-0001.pdf"));
       continue;
     }
     const std::string named = "no monospaced font with the box-drawing and shading characters was found";
