@@ -41,7 +41,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 # What running needs, whether linked or loaded only when a printout needs it,
 # and the PDF font; dpkg-shlibdeps (dpkg-dev) adds the linked libraries with
 # their versions.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6, libfreetype6, libcups2, libfontconfig1, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6, zlib1g, libcups2, libfontconfig1, fonts-dejavu-core")
 find_program(DPKG_SHLIBDEPS_PROGRAM dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS_PROGRAM)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -17,7 +17,7 @@ version=$("$build/korvale" --version)
 grep -qx " Package: korvale" "$tmp/info" || fail "no Package: korvale in: $(cat "$tmp/info")"
 grep -qx " Version: ${version#korvale }" "$tmp/info" || fail "not version ${version#korvale }: $(cat "$tmp/info")"
 depends=$(grep '^ Depends:' "$tmp/info") || fail "no Depends: $(cat "$tmp/info")"
-for pkg in libncursesw6 libfreetype6 libcups2 libfontconfig1 fonts-dejavu-core; do
+for pkg in libncursesw6 zlib1g libcups2 libfontconfig1 fonts-dejavu-core; do
   [[ "$depends" =~ (: |, )$pkg(,| |$) ]] || fail "$pkg missing from$depends"
 done
 if command -v dpkg-shlibdeps >/dev/null; then
