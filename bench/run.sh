@@ -5,7 +5,9 @@
 #   - start-up to the drawn main menu beside a minimal ncurses program, and
 #     `korvale --version` beside /bin/true (bench/startup.sh);
 #   - `korvale plan` on 1,000 and 10,000 files beside `cat` of the same files,
-#     `korvale plan FILE` beside /bin/true, PDF pages per second (bench/printing.sh);
+#     `korvale plan FILE` beside /bin/true, and the PDF figures: sizes, time
+#     beside the text printout, pages per second, peak memory; with
+#     KORVALE_BASELINE=OTHER_KORVALE, the same of that binary (bench/printing.sh);
 #   - terminal bytes per keystroke and wake-ups at the menu, from a pty
 #     (bench/term_bytes.py);
 #   - CPU while the main menu waits (bench/idle_cpu.sh).
@@ -26,7 +28,7 @@ echo "== start-up"
 bash "$here/startup.sh" "$build" 15
 echo
 echo "== batch and PDF"
-bash "$here/printing.sh" "$build/korvale" "" 5
+bash "$here/printing.sh" "$build/korvale" "${KORVALE_BASELINE:-}" 5
 echo
 echo "== terminal bytes and wake-ups (TERM=xterm-256color)"
 python3 "$here/term_bytes.py" --term xterm-256color "$build/korvale"

@@ -4,6 +4,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cstring>
 #include <stdexcept>
 #include <tuple>
@@ -23,8 +29,9 @@ constexpr int kColumns = 80;
 // within a fifth of a line of a half-block rule under it and looked as if
 // it touched it, while the rules at mid-line keep their distance.
 constexpr double kTextRaise = 0.1;
-// A gap in a line wider than this many em starts a new text run, so that
-// text taken from the PDF keeps the gaps of the printout.
+// Each printed line is one text run, blanks included; a gap wider than this
+// many em starts a new run at its column, so that the rounding of the
+// advances cannot pile up along the line.
 constexpr double kLongestGapEm = 10;
 constexpr std::size_t kFlushAt = 1 << 16;
 
@@ -117,7 +124,7 @@ struct PrinterPdf::State {
   bool finished = false;
 
   // Text positions: the text matrix of each column and row.
-  std::vector<std::string> columnAt, rowAt, gapOf;
+  std::vector<std::string> columnAt, rowAt;
   std::string textBegin, pageEnd, pathBegin;
   std::string content, packed;
   std::vector<FontRect> rects;
@@ -126,20 +133,36 @@ struct PrinterPdf::State {
   z_stream zip{};
   bool zipReady = false;
 
+  // Pages are compressed and written by a second thread while the next
+  // ones are laid out (compression is half of a page's time). The queue
+  // holds a few pages at most, so memory stays flat.
+  struct PageObjects {
+    std::string content;
+    std::size_t stream = 0, page = 0;
+  };
+  static constexpr std::size_t kQueuedPages = 16;
+  std::size_t objectCount = 1;  // object numbers given out (by the first thread)
+  std::thread writer;
+  std::mutex lock;
+  std::condition_variable work, room;
+  std::deque<PageObjects> queue;
+  std::vector<std::string> spare;  // content buffers to use again
+  bool stopping = false, abandoned = false, inline_ = false;
+  std::exception_ptr failure;
+
   // The job being laid out.
   Page page;
   int row = 0, column = 0;
   bool continued = false;  // the page began where the last one was full
 
   ~State() {
+    stopWriter(true);
     if (zipReady) deflateEnd(&zip);
   }
 
-  std::size_t newObject() {
-    offsets.push_back(0);
-    return offsets.size() - 1;
-  }
+  std::size_t newObject() { return objectCount++; }
   void beginObject(std::size_t number) {
+    if (offsets.size() <= number) offsets.resize(number + 1, 0);
     offsets[number] = written + out.size();
     appendInt(out, static_cast<long long>(number));
     out += " 0 obj\n";
@@ -192,6 +215,11 @@ struct PrinterPdf::State {
   }
 
   void writePage(const Page* cells);
+  void writePageObjects(const PageObjects& objects);
+  void submit(PageObjects objects);
+  void writerLoop();
+  // Waits for the writer to write what it has (or, `abandon`: to drop it).
+  void stopWriter(bool abandon);
   void writeFont(std::size_t type0);
   void layOut(std::string_view job);
 };
@@ -219,11 +247,12 @@ void PrinterPdf::State::writePage(const Page* cells) {
         continue;
       }
       if (static_cast<double>(gap * static_cast<std::size_t>(advance)) > kLongestGapEm * font.font().unitsPerEm()) {
-        content += ")] TJ\n";
+        content += ") Tj\n";
         content += columnAt[c];
         content += rowText;
       } else if (gap > 0) {
-        content += gapOf[gap];
+        content.append(gap, ' ');
+        used[' '] = true;
       }
       gap = 0;
       used[b] = true;
@@ -249,7 +278,7 @@ void PrinterPdf::State::writePage(const Page* cells) {
         lastDrawn = c;
       }
     }
-    content += ")] TJ\n";
+    content += ") Tj\n";
   }
   content += "ET";
   if (!rects.empty()) {
@@ -281,16 +310,84 @@ void PrinterPdf::State::writePage(const Page* cells) {
     }
     content += "f Q";
   }
-  const std::size_t stream = newObject(), pageObject = newObject();
-  streamObject(stream, "", content);
-  beginObject(pageObject);
+  PageObjects objects;
+  objects.stream = newObject();
+  objects.page = newObject();
+  pageObjects.push_back(objects.page);
+  objects.content.swap(content);
+  submit(std::move(objects));
+}
+
+void PrinterPdf::State::writePageObjects(const PageObjects& objects) {
+  streamObject(objects.stream, "", objects.content);
+  beginObject(objects.page);
   out += "<< /Type /Page /Parent ";
   ref(tree);
   out += pageEnd;
-  ref(stream);
+  ref(objects.stream);
   out += " >>";
   endObject();
-  pageObjects.push_back(pageObject);
+}
+
+void PrinterPdf::State::submit(PageObjects objects) {
+  if (!writer.joinable() && !inline_) {
+    try {
+      writer = std::thread([this] { writerLoop(); });
+    } catch (const std::system_error&) {
+      inline_ = true;  // no thread to be had: the pages are written here
+    }
+  }
+  if (inline_) {
+    writePageObjects(objects);
+    content.swap(objects.content);
+    return;
+  }
+  std::unique_lock<std::mutex> held(lock);
+  room.wait(held, [&] { return queue.size() < kQueuedPages || failure; });
+  if (failure) std::rethrow_exception(failure);
+  queue.push_back(std::move(objects));
+  if (!spare.empty()) {
+    content.swap(spare.back());
+    spare.pop_back();
+  }
+  held.unlock();
+  work.notify_one();
+}
+
+void PrinterPdf::State::writerLoop() {
+  for (;;) {
+    PageObjects objects;
+    {
+      std::unique_lock<std::mutex> held(lock);
+      work.wait(held, [&] { return !queue.empty() || stopping; });
+      if (queue.empty() || abandoned) return;
+      objects = std::move(queue.front());
+      queue.pop_front();
+    }
+    room.notify_one();
+    try {
+      writePageObjects(objects);
+    } catch (...) {
+      std::lock_guard<std::mutex> held(lock);
+      failure = std::current_exception();
+      queue.clear();
+      room.notify_all();
+      return;
+    }
+    std::lock_guard<std::mutex> held(lock);
+    spare.push_back(std::move(objects.content));
+  }
+}
+
+void PrinterPdf::State::stopWriter(bool abandon) {
+  if (!writer.joinable()) return;
+  {
+    std::lock_guard<std::mutex> held(lock);
+    stopping = true;
+    abandoned = abandon;
+  }
+  work.notify_one();
+  writer.join();
 }
 
 void PrinterPdf::State::layOut(std::string_view job) {
@@ -443,12 +540,8 @@ PrinterPdf::PrinterPdf(const PrintoutFont& font, double widthPt, double heightPt
   for (int r = 0; r < s.lines; ++r) {
     std::string at;
     appendNumber(at, heightPt - (kMarginY + r * lineHeight + ascent) + kTextRaise * lineHeight);
-    s.rowAt.push_back(at + " Tm [(");
+    s.rowAt.push_back(at + " Tm (");
   }
-  // Blanks within a line are moves to the next glyph, not blank glyphs.
-  s.gapOf.resize(kColumns + 1);
-  for (std::size_t n = 1; n < s.gapOf.size(); ++n)
-    s.gapOf[n] = ")" + numberText(-static_cast<double>(n) * font.advance() * 1000 / em) + "(";
   s.textBegin = "BT\n/F1 " + numberText(size) + " Tf\n";
   // Boxes are drawn in font units from the baseline of the first row.
   s.pathBegin = "\nq " + numberText(size / em, 8) + " 0 0 " + numberText(size / em, 8) + " " + numberText(kMarginX) + " " +
@@ -478,6 +571,8 @@ void PrinterPdf::finish() {
   if (s.finished) return;
   s.finished = true;
   if (s.pageObjects.empty()) s.writePage(nullptr);  // a PDF holds at least one page
+  s.stopWriter(false);
+  if (s.failure) std::rethrow_exception(s.failure);
   const std::size_t type0 = s.newObject();
   s.writeFont(type0);
   s.beginObject(s.resources);
@@ -505,6 +600,7 @@ void PrinterPdf::finish() {
   s.out += "<< /Title (korvale printout) /Creator (korvale) /Producer (korvale) >>";
   s.endObject();
 
+  s.offsets.resize(s.objectCount, 0);
   const std::uint64_t xref = s.written + s.out.size();
   s.out += "xref\n0 ";
   appendInt(s.out, static_cast<long long>(s.offsets.size()));
