@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -217,6 +218,50 @@ TEST(PrinterPdf, PagesGoOutAsTheyAreMade) {
   TempDir dir;
   dir.write("many.pdf", sink.pdf);
   EXPECT_EQ(test::pdfPages(dir.file("many.pdf")), 400);
+}
+
+// A sink that fails (a full disk) after some bytes: the failure comes back
+// to the caller, whichever page it hits, and nothing more is written.
+TEST(PrinterPdf, AFailingSinkStopsTheDocument) {
+  NEED_DEJAVU();
+  static const PrintoutFont font(dejaVuMono());
+  class FullDisk : public PdfSink {
+   public:
+    explicit FullDisk(std::size_t room) : room_(room) {}
+    void write(std::string_view bytes) override {
+      if (bytes.size() > room_) throw std::runtime_error("disk full");
+      room_ -= bytes.size();
+      taken += bytes.size();
+    }
+    std::size_t taken = 0;
+
+   private:
+    std::size_t room_;
+  };
+  std::string form;
+  for (int i = 0; i < 40; ++i) form += "\xDD " + std::to_string(i) + " \xB3" + std::string(60, '\xC4') + "\xDE\r\n";
+  form += "\f";
+  for (std::size_t room : {std::size_t{0}, std::size_t{100000}, std::size_t{400000}}) {
+    SCOPED_TRACE(room);
+    FullDisk sink(room);
+    bool failed = false;
+    try {
+      PrinterPdf pdf(font, 595.276, 841.890, sink);
+      for (int i = 0; i < 2000; ++i) pdf.addJob(form);
+      pdf.finish();
+    } catch (const std::runtime_error& e) {
+      failed = std::string(e.what()) == "disk full";
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_LE(sink.taken, room);
+  }
+  // A document dropped half-way stops at once.
+  StringSink sink;
+  {
+    PrinterPdf pdf(font, 595.276, 841.890, sink);
+    for (int i = 0; i < 50; ++i) pdf.addJob(form);
+  }
+  EXPECT_EQ(sink.pdf.find("%%EOF"), std::string::npos);
 }
 
 // A grey image of a PDF's first page (pdftoppm), one byte a pixel.
