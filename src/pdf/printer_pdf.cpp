@@ -487,7 +487,9 @@ void PrinterPdf::State::writeFont(std::size_t type0) {
   ref(fontFile);
   out += " >>";
   endObject();
-  const std::string subset = ttf.subset(glyphs);
+  std::vector<char32_t> characters(256, 0);
+  for (std::size_t b = 1; b < 256; ++b) characters[b] = cp437ToUnicode(static_cast<std::uint8_t>(b));
+  const std::string subset = ttf.subset(glyphs, characters);
   streamObject(fontFile, "/Length1 " + std::to_string(subset.size()), subset);
   streamObject(encoding,
                "/Type /CMap /CMapName /Korvale-CP437 "

@@ -349,7 +349,8 @@ bool TrueTypeFont::rectangles(std::uint16_t glyph, std::vector<FontRect>& out) c
   return true;
 }
 
-std::string TrueTypeFont::subset(const std::vector<std::uint16_t>& wanted) const {
+std::string TrueTypeFont::subset(const std::vector<std::uint16_t>& wanted,
+                                 const std::vector<char32_t>& characters) const {
   std::vector<std::uint16_t> glyphs = wanted;
   if (glyphs.empty()) glyphs.push_back(0);
   // The new number of each old glyph that composite outlines name.
@@ -393,17 +394,46 @@ std::string TrueTypeFont::subset(const std::vector<std::uint16_t>& wanted) const
   set16(head, 50, 1);  // long glyph locations
   set16(hhea, 34, count);
   set16(maxp, 4, count);
-  // A one-byte cmap for viewers that look for one: code i is glyph i.
+  // The cmap, for viewers that look for one: a one-byte table (code i is
+  // glyph i) and the Unicode characters of the glyphs, one segment each.
+  std::vector<std::pair<char32_t, std::uint32_t>> unicode;
+  for (std::size_t i = 1; i < characters.size() && i < wanted.size(); ++i)
+    if (wanted[i] != 0 && characters[i] > 0 && characters[i] < 0xFFFF) unicode.emplace_back(characters[i], i);
+  std::sort(unicode.begin(), unicode.end());
+  unicode.erase(std::unique(unicode.begin(), unicode.end(),
+                            [](const auto& a, const auto& b) { return a.first == b.first; }),
+                unicode.end());
+  const auto segments = static_cast<std::uint32_t>(unicode.size() + 1);
+  std::uint32_t segPower = 1, segLog = 0;
+  while (segPower * 2 <= segments) segPower *= 2, ++segLog;
   std::string cmap;
   put16(cmap, 0);
-  put16(cmap, 1);
+  put16(cmap, 2);
   put16(cmap, 1);
   put16(cmap, 0);
-  put32(cmap, 12);
+  put32(cmap, 20);
+  put16(cmap, 3);
+  put16(cmap, 1);
+  put32(cmap, 20 + 262);
   put16(cmap, 0);
   put16(cmap, 262);
   put16(cmap, 0);
   for (std::uint32_t i = 0; i < 256; ++i) cmap += static_cast<char>(i < count && (i == 0 || glyphs[i] != 0) ? i : 0);
+  put16(cmap, 4);
+  put16(cmap, 16 + 8 * segments);
+  put16(cmap, 0);
+  put16(cmap, segments * 2);
+  put16(cmap, segPower * 2);
+  put16(cmap, segLog);
+  put16(cmap, segments * 2 - segPower * 2);
+  for (const auto& [c, glyph] : unicode) put16(cmap, static_cast<std::uint32_t>(c));
+  put16(cmap, 0xFFFF);
+  put16(cmap, 0);  // reserved
+  for (const auto& [c, glyph] : unicode) put16(cmap, static_cast<std::uint32_t>(c));
+  put16(cmap, 0xFFFF);
+  for (const auto& [c, glyph] : unicode) put16(cmap, (glyph - static_cast<std::uint32_t>(c)) & 0xFFFF);
+  put16(cmap, 1);
+  for (std::uint32_t i = 0; i < segments; ++i) put16(cmap, 0);
   // The post table without glyph names.
   std::string post(32, '\0');
   if (const std::string_view old = tableBytes("post"); old.size() >= 32) post.assign(old.substr(0, 32));

@@ -54,8 +54,9 @@ class TrueTypeFont {
   // A font file holding glyph `glyphs[i]` of this font as glyph i (glyph 0
   // should be this font's glyph 0, the missing-glyph box), with the glyphs
   // their composite outlines need added after them. A glyph listed as 0
-  // beyond index 0 is left empty (its advance stays).
-  std::string subset(const std::vector<std::uint16_t>& glyphs) const;
+  // beyond index 0 is left empty (its advance stays). Its cmap maps code i
+  // to glyph i, and `characters[i]` (when given) to glyph i.
+  std::string subset(const std::vector<std::uint16_t>& glyphs, const std::vector<char32_t>& characters = {}) const;
 
  private:
   struct Table {

@@ -117,6 +117,36 @@ TEST(TrueTypeFont, CrossingsAreWholeBars) {
   EXPECT_FALSE(font.rectangles(font.glyphOf(U'O'), letter));  // curves
 }
 
+// A subset is a font of its own: its glyph i is the glyph asked for, with
+// the same outline and advance, found by its character.
+TEST(TrueTypeFont, ASubsetIsAFontOfTheGlyphsAskedFor) {
+  NEED_DEJAVU();
+  const TrueTypeFont font(dejaVuMono());
+  // Å is a composite glyph: its parts come along.
+  const std::vector<char32_t> characters = {0, U'A', U'┼', U'Å', U'g'};
+  std::vector<std::uint16_t> glyphs;
+  for (char32_t c : characters) glyphs.push_back(font.glyphOf(c));
+  const std::string bytes = font.subset(glyphs, characters);
+  EXPECT_LT(bytes.size(), 8000u);
+  const TrueTypeFont subset(bytes);
+  for (std::uint16_t i = 1; i < characters.size(); ++i) {
+    EXPECT_EQ(subset.glyphOf(characters[i]), i);
+    EXPECT_EQ(subset.advanceOf(i), font.advanceOf(glyphs[i]));
+  }
+  std::vector<FontRect> before, after;
+  ASSERT_TRUE(font.rectangles(glyphs[2], before));
+  ASSERT_TRUE(subset.rectangles(2, after));
+  ASSERT_EQ(before.size(), after.size());
+  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(before[i].y1, after[i].y1);
+  // The subset draws: a page of it through ghostscript, whose TrueType
+  // reader checks the tables.
+  TempDir dir;
+  dir.write("subset.ttf", bytes);
+  const std::string gs = commandOutput("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=nullpage -c '(" + dir.file("subset.ttf") +
+                                       ") (r) file .loadfont' 2>&1 | head -3; echo done");
+  EXPECT_EQ(gs.find("Error"), std::string::npos) << gs;
+}
+
 // Every character the printer can print, and the three that PDF strings
 // must escape, read back as they were printed.
 TEST(PrinterPdf, EveryPrinterCharacterReadsBack) {
