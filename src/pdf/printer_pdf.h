@@ -63,7 +63,8 @@ class PrinterPdf {
   // One printer job: CR back to column 1, LF down a line, FF a new page; a
   // line past column 80 and a page past its last line go on, as the
   // printer's automatic line end and page end do. A final form feed ends
-  // the job's last page.
+  // the job's last page. Other control bytes print as their CP437 glyphs
+  // (an ident typed with Esc), as in the text printouts; a tab is a blank.
   void addJob(std::string_view job);
   // Writes the font, the page tree and the cross-reference table; a
   // document without pages gets one empty page.

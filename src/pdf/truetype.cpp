@@ -327,6 +327,11 @@ bool TrueTypeFont::outline(std::uint16_t glyph, int depth, std::int32_t dx, std:
 bool TrueTypeFont::rectangles(std::uint16_t glyph, std::vector<FontRect>& out) const {
   std::vector<Contour> contours;
   if (!outline(glyph, 0, 0, 0, contours)) return false;
+  // Box characters have a few dozen points; a glyph of many more is not
+  // one (and would take long to cut up).
+  std::size_t points = 0;
+  for (const Contour& c : contours) points += c.size();
+  if (points > 400) return false;
   // The region cut into horizontal slabs and into vertical ones: together
   // they hold the longest bars (a crossing is one whole vertical and one
   // whole horizontal bar), and the pieces inside those are left out, so
