@@ -25,25 +25,78 @@ file(GLOB KORVALE_DATA_SOURCES ${CMAKE_SOURCE_DIR}/data/*.txt)
 install(FILES ${KORVALE_DATA_SOURCES} data/SETUP1.KVL data/SETUP2.KVL data/KVL_BKGR.BLD data/KVL_NMNU.BLD
         DESTINATION ${CMAKE_INSTALL_DATADIR}/korvale)
 
+# The Debian package's own documents: the copyright file (machine-readable,
+# the licence text of LICENSE) and a changelog in Debian's format that points
+# to CHANGELOG.md. Both name the maintainer, who packagers set.
+set(KORVALE_PACKAGE_MAINTAINER "korvale maintainers <korvale@example.org>"
+    CACHE STRING "The Debian package's maintainer, as \"Name <address>\"")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/LICENSE)
+file(STRINGS ${CMAKE_SOURCE_DIR}/LICENSE KORVALE_LICENSE_LINES)
+list(POP_FRONT KORVALE_LICENSE_LINES)  # the title "MIT License"
+set(KORVALE_LICENSE_TEXT "")
+set(KORVALE_COPYRIGHT_HOLDERS "")
+foreach(line IN LISTS KORVALE_LICENSE_LINES)
+  if(line MATCHES "^Copyright \\(c\\) (.*)$")
+    set(KORVALE_COPYRIGHT_HOLDERS "${CMAKE_MATCH_1}")
+  elseif(line STREQUAL "")
+    string(APPEND KORVALE_LICENSE_TEXT " .\n")
+  else()
+    string(APPEND KORVALE_LICENSE_TEXT " ${line}\n")
+  endif()
+endforeach()
+string(REGEX REPLACE "^( \\.\n)+" "" KORVALE_LICENSE_TEXT "${KORVALE_LICENSE_TEXT}")
+file(WRITE ${CMAKE_BINARY_DIR}/doc/copyright
+     "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"
+     "Upstream-Name: korvale\n\n"
+     "Files: *\n"
+     "Copyright: ${KORVALE_COPYRIGHT_HOLDERS}\n"
+     "License: Expat\n"
+     "${KORVALE_LICENSE_TEXT}")
+# The changelog's date: SOURCE_DATE_EPOCH when set, so a package can be
+# rebuilt byte for byte, else the time of configuring.
+string(TIMESTAMP KORVALE_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+file(WRITE ${CMAKE_BINARY_DIR}/doc/changelog
+     "korvale (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
+     "  * Version ${PROJECT_VERSION}; CHANGELOG.md in this folder tells what changed.\n\n"
+     " -- ${KORVALE_PACKAGE_MAINTAINER}  ${KORVALE_CHANGELOG_DATE}\n")
+install(FILES ${CMAKE_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+if(GZIP_PROGRAM)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
+                     COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_BINARY_DIR}/doc/changelog > ${CMAKE_BINARY_DIR}/doc/changelog.gz
+                     DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog VERBATIM)
+  add_custom_target(korvale_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+else()
+  install(FILES ${CMAKE_BINARY_DIR}/doc/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+endif()
+
 set(CPACK_PACKAGE_NAME korvale)
 set(CPACK_PACKAGE_VENDOR "the korvale authors")
-set(CPACK_PACKAGE_CONTACT "the korvale authors")
+set(CPACK_PACKAGE_CONTACT "${KORVALE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "VFR navigation exercises for flying instructors")
+# Lines of at most 80 columns, as Debian's control files want them.
 string(CONCAT CPACK_PACKAGE_DESCRIPTION
-       "In an 80x25 colour text screen, driven by the function keys, build a VFR navigation exercise, get its "
-       "flight plan computed from the wind triangle, print it and blank forms for students, store and load "
-       "exercise files, make random exercises, mark a student's flight plan and run interpolation exercises.")
+       "In an 80x25 colour text screen, driven by the function keys, build a VFR\n"
+       "navigation exercise, get its flight plan computed from the wind triangle,\n"
+       "print it and blank forms for students, store and load exercise files, make\n"
+       "random exercises, mark a student's flight plan and run interpolation\n"
+       "exercises. Batch commands print flight plans, forms and answer sheets and\n"
+       "mark a whole class from a CSV file.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-# What running needs, whether linked or loaded only when a printout needs it,
-# and the PDF font; dpkg-shlibdeps (dpkg-dev) adds the linked libraries with
-# their versions.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libncursesw6, zlib1g, libcups2, libfontconfig1, fonts-dejavu-core")
+# The PDF font, and what running needs, whether linked or loaded only when a
+# printout needs it. dpkg-shlibdeps (dpkg-dev) finds the libraries of the
+# program and of both modules with their versions; without it they are named
+# here.
 find_program(DPKG_SHLIBDEPS_PROGRAM dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS_PROGRAM)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+else()
+  string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libtinfo6, libncursesw6, "
+                "zlib1g, libcups2, libfontconfig1, fonts-dejavu-core")
 endif()
 include(CPack)

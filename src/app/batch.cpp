@@ -14,6 +14,7 @@
 #include "app/app.h"
 #include "formats/exercise_file.h"
 #include "grading/answers_csv.h"
+#include "grading/penalty_report.h"
 #include "grading/plan_table.h"
 #include "ipex/answer_sheet.h"
 #include "ipex/interpolation.h"
@@ -137,6 +138,140 @@ std::optional<Exercise> loadExercise(const std::string& path, std::ostream& err)
   return ex;
 }
 
+Output chosenOutput(const HostOptions& options) {
+  return options.csv         ? Output::Csv
+         : options.cp437     ? Output::Cp437
+         : options.toPrinter ? Output::Printer
+         : options.pdfOut    ? Output::Pdf
+                             : Output::Text;
+}
+
+// The printer of --print: --printer's, else the default printer of the
+// working directory. Null after reporting a spec that names no printer.
+std::unique_ptr<Printer> openBatchPrinter(const HostOptions& options, std::ostream& err) {
+  const std::string spec =
+      options.printer ? *options.printer
+                      : defaultPrinterSpec(options.workDir.empty() ? chooseWorkDir(environmentMap()).path
+                                                                   : options.workDir);
+  try {
+    return makePrinter(spec);
+  } catch (const std::invalid_argument& e) {
+    err << "korvale: " << e.what() << "\n";
+    return nullptr;
+  }
+}
+
+// The printouts of one batch command on their way out: to standard output as
+// text or printer bytes, each to the printer, or all into one PDF at the end.
+class PrintoutDelivery {
+ public:
+  PrintoutDelivery(Output output, Printer* printer, std::ostream& out, std::ostream& err,
+                   std::optional<std::string> pdfOut = {})
+      : output_(output), printer_(printer), out_(out), err_(err), pdfOut_(std::move(pdfOut)) {}
+
+  // One printout; `label` names it in messages (the file it came from).
+  // False when the printer failed on it (said on err).
+  bool deliver(const std::string& label, const std::string& bytes, const std::string& title) {
+    switch (output_) {
+      case Output::Text: out_ << printerBytesToText(bytes); break;
+      case Output::Cp437: out_ << bytes; break;
+      case Output::Pdf: return addToPdf(bytes);
+      case Output::Printer:
+        try {
+          printer_->setJobTitle(title);
+          printer_->send(bytes);
+          printer_->finishJob();
+          if (std::string receipt = printer_->lastJobReceipt(); !receipt.empty())
+            err_ << "korvale: " << label << ": " << receipt << "\n";
+        } catch (const Fault& fault) {
+          printer_->abandonJob();
+          err_ << "korvale: " << label << ": printer not ready (" << fault.what() << ")\n";
+          if (!fault.hint().empty()) err_ << "korvale: " << fault.hint() << "\n";
+          return false;
+        }
+        break;
+      case Output::Csv: break;
+    }
+    return true;
+  }
+
+  // With --pdf OUT, the end of the one PDF of every printout; false when it
+  // could not be written (said on err).
+  bool finish() {
+    if (pdfFailed_) return false;
+    if (!pdf_) return true;
+    try {
+      pdf_->finish();
+      if (pdfFile_) pdfFile_->commit();
+    } catch (const Fault& fault) {
+      return pdfFault(fault);
+    }
+    return true;
+  }
+
+ private:
+  // The PDF is written as the printouts come, so that it takes no more
+  // memory for many pages than for one. It is opened with the first
+  // printout: without any, OUT stays as it was.
+  bool addToPdf(const std::string& bytes) {
+    if (pdfFailed_) return false;
+    try {
+      if (!pdf_) {
+        std::function<void(std::string_view)> write;
+        if (*pdfOut_ == "-") {
+          write = [this](std::string_view b) { out_.write(b.data(), static_cast<std::streamsize>(b.size())); };
+        } else {
+          pdfFile_ = std::make_unique<OutputFile>(*pdfOut_);
+          write = [file = pdfFile_.get()](std::string_view b) { file->write(b); };
+        }
+        pdf_ = std::make_unique<PrinterPdfWriter>(std::move(write));
+      }
+      pdf_->addJob(bytes);
+    } catch (const Fault& fault) {
+      return pdfFault(fault);
+    }
+    return true;
+  }
+  bool pdfFault(const Fault& fault) {
+    pdfFailed_ = true;
+    pdf_.reset();
+    pdfFile_.reset();
+    err_ << "korvale: " << *pdfOut_ << ": cannot write the PDF (" << fault.what() << ")\n";
+    if (!fault.hint().empty()) err_ << "korvale: " << fault.hint() << "\n";
+    return false;
+  }
+
+  Output output_;
+  Printer* printer_;
+  std::ostream& out_;
+  std::ostream& err_;
+  std::optional<std::string> pdfOut_;
+  std::unique_ptr<OutputFile> pdfFile_;      // OUT, unless it is standard output
+  std::unique_ptr<PrinterPdfWriter> pdf_;   // writes into pdfFile_: goes first
+  bool pdfFailed_ = false;
+};
+
+// Every student's penalty report on paper, one printout a student.
+int printMarks(const HostOptions& options, const Exercise& ex, int legs, const std::vector<MarkedStudent>& marked,
+               std::ostream& out, std::ostream& err) {
+  const Output output = chosenOutput(options);
+  std::unique_ptr<Printer> printer;
+  if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
+  PrintoutDelivery delivery(output, printer.get(), out, err, options.pdfOut);
+  const std::string title = printoutTitle(ExerciseKind::Navex, ex.navexIdent, "mark");
+  bool allPrinted = true;
+  for (const MarkedStudent& student : marked) {
+    JobBuffer job;
+    LinePrinter lines(job);
+    // The names come from the CSV as UTF-8; the printer's bytes are CP437.
+    writePenaltyReportPrintout(lines, ex, toCp437(student.name),
+                               penaltyReport(ex.plan(), student.tables, student.marks, legs));
+    if (!delivery.deliver("student " + student.name, job.bytes(), title)) allPrinted = false;
+  }
+  if (!delivery.finish()) return kExitFailure;
+  return allPrinted ? kExitOk : kExitFailure;
+}
+
 // korvale mark: every student's answers are read and checked before anything
 // is written, so bad rows leave the output empty.
 int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
@@ -156,13 +291,21 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
     err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
   if (!parsed.errors.empty()) return 1;
   const std::vector<MarkedStudent> marked = markStudents(ex->plan(), legs, parsed.students);
-  out << (options.csv ? marksCsv(ex->plan(), legs, marked) : marksText(ex->plan(), legs, marked));
+  int status = kExitOk;
+  const Output output = chosenOutput(options);
+  if (output == Output::Csv) {
+    out << marksCsv(ex->plan(), legs, marked);
+  } else if (output == Output::Text) {
+    out << marksText(ex->plan(), legs, marked);
+  } else {
+    status = printMarks(options, *ex, legs, marked, out, err);
+  }
   out.flush();
   if (!out) {
     err << "korvale: cannot write the output\n";
-    return 1;
+    return kExitFailure;
   }
-  return 0;
+  return status;
 }
 
 // Reads an IPEX exercise file and the NAVEX exercise file of its number
@@ -222,49 +365,24 @@ Settings batchSettings(const HostOptions& options) {
 }  // namespace
 
 int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
-  if (options.command == Command::Mark) return runMark(options, out, err);
   int chosen = (options.csv ? 1 : 0) + (options.cp437 ? 1 : 0) + (options.toPrinter ? 1 : 0) +
                (options.pdfOut ? 1 : 0);
   if (chosen > 1) {
     err << "korvale: choose one of --csv, --cp437, --print and --pdf\n";
     return kExitUsage;
   }
-  const Output output = options.csv        ? Output::Csv
-                        : options.cp437     ? Output::Cp437
-                        : options.toPrinter ? Output::Printer
-                        : options.pdfOut    ? Output::Pdf
-                                            : Output::Text;
+  if (options.command == Command::Mark) return runMark(options, out, err);
+  const Output output = chosenOutput(options);
   const bool form = options.command == Command::Form;
   const bool ipex = options.command == Command::Ipex;
   const Settings settings = ipex ? batchSettings(options) : Settings{};
 
   std::unique_ptr<Printer> printer;
-  if (output == Output::Printer) {
-    std::string spec;
-    if (options.printer) {
-      spec = *options.printer;
-    } else {
-      spec = defaultPrinterSpec(options.workDir.empty() ? chooseWorkDir(environmentMap()).path : options.workDir);
-    }
-    try {
-      printer = makePrinter(spec);
-    } catch (const std::invalid_argument& e) {
-      err << "korvale: " << e.what() << "\n";
-      return kExitUsage;
-    }
-  }
+  if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
+  PrintoutDelivery delivery(output, printer.get(), out, err, options.pdfOut);
 
   if (output == Output::Csv) out << kCsvHeader;
   bool allPrinted = true;
-  // The PDF of --pdf, written as the printouts are made: opened with the
-  // first one, so that no printout at all leaves OUT as it was.
-  std::unique_ptr<OutputFile> pdfFile;
-  std::unique_ptr<PrinterPdfWriter> pdf;
-  auto pdfFault = [&](const Fault& fault) {
-    err << "korvale: " << *options.pdfOut << ": cannot write the PDF (" << fault.what() << ")\n";
-    if (!fault.hint().empty()) err << "korvale: " << fault.hint() << "\n";
-    return kExitFailure;
-  };
   for (const std::string& path : options.arguments) {
     JobBuffer job;
     LinePrinter lines(job);
@@ -293,52 +411,9 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
       }
       title = printoutTitle(ExerciseKind::Navex, ex->navexIdent, form ? "form" : "plan");
     }
-    switch (output) {
-      case Output::Text: out << printerBytesToText(job.bytes()); break;
-      case Output::Cp437: out << job.bytes(); break;
-      case Output::Pdf:
-        try {
-          if (!pdf) {
-            std::function<void(std::string_view)> write;
-            if (*options.pdfOut == "-") {
-              write = [&](std::string_view bytes) { out.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); };
-            } else {
-              pdfFile = std::make_unique<OutputFile>(*options.pdfOut);
-              write = [file = pdfFile.get()](std::string_view bytes) { file->write(bytes); };
-            }
-            pdf = std::make_unique<PrinterPdfWriter>(std::move(write));
-          }
-          pdf->addJob(job.bytes());
-        } catch (const Fault& fault) {
-          return pdfFault(fault);
-        }
-        break;
-      case Output::Printer:
-        try {
-          printer->setJobTitle(title);
-          printer->send(job.bytes());
-          printer->finishJob();
-          if (std::string receipt = printer->lastJobReceipt(); !receipt.empty())
-            err << "korvale: " << path << ": " << receipt << "\n";
-        } catch (const Fault& fault) {
-          printer->abandonJob();
-          err << "korvale: " << path << ": printer not ready (" << fault.what() << ")\n";
-          if (!fault.hint().empty()) err << "korvale: " << fault.hint() << "\n";
-          allPrinted = false;
-        }
-        break;
-      case Output::Csv: break;
-    }
+    if (!delivery.deliver(path, job.bytes(), title)) allPrinted = false;
   }
-
-  if (pdf) {
-    try {
-      pdf->finish();
-      if (pdfFile) pdfFile->commit();
-    } catch (const Fault& fault) {
-      return pdfFault(fault);
-    }
-  }
+  if (!delivery.finish()) return kExitFailure;
   out.flush();
   if (!out) {
     err << "korvale: cannot write the output\n";

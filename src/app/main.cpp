@@ -20,6 +20,14 @@ using namespace korvale;
 
 namespace {
 
+// --version in the GNU form: the name and version, then the copyright and
+// licence lines (those of LICENSE).
+constexpr const char* kVersionNotice =
+    "Copyright (C) 2026 the korvale authors\n"
+    "License MIT: <https://opensource.org/license/mit>\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 int runInteractive(const HostOptions& options) {
   std::string workDir = options.workDir;
   if (workDir.empty()) {
@@ -93,7 +101,7 @@ int main(int argc, char** argv) {
     HostOptions options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), environmentMap());
     switch (options.command) {
       case Command::Help: std::cout << helpText(options.helpTopic); return kExitOk;
-      case Command::Version: std::cout << "korvale " << KORVALE_VERSION << "\n"; return kExitOk;
+      case Command::Version: std::cout << "korvale " << KORVALE_VERSION << "\n" << kVersionNotice; return kExitOk;
       case Command::Init: return initWorkingDirectory(options.arguments.front(), std::cout, std::cerr);
       case Command::Plan:
       case Command::Form:

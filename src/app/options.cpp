@@ -61,9 +61,13 @@ const std::vector<CommandInfo>& commandTable() {
       {Command::Form, "form", "FILE...", 1, -1,
        {OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir}, {},
        "Writes the blank flight-plan form of each exercise file."},
-      {Command::Mark, "mark", "FILE", 1, 1, {OptionId::Csv, OptionId::Answers}, {OptionId::Answers},
+      {Command::Mark, "mark", "FILE", 1, 1,
+       {OptionId::Csv, OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir,
+        OptionId::Answers},
+       {OptionId::Answers},
        "Marks the students' flight plans of the CSV file against the exercise\n"
-       "file, as FP.PEN does: each student's penalty report (or CSV)."},
+       "file, as FP.PEN does: each student's penalty report, as text under the\n"
+       "student's name, or printed one page a student (or CSV)."},
       {Command::Ipex, "ipex", "FILE...", 1, -1,
        {OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir}, {},
        "Computes each IPEX file (IPEX07.DTA ..., with the NAVEX file of its\n"
@@ -240,7 +244,45 @@ std::string synopsis(const CommandInfo& command, std::size_t indent) {
   return text;
 }
 
-std::string optionLines(const std::vector<OptionId>& ids) {
+// What an option does in one command, where the program's help tells it for
+// several commands at once.
+struct CommandOptionHelp {
+  Command command;
+  OptionId id;
+  std::string_view help;
+};
+constexpr std::string_view kBatchDirHelp =
+    "the working directory: the default printer writes its PDF\n"
+    "files to PRINTOUT in it. Default: the current directory\n"
+    "when it holds SETUP1.KVL or SETUP2.KVL, otherwise\n"
+    "$XDG_DATA_HOME/korvale (~/.local/share/korvale)";
+constexpr CommandOptionHelp kCommandOptionHelp[] = {
+    {Command::Plan, OptionId::Csv,
+     "CSV instead of text: a header, then one row a leg, each\n"
+     "with its file and exercise"},
+    {Command::Mark, OptionId::Csv,
+     "CSV instead of text: one row per student and leg, then\n"
+     "a row of the column totals"},
+    {Command::Plan, OptionId::Dir, kBatchDirHelp},
+    {Command::Form, OptionId::Dir, kBatchDirHelp},
+    {Command::Mark, OptionId::Dir, kBatchDirHelp},
+    {Command::Ipex, OptionId::Dir,
+     "the working directory: its SETUP2.KVL gives the page\n"
+     "length and page feed mode, the default printer writes its\n"
+     "PDF files to PRINTOUT in it. Default: the current\n"
+     "directory when it holds SETUP1.KVL or SETUP2.KVL,\n"
+     "otherwise $XDG_DATA_HOME/korvale (~/.local/share/korvale)"},
+};
+
+std::string_view optionHelp(Command command, const OptionInfo& option) {
+  if (command == Command::Run) return option.help;
+  if (option.id == OptionId::Help) return "show this help and leave";
+  for (const CommandOptionHelp& own : kCommandOptionHelp)
+    if (own.command == command && own.id == option.id) return own.help;
+  return option.help;
+}
+
+std::string optionLines(Command command, const std::vector<OptionId>& ids) {
   constexpr std::size_t kWidth = 20;
   std::string out;
   for (OptionId id : ids) {
@@ -249,7 +291,7 @@ std::string optionLines(const std::vector<OptionId>& ids) {
     left += option.shortName != 0 ? std::string("-") + option.shortName + ", " : std::string();
     left += optionUsage(option);
     left.resize(std::max(left.size() + 1, kWidth), ' ');
-    std::string help(option.help);
+    std::string help(optionHelp(command, option));
     if (!option.environment.empty()) help += "\n(also " + std::string(option.environment) + ")";
     out += left + indented(help, kWidth) + "\n";
   }
@@ -292,6 +334,41 @@ constexpr std::string_view kExitStatuses =
     "          variable\n"
     "  128+N   ended by signal N (the terminal is put back first)\n";
 
+// The exit statuses as one command gives them.
+std::string exitStatusText(Command command) {
+  std::string success, failure;
+  switch (command) {
+    case Command::Init:
+      success = "success: the working directory holds its files";
+      failure = "failure: the directory or a file could not be made or\n"
+                "written";
+      break;
+    case Command::Plan:
+    case Command::Form:
+    case Command::Ipex:
+      success = "success: every file was read, computed and printed";
+      failure = "failure: a file could not be read, computed, printed or\n"
+                "written (the others are still printed); the printer was\n"
+                "not ready";
+      break;
+    case Command::Mark:
+      success = "success: every student was marked and the reports written\n"
+                "or printed";
+      failure = "failure: the exercise file or the answers could not be\n"
+                "read or computed, an answers row is bad (then nothing is\n"
+                "written), a report could not be printed or written; the\n"
+                "printer was not ready";
+      break;
+    default: return std::string(kExitStatuses);
+  }
+  return "Exit status:\n"
+         "  0       " + indented(success, 10) + "\n"
+         "  1       " + indented(failure, 10) + "\n"
+         "  2       usage: a wrong command, option, option value or environment\n"
+         "          variable\n"
+         "  128+N   ended by signal N\n";
+}
+
 }  // namespace
 
 std::string helpText(Command topic) {
@@ -301,8 +378,8 @@ std::string helpText(Command topic) {
     text = "Usage: " + synopsis(command, 7) + "\n" + std::string(command.summary) + "\n";
     std::vector<OptionId> ids = command.options;
     ids.push_back(OptionId::Help);
-    text += "\nOptions:\n" + optionLines(ids);
-    return text + "\n" + std::string(kExitStatuses);
+    text += "\nOptions:\n" + optionLines(topic, ids);
+    return text + "\n" + exitStatusText(topic);
   }
   text = "korvale: VFR navigation exercises for flying instructors.\n\nUsage:\n";
   for (const CommandInfo& command : commandTable())
@@ -311,7 +388,7 @@ std::string helpText(Command topic) {
   text += "  korvale --version\n";
   std::vector<OptionId> ids;
   for (const OptionInfo& option : optionTable()) ids.push_back(option.id);
-  text += "\nOptions:\n" + optionLines(ids);
+  text += "\nOptions:\n" + optionLines(Command::Run, ids);
   text += "\n" + std::string(kKeys) + "\n" + std::string(kEnvironment) + "\n" + std::string(kExitStatuses);
   return text;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/numbers.h"
+#include "core/plan_layout.h"
 
 namespace korvale {
 
@@ -55,6 +56,34 @@ std::vector<std::string> reportLines(const PenaltyReport& report) {
   }
   for (std::string& line : lines) line.erase(line.find_last_not_of(' ') + 1);
   return lines;
+}
+
+void writePenaltyReportPrintout(LinePrinter& p, const Exercise& ex, const std::string& studentName,
+                                const PenaltyReport& report) {
+  // The report's own left edge: the planned headings and the total line.
+  constexpr int kLeftColumn = 13;
+  const std::string stars(79, '*');
+  p.endLine();
+  p.printAt(1, stars);
+  p.endLine();
+  for (const bool withTitle : {false, true, false}) {
+    p.printAt(1, "*");
+    if (withTitle) p.printAt(kTitleColumn, titleText(ex));
+    p.printAt(79, "*");
+    p.endLine();
+  }
+  p.printAt(1, stars);
+  p.endLine();
+  p.endLine();
+  p.printAt(kLeftColumn, "STUDENT: " + studentName);
+  p.endLine();
+  p.endLine();
+  for (const std::string& line : reportLines(report)) {
+    if (!line.empty()) p.printAt(1, line);
+    p.endLine();
+  }
+  p.print("\f");
+  p.endLine();
 }
 
 }  // namespace korvale

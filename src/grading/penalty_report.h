@@ -8,6 +8,7 @@
 
 #include "core/exercise.h"
 #include "core/settings.h"
+#include "platform/line_printer.h"
 
 namespace korvale {
 
@@ -37,5 +38,12 @@ int reportForeground(ReportInk ink, const Settings& settings);
 
 // Rows kFirstRow..lastRow as 80-column texts without trailing blanks (CP437).
 std::vector<std::string> reportLines(const PenaltyReport& report);
+
+// One student's report on paper, one page: the exercise's title box as on
+// the flight-plan printout, "STUDENT: " and the name (CP437), then the
+// report's rows at their columns, ended by a form feed. Faults of the
+// printer escape; the job is neither finished nor abandoned here.
+void writePenaltyReportPrintout(LinePrinter& printer, const Exercise& ex, const std::string& studentName,
+                                const PenaltyReport& report);
 
 }  // namespace korvale

@@ -196,6 +196,41 @@ TEST(BatchCommands, PrintGoesToThePrinterSink) {
   EXPECT_EQ(two.status, 2);
 }
 
+// --print names on standard error, for each file, the printout it made.
+TEST(BatchCommands, PrintNamesEachPrintoutItMade) {
+  TempDir dir;
+  ::mkdir(dir.file("A").c_str(), 0755);
+  dir.write("A/NAVEX07.DTA", workedExampleFile("07"));
+  dir.write("A/IPEX07.DTA", "\"07\",500000,\"SP\",0\r\n\"CHURCH\", 20.00\r\n\"FP\",0\r\n");
+  const struct {
+    const char* args;
+    const char* said;  // standard error, one line a file
+    const char* then;  // what the rest of standard error begins with
+  } cases[] = {
+      {"plan --print --printer dir:out A/NAVEX07.DTA A/NAVEX07.DTA",
+       "korvale: A/NAVEX07.DTA: written to out/NAVEX07-plan-0001.txt\n"
+       "korvale: A/NAVEX07.DTA: written to out/NAVEX07-plan-0002.txt\n", ""},
+      {"form --print --printer pdf:pdfs A/NAVEX07.DTA",
+       "korvale: A/NAVEX07.DTA: written to pdfs/NAVEX07-form-0001.pdf\n", ""},
+      {"ipex --print --printer dir:out A/IPEX07.DTA",
+       "korvale: A/IPEX07.DTA: written to out/IPEX07-ipex-0001.txt\n", ""},
+      {"plan --print --printer file:printer.prn A/NAVEX07.DTA",
+       "korvale: A/NAVEX07.DTA: appended to printer.prn\n", ""},
+      {"plan --print --printer dir:out A/NAVEX07.DTA MISSING.DTA",
+       "korvale: A/NAVEX07.DTA: written to out/NAVEX07-plan-0003.txt\n", "korvale: MISSING.DTA: "},
+  };
+  for (const auto& c : cases) {
+    Outcome r = korvale(dir, c.args);
+    const std::string said = c.said, then = c.then;
+    EXPECT_EQ(r.err.substr(0, said.size()), said) << c.args;
+    const std::string rest = r.err.substr(std::min(said.size(), r.err.size()));
+    EXPECT_EQ(rest.substr(0, then.size()), then) << c.args;
+    EXPECT_EQ(rest.empty(), then.empty()) << c.args << ": " << rest;
+    EXPECT_EQ(r.out, "") << c.args;
+  }
+  EXPECT_TRUE(dir.exists("pdfs/NAVEX07-form-0001.pdf"));
+  EXPECT_TRUE(dir.exists("out/IPEX07-ipex-0001.txt"));
+}
 
 // The fixes of the golden answer sheet on the worked example.
 const std::string kWorkedFixList =

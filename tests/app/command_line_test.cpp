@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/options.h"
 #include "support/test_support.h"
@@ -62,7 +65,7 @@ TEST(CommandLineBinary, EachFormHasItsExitStatus) {
       {"ipex --print --printer bogus IPEX07.DTA", kExitUsage, "", "korvale: --printer: unknown printer 'bogus'"},
       {"mark --answers MISSING.csv NAVEX07.DTA", kExitFailure, "", "korvale: MISSING.csv: "},
       {"ipex MISSING.DTA", kExitFailure, "", "korvale: MISSING.DTA: "},
-      {"mark -h", kExitOk, "Usage: korvale mark [--csv] --answers CSV FILE\n", ""},
+      {"mark -h", kExitOk, "Usage: korvale mark [--csv | --cp437 | --print | --pdf OUT] [--printer SPEC]\n", ""},
       {"plan MISSING.DTA", kExitFailure, "", "korvale: MISSING.DTA: "},
       {"plan --print --printer none NAVEX07.DTA", kExitFailure, "", "korvale: NAVEX07.DTA: printer not ready"},
       {"plan --pdf nowhere/x.pdf NAVEX07.DTA", kExitFailure, "", "korvale: nowhere/x.pdf: cannot write the PDF"},
@@ -99,6 +102,32 @@ TEST(CommandLineBinary, PrintedFilesAreNamedByExerciseAndKind) {
     EXPECT_TRUE(dir.exists(c.file)) << c.args;
     if (std::string(c.file).ends_with(".pdf")) test::expectSoundPdf(dir.file(c.file));
   }
+}
+
+std::vector<std::string> licenceLines() {
+  std::ifstream in(KORVALE_SOURCE_DIR "/LICENSE");
+  std::stringstream text;
+  text << in.rdbuf();
+  return test::linesOf(text.str());
+}
+
+// --version in the GNU form, its copyright line the one of LICENSE.
+TEST(CommandLineBinary, VersionTellsCopyrightAndLicence) {
+  TempDir dir;
+  Outcome r = korvale(dir, "--version");
+  ASSERT_EQ(r.status, kExitOk) << r.err;
+  const std::vector<std::string> lines = test::linesOf(r.out);
+  const std::vector<std::string> licence = licenceLines();
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  ASSERT_GE(licence.size(), 3u);
+  EXPECT_EQ(lines[0], "korvale " KORVALE_PROJECT_VERSION);
+  std::string copyright = licence[2];
+  ASSERT_EQ(copyright.rfind("Copyright (c) ", 0), 0u) << copyright;
+  EXPECT_EQ(lines[1], "Copyright (C) " + copyright.substr(14));
+  ASSERT_EQ(licence[0], "MIT License");
+  EXPECT_EQ(lines[2].rfind("License MIT: <https://", 0), 0u) << lines[2];
+  EXPECT_EQ(lines[3], "This is free software: you are free to change and redistribute it.");
+  EXPECT_EQ(lines[4], "There is NO WARRANTY, to the extent permitted by law.");
 }
 
 }  // namespace

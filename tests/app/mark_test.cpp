@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "host/posix/printer_sinks.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -179,6 +181,103 @@ TEST(MarkCommand, BadRowsAreNamedAndNothingIsWritten) {
     EXPECT_EQ(o.out, "") << f.args;
     EXPECT_EQ(o.err.rfind(f.says, 0), 0u) << f.args << ": " << o.err;
   }
+}
+
+// The pages of a printout as text, each with its form feed.
+std::vector<std::string> pagesOf(const std::string& text) {
+  std::vector<std::string> pages;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t feed = text.find('\f', start);
+    const std::size_t end = feed == std::string::npos ? text.size() : text.find('\n', feed) + 1;
+    pages.push_back(text.substr(start, end - start));
+    start = end;
+  }
+  return pages;
+}
+
+std::string pdfText(const std::string& path) {
+  std::string out;
+  if (FILE* p = ::popen(("pdftotext -layout '" + path + "' - 2>/dev/null").c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    ::pclose(p);
+  }
+  return out;
+}
+
+// --cp437, --pdf and --print give one page a student: the exercise's title
+// box, the student's name and the report of the text output.
+TEST(MarkCommand, PrintsOnePenaltyReportAStudent) {
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExerciseFile);
+  dir.write("class.csv", answersCsv(kClass));
+  const Outcome text = korvale(dir, "mark NAVEX07.DTA --answers class.csv");
+  ASSERT_EQ(text.status, 0) << text.err;
+  const Outcome raw = korvale(dir, "mark --cp437 NAVEX07.DTA --answers class.csv");
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  EXPECT_EQ(raw.err, "");
+  const std::vector<std::string> pages = pagesOf(printerBytesToText(raw.out));
+  ASSERT_EQ(pages.size(), kClass.size()) << printerBytesToText(raw.out);
+  test::expectGolden("penalty_printout_07.txt", pages[0]);
+
+  // Each page: the title box with the ident, the name, the text output's report.
+  const std::vector<std::string> textLines = lines(text.out);
+  for (std::size_t s = 0; s < kClass.size(); ++s) {
+    SCOPED_TRACE(kClass[s].name);
+    const std::vector<std::string> page = lines(pages[s]);
+    ASSERT_GE(page.size(), 8u + 9u + 1u);
+    EXPECT_EQ(page[0], "");
+    EXPECT_EQ(page[1], std::string(79, '*'));
+    EXPECT_EQ(rtrim(page[3]).substr(0, 43), "*" + std::string(33, ' ') + " NAVEX 07");
+    EXPECT_EQ(page[7], std::string(12, ' ') + "STUDENT: " + kClass[s].name);
+    EXPECT_EQ(page[8], "");
+    for (std::size_t r = 0; r < 9; ++r)  // rows 5 to 13 of the report
+      EXPECT_EQ(page[9 + r], textLines[s * 12 + 2 + r]) << "report row " << r + 5;
+    EXPECT_EQ(page.back(), "\f");
+  }
+
+  // The same pages in one PDF, and each as its own printout on --print.
+  const Outcome pdf = korvale(dir, "mark --pdf class.pdf NAVEX07.DTA --answers class.csv");
+  ASSERT_EQ(pdf.status, 0) << pdf.err;
+  EXPECT_EQ(pdf.out, "");
+  EXPECT_EQ(test::pdfPages(dir.file("class.pdf")), 3);
+  const std::string pdfWords = pdfText(dir.file("class.pdf"));
+  for (const char* shown : {"STUDENT: Anna", "STUDENT: Berg, Bo", "STUDENT: Cy", "NAVEX 07",
+                            "TOTAL PENALTIES FOR PREPARATION OF FLIGHT PLAN:   350"})
+    EXPECT_NE(pdfWords.find(shown), std::string::npos) << shown << " not in\n" << pdfWords;
+
+  const Outcome printed = korvale(dir, "mark --print --printer dir:out NAVEX07.DTA --answers class.csv");
+  ASSERT_EQ(printed.status, 0) << printed.err;
+  EXPECT_EQ(printed.err,
+            "korvale: student Anna: written to out/NAVEX07-mark-0001.txt\n"
+            "korvale: student Berg, Bo: written to out/NAVEX07-mark-0002.txt\n"
+            "korvale: student Cy: written to out/NAVEX07-mark-0003.txt\n");
+  for (std::size_t s = 0; s < kClass.size(); ++s)
+    EXPECT_EQ(dir.read("out/NAVEX07-mark-000" + std::to_string(s + 1) + ".txt"), pages[s]);
+
+  const Outcome none = korvale(dir, "mark --print --printer none NAVEX07.DTA --answers class.csv");
+  EXPECT_EQ(none.status, 1);
+  EXPECT_EQ(none.err.rfind("korvale: student Anna: printer not ready", 0), 0u) << none.err;
+}
+
+// A name is printed in the printer's code page; bad answers print nothing.
+TEST(MarkCommand, PrintedNamesAreCp437AndBadAnswersPrintNothing) {
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExerciseFile);
+  dir.write("class.csv", "student,leg,th,minutes,seconds\n"
+                         "J\xC3\xBCrgen,1,350,8,20\nJ\xC3\xBCrgen,2,85,10,7\nJ\xC3\xBCrgen,3,200,7,5\n");
+  const Outcome raw = korvale(dir, "mark --cp437 NAVEX07.DTA --answers class.csv");
+  ASSERT_EQ(raw.status, 0) << raw.err;
+  EXPECT_NE(raw.out.find("STUDENT: J\x81rgen\r\n"), std::string::npos) << raw.out;
+
+  dir.write("bad.csv", "student,leg,th,minutes,seconds\nAnna,1,350,8,20\nAnna,2,361,10,7\nAnna,3,200,7,5\n");
+  const Outcome bad = korvale(dir, "mark --pdf bad.pdf NAVEX07.DTA --answers bad.csv");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "");
+  EXPECT_FALSE(dir.exists("bad.pdf"));
+  const Outcome badPrint = korvale(dir, "mark --print --printer dir:out NAVEX07.DTA --answers bad.csv");
+  EXPECT_EQ(badPrint.status, 1);
+  EXPECT_FALSE(dir.exists("out"));
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(Options, MistakesAreExplained) {
       {"--drive", "Z=/z"}, {"--drive", "AB=/x"}, {"--drive", "A"}, {"--dir"}, {"--bogus"},
       {"init"},            {"plan"},             {"stray"},        {"form", "--csv", "x"},
       {"mark", "x"},       {"mark", "--answers", "a.csv"},   {"mark", "x", "y", "--answers", "a.csv"},
-      {"plan", "x", "--answers", "a.csv"},   {"mark", "x", "--answers", "a.csv", "--pdf", "o.pdf"},
+      {"plan", "x", "--answers", "a.csv"},   {"mark", "x", "--answers", "a.csv", "--pdf", "o.pdf", "--csv"},
       {"mark", "x", "--answers"},            {"ipex"},            {"ipex", "--csv", "x"}};
   for (const auto& args : bad) {
     EXPECT_THROW(parseOptions(args, {}), OptionsError) << args.front();
@@ -97,6 +97,12 @@ TEST(CommandLine, EachFormMeansWhatItSays) {
       {{"form", "--pdf=out.pdf", "x", "y"}, {}, {Command::Form, "", "", "out.pdf", {"x", "y"}}},
       {{"form", "--pdf", "-", "x"}, {}, {Command::Form, "", "", "-", {"x"}}},
       {{"mark", "--answers=class.csv", "--csv", "NAVEX07.DTA"}, {}, {Command::Mark, "", "", "", {"NAVEX07.DTA"}, true}},
+      {{"mark", "--answers=class.csv", "--pdf", "class.pdf", "NAVEX07.DTA"}, {},
+       {Command::Mark, "", "", "class.pdf", {"NAVEX07.DTA"}}},
+      {{"mark", "--answers=class.csv", "--print", "--printer", "none", "--dir", "/w", "NAVEX07.DTA"}, {},
+       {Command::Mark, "/w", "none", "", {"NAVEX07.DTA"}, false, false, true}},
+      {{"mark", "--cp437", "--answers=class.csv", "NAVEX07.DTA"}, {},
+       {Command::Mark, "", "", "", {"NAVEX07.DTA"}, false, true}},
       {{"ipex", "--print", "--printer", "none", "A/IPEX07.DTA", "B/IPEX08.DTA"}, {},
        {Command::Ipex, "", "none", "", {"A/IPEX07.DTA", "B/IPEX08.DTA"}, false, false, true}},
       {{"ipex", "--dir", "/w", "--cp437", "IPEX07.DTA"}, {}, {Command::Ipex, "/w", "", "", {"IPEX07.DTA"}, false, true}},
@@ -180,7 +186,9 @@ TEST(CommandLine, EachRefusalSaysWhy) {
       {{"mark", "--answers", "a.csv"}, {}, "mark needs one FILE"},
       {{"mark", "x", "y", "--answers", "a.csv"}, {}, "unexpected argument y"},
       {{"mark", "x", "--answers="}, {}, "--answers needs a file name"},
-      {{"mark", "x", "--answers", "a.csv", "--print"}, {}, "--print is not an option of korvale mark"},
+      {{"mark", "x", "--answers", "a.csv", "--editor", "vi"}, {}, "--editor is not an option of korvale mark"},
+      {{"mark", "x", "--answers", "a.csv", "--csv", "--cp437"}, {}, "choose one of --csv and --cp437"},
+      {{"mark", "x", "--answers", "a.csv", "--printer", "none"}, {}, "--printer goes with --print"},
       {{"plan", "x", "--answers", "a.csv"}, {}, "--answers is not an option of korvale plan"},
       {{"ipex", "--csv", "x"}, {}, "--csv is not an option of korvale ipex"},
       {{"ipex", "--printer", "none", "x"}, {}, "--printer goes with --print"},
@@ -224,6 +232,42 @@ TEST(CommandLine, HelpNamesEveryCommandAndOptionWithinEightyColumns) {
   EXPECT_NE(form.find("--cp437"), std::string::npos);
   EXPECT_EQ(form.find("--csv"), std::string::npos);
   EXPECT_EQ(form.find("--editor"), std::string::npos);
+}
+
+// A command's help is about that command: its options say what they do
+// there, not in the other commands, and its exit statuses are its own (a
+// batch command is not left with F10 and Y).
+TEST(CommandLine, CommandHelpSpeaksOfItsOwnCommand) {
+  const auto section = [](const std::string& help, const std::string& head) {
+    const std::size_t start = help.find(head);
+    return start == std::string::npos ? std::string() : help.substr(start, help.find("\n\n", start) - start);
+  };
+  for (const CommandInfo& command : commandTable()) {
+    if (command.name.empty()) continue;
+    const std::string help = helpText(command.command);
+    const std::string name(command.name);
+    const std::string options = section(help, "Options:"), statuses = section(help, "Exit status:");
+    for (const CommandInfo& other : commandTable()) {
+      if (other.name.empty() || other.command == command.command) continue;
+      for (const char* after : {",", ":", ";"})
+        EXPECT_EQ(options.find(" " + std::string(other.name) + after), std::string::npos)
+            << name << " --help speaks of " << other.name << ":\n" << options;
+    }
+    EXPECT_EQ(options.find("after a command"), std::string::npos) << name;
+    for (const char* program : {"F10", "korvale was left", "terminal"})
+      EXPECT_EQ(statuses.find(program), std::string::npos) << name << ": " << statuses;
+    for (const char* status : {"\n  0 ", "\n  1 ", "\n  2 ", "\n  128+N "})
+      EXPECT_NE(statuses.find(status), std::string::npos) << name << " lacks exit status" << status;
+  }
+  const std::string plan = helpText(Command::Plan), mark = helpText(Command::Mark);
+  EXPECT_NE(plan.find("one row a leg"), std::string::npos) << plan;
+  EXPECT_EQ(plan.find("student"), std::string::npos) << plan;
+  EXPECT_NE(mark.find("one row per student and leg"), std::string::npos) << mark;
+  EXPECT_EQ(mark.find("one row a leg"), std::string::npos) << mark;
+  // The program's own help still tells every command's --csv and how to leave.
+  const std::string program = helpText();
+  for (const char* part : {"plan, one row a leg", "mark, one row", "F10 and Y"})
+    EXPECT_NE(program.find(part), std::string::npos) << part;
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# `cpack -G DEB` builds a package that installs the program and depends on
-# what running it needs. Skipped (77) without dpkg-deb.
+# `cpack -G DEB` builds a package that installs the program, depends on what
+# running it needs and passes lintian. Skipped (77) without dpkg-deb.
 # Usage: deb.sh BUILD_DIR
 set -uo pipefail
 build=$1
@@ -13,19 +13,40 @@ cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp" >"$tmp/log" 2>&1 || f
 deb=$(ls "$tmp"/*.deb 2>/dev/null | head -1)
 [ -n "$deb" ] || fail "cpack made no .deb: $(cat "$tmp/log")"
 dpkg-deb -I "$deb" >"$tmp/info" || fail "dpkg-deb -I cannot read $deb"
-version=$("$build/korvale" --version)
+version=$("$build/korvale" --version | head -1)
 grep -qx " Package: korvale" "$tmp/info" || fail "no Package: korvale in: $(cat "$tmp/info")"
 grep -qx " Version: ${version#korvale }" "$tmp/info" || fail "not version ${version#korvale }: $(cat "$tmp/info")"
 depends=$(grep '^ Depends:' "$tmp/info") || fail "no Depends: $(cat "$tmp/info")"
-for pkg in libncursesw6 zlib1g libcups2 libfontconfig1 fonts-dejavu-core; do
-  [[ "$depends" =~ (: |, )$pkg(,| |$) ]] || fail "$pkg missing from$depends"
-done
+names=$(sed 's/^ Depends: //; s/ *([^)]*)//g; s/, */\n/g' <<<"$depends")
+dups=$(sort <<<"$names" | uniq -d)
+[ -z "$dups" ] || fail "named twice in Depends: $dups"
+grep -qx fonts-dejavu-core <<<"$names" || fail "fonts-dejavu-core missing from$depends"
 if command -v dpkg-shlibdeps >/dev/null; then
   [[ "$depends" =~ libc6\ \(\>=  ]] || fail "dpkg-shlibdeps added no versioned libc6:$depends"
 fi
+# Every library the program or a module links comes from a package in Depends.
+dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x cannot unpack $deb"
+modules=$(find "$tmp/root/usr/lib" -name 'korvale-*.so' | sort)
+[ "$(wc -l <<<"$modules")" -eq 2 ] || fail "not the two printing modules: $modules"
+for elf in "$tmp/root/usr/bin/korvale" $modules; do
+  for soname in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
+    lib=$(ldconfig -p | awk -v n="$soname" '$1 == n { print $NF; exit }')
+    [ -n "$lib" ] || continue
+    owner=$(dpkg -S "$(realpath "$lib")" 2>/dev/null || dpkg -S "$lib" 2>/dev/null) || continue
+    owner=${owner%%:*}
+    grep -qx "$owner" <<<"$names" || fail "${elf#"$tmp/root"} needs $soname of $owner, not in$depends"
+  done
+done
 dpkg-deb -c "$deb" >"$tmp/files" || fail "dpkg-deb -c cannot list $deb"
 for f in ./usr/bin/korvale ./usr/share/man/man1/korvale.1 ./usr/share/doc/korvale/LICENSE \
+         ./usr/share/doc/korvale/copyright ./usr/share/doc/korvale/changelog.gz \
          ./usr/share/korvale/SETUP1.KVL ./usr/share/korvale/KVL_NMNU.txt; do
   grep -q " $f" "$tmp/files" || fail "$f is not in the package"
 done
+# Debian's package checker finds no error and nothing to warn about.
+if command -v lintian >/dev/null; then
+  lintian --fail-on error,warning "$deb" >"$tmp/lintian" 2>&1 || fail "lintian: $(cat "$tmp/lintian")"
+else
+  echo "lintian is not installed: the package is not checked by it"
+fi
 echo "ok: $(basename "$deb"),$depends"

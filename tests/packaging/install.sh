@@ -16,6 +16,7 @@ done
 man=$(ls "$p"/share/man/man1/korvale.1* 2>/dev/null | head -1)
 [ -n "$man" ] || fail "no man page in share/man/man1"
 for f in share/doc/korvale/README.md share/doc/korvale/CHANGELOG.md share/doc/korvale/LICENSE \
+         share/doc/korvale/copyright \
          share/korvale/SETUP1.KVL share/korvale/SETUP2.KVL share/korvale/KVL_BKGR.BLD share/korvale/KVL_NMNU.BLD \
          share/korvale/KVL_BKGR.txt share/korvale/KVL_NMNU.txt; do
   [ -f "$p/$f" ] || fail "$f is not installed"
@@ -25,6 +26,13 @@ done
 want=$("$build/korvale" --version)
 got=$("$p/bin/korvale" --version) || fail "the installed korvale does not run"
 [ "$got" = "$want" ] || fail "installed: $got, built: $want"
+# The installed program finds its printing modules: it writes a PDF.
+printf '"07",500000,3,270,20,100,"10:00:00",5,4\r\n360,50\r\n90,74\r\n200,40\r\n' >"$tmp/NAVEX07.DTA"
+"$p/bin/korvale" plan --pdf "$tmp/plan.pdf" "$tmp/NAVEX07.DTA" 2>"$tmp/pdf.err" ||
+  fail "the installed korvale cannot write a PDF: $(cat "$tmp/pdf.err")"
+[ "$(head -c 5 "$tmp/plan.pdf")" = "%PDF-" ] || fail "the installed korvale wrote no PDF"
+source "$source/tests/support/pdf_check.bash"
+sound_pdf "$tmp/plan.pdf" || fail "the installed korvale wrote a PDF that qpdf finds fault with"
 # The installed image sources build the installed images.
 for image in KVL_BKGR KVL_NMNU; do
   "$p/libexec/korvale/bldtool" build "$p/share/korvale/$image.txt" "$tmp/$image.BLD" >/dev/null ||
@@ -34,6 +42,7 @@ done
 # The installed man page is the page of this version.
 if command -v man >/dev/null; then
   MANWIDTH=80 man -l "$man" 2>"$tmp/man.err" >"$tmp/man.txt" || fail "man -l: $(cat "$tmp/man.err")"
-  grep -q "^korvale ${want#korvale }" "$tmp/man.txt" || fail "the man page does not carry $want"
+  version=$(head -1 <<<"$want")
+  grep -q "^korvale ${version#korvale }" "$tmp/man.txt" || fail "the man page does not carry $version"
 fi
 echo "ok: installed into a temporary prefix"

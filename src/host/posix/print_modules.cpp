@@ -22,6 +22,9 @@
 // for the life of the process: one set of allocations, however many PDFs are
 // drawn. (The leak checker reads this from the program, not from a module.)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Without the count of suppressed leaks at exit, standard error holds what
+// the program says, as in the plain build.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
 
 #ifndef KORVALE_MODULE_DIR_FROM_BIN

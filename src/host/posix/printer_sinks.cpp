@@ -49,6 +49,7 @@ class FilePrinter : public Printer {
     if (int err = file_.close()) throw printerFault(err, "printer file " + path_);
   }
   void abandonJob() override { file_.reset(); }
+  std::string lastJobReceipt() const override { return "appended to " + path_; }
 
  private:
   std::string path_;
@@ -76,23 +77,27 @@ class JobPrinter : public Printer {
 class DirPrinter : public JobPrinter {
  public:
   explicit DirPrinter(std::string dir) : dir_(std::move(dir)) {}
+  std::string lastJobReceipt() const override { return receipt_; }
 
  private:
   void deliver(const std::string& job) override {
-    writeNumberedPrintout(dir_, "txt", printerBytesToText(job), jobTitle());
+    receipt_ = "written to " + writeNumberedPrintout(dir_, "txt", printerBytesToText(job), jobTitle());
   }
   std::string dir_;
+  std::string receipt_;
 };
 
 class PdfPrinter : public JobPrinter {
  public:
   explicit PdfPrinter(std::string dir) : dir_(std::move(dir)) {}
+  std::string lastJobReceipt() const override { return receipt_; }
 
  private:
   void deliver(const std::string& job) override {
-    writeNumberedPrintout(dir_, "pdf", renderPrinterPdf({job}), jobTitle());
+    receipt_ = "written to " + writeNumberedPrintout(dir_, "pdf", renderPrinterPdf({job}), jobTitle());
   }
   std::string dir_;
+  std::string receipt_;
 };
 
 // Ignores SIGPIPE while it lives, so a print service that closes its end
