@@ -8,6 +8,8 @@
 #     `korvale plan FILE` beside /bin/true, and the PDF figures: sizes, time
 #     beside the text printout, pages per second, peak memory; with
 #     KORVALE_BASELINE=OTHER_KORVALE, the same of that binary (bench/printing.sh);
+#   - `korvale mark` of 10,000 students beside `cat` and `wc -l` of the
+#     answers, and its peak memory (bench/marking.sh);
 #   - terminal bytes per keystroke and wake-ups at the menu, from a pty
 #     (bench/term_bytes.py);
 #   - CPU while the main menu waits (bench/idle_cpu.sh).
@@ -29,6 +31,9 @@ bash "$here/startup.sh" "$build" 15
 echo
 echo "== batch and PDF"
 bash "$here/printing.sh" "$build/korvale" "${KORVALE_BASELINE:-}" 5
+echo
+echo "== marking"
+bash "$here/marking.sh" "$build/korvale" 7
 echo
 echo "== terminal bytes and wake-ups (TERM=xterm-256color)"
 python3 "$here/term_bytes.py" --term xterm-256color "$build/korvale"

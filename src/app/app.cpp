@@ -76,6 +76,12 @@ int prepareDataHomeWorkDir(const std::string& dir, std::ostream& err) {
   }
 }
 
+bool workDirExists(const std::string& dir, std::ostream& err) {
+  if (directoryExists(dir)) return true;
+  err << "korvale: the working directory " << dir << " does not exist; create one with: korvale init " << dir << "\n";
+  return false;
+}
+
 std::string errorReport(int code, const std::string& place, const std::string& hint) {
   std::string report = "Error " + std::to_string(code) + " in " + place + "\n";
   if (!hint.empty()) report += hint + "\n";

@@ -31,6 +31,10 @@ std::string dataHomeWorkDir(const std::map<std::string, std::string>& environmen
 // Returns the exit status.
 int prepareDataHomeWorkDir(const std::string& dir, std::ostream& err);
 
+// Whether a working directory named by --dir is there; when it is not, says
+// so on `err` and how to make one.
+bool workDirExists(const std::string& dir, std::ostream& err);
+
 // The error report of a fault that no recovery took: "Error", the code and
 // the place, and the hint on a line of its own.
 std::string errorReport(int code, const std::string& place, const std::string& hint);

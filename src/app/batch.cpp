@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/field_reader.h"
 #include "formats/exercise_file.h"
 #include "grading/answers_csv.h"
 #include "grading/penalty_report.h"
@@ -118,13 +119,42 @@ std::string reason(const Fault& fault) {
   }
 }
 
+// Whether the bytes begin as a fix list does: ident, map scale, "SP".
+bool isFixList(const std::string& bytes) {
+  try {
+    FieldReader fields(bytes.substr(0, 1024), "");
+    fields.readText();
+    fields.readNumber();
+    return fields.readText() == "SP";
+  } catch (const Fault&) {
+    return false;
+  }
+}
+
+// Whether the bytes read as a NAVEX exercise file.
+bool isNavexExercise(const std::string& bytes) {
+  try {
+    Exercise ex;
+    readNavexFile(bytes, "", ex);
+    return true;
+  } catch (const Fault&) {
+    return false;
+  }
+}
+
 // Reads and computes one exercise file; reports and returns nothing on failure.
 std::optional<Exercise> loadExercise(const std::string& path, std::ostream& err) {
   Exercise ex;
+  std::string bytes;
   try {
-    readNavexFile(readHostFile(path), path, ex);
+    bytes = readHostFile(path);
+    readNavexFile(bytes, path, ex);
   } catch (const Fault& fault) {
-    err << "korvale: " << path << ": " << reason(fault) << "\n";
+    if (isFixList(bytes)) {
+      err << "korvale: " << path << " is a fix list (korvale ipex prints it)\n";
+    } else {
+      err << "korvale: " << path << ": " << reason(fault) << "\n";
+    }
     return std::nullopt;
   } catch (const std::exception& e) {
     // Whatever else goes wrong with one file, the others still print.
@@ -221,7 +251,7 @@ class PrintoutDelivery {
         if (*pdfOut_ == "-") {
           write = [this](std::string_view b) { out_.write(b.data(), static_cast<std::streamsize>(b.size())); };
         } else {
-          pdfFile_ = std::make_unique<OutputFile>(*pdfOut_);
+          pdfFile_ = std::make_unique<OutputFile>(*pdfOut_, OutputKind::Pdf);
           write = [file = pdfFile_.get()](std::string_view b) { file->write(b); };
         }
         pdf_ = std::make_unique<PrinterPdfWriter>(std::move(write));
@@ -276,29 +306,34 @@ int printMarks(const HostOptions& options, const Exercise& ex, int legs, const s
 // is written, so bad rows leave the output empty.
 int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
   std::optional<Exercise> ex = loadExercise(options.arguments.front(), err);
-  if (!ex) return 1;
+  if (!ex) return kExitFailure;
   const std::string& answersPath = *options.answers;
   std::string answers;
   try {
-    answers = readHostFile(answersPath);
+    answers = readHostFile(answersPath, kMaxAnswersBytes);
   } catch (const Fault& fault) {
     err << "korvale: " << answersPath << ": " << reason(fault) << "\n";
-    return 1;
+    return kExitFailure;
   }
   const int legs = planTableLegs(*ex);
-  const AnswersParse parsed = parseAnswersCsv(answers, legs);
-  for (const AnswersError& e : parsed.errors)
-    err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
-  if (!parsed.errors.empty()) return 1;
-  const std::vector<MarkedStudent> marked = markStudents(ex->plan(), legs, parsed.students);
-  int status = kExitOk;
   const Output output = chosenOutput(options);
-  if (output == Output::Csv) {
-    out << marksCsv(ex->plan(), legs, marked);
-  } else if (output == Output::Text) {
-    out << marksText(ex->plan(), legs, marked);
+  int status = kExitOk;
+  if (output == Output::Csv || output == Output::Text) {
+    // Every row is checked before the first mark is written; then each
+    // student is marked and written in turn.
+    MarksWriter marks(out, ex->plan(), legs, output == Output::Csv);
+    const std::vector<AnswersError> errors =
+        forEachStudentAnswers(answers, legs, [&](const StudentAnswers& student) { marks.add(student); });
+    for (const AnswersError& e : errors)
+      err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
+    if (!errors.empty()) return kExitFailure;
+    marks.finish();
   } else {
-    status = printMarks(options, *ex, legs, marked, out, err);
+    const AnswersParse parsed = parseAnswersCsv(answers, legs);
+    for (const AnswersError& e : parsed.errors)
+      err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
+    if (!parsed.errors.empty()) return kExitFailure;
+    status = printMarks(options, *ex, legs, markStudents(ex->plan(), legs, parsed.students), out, err);
   }
   out.flush();
   if (!out) {
@@ -317,6 +352,10 @@ bool writeIpexAnswerSheet(LinePrinter& lines, const std::string& path, const Set
   std::string fixList, navexName, navexBytes;
   try {
     fixList = readHostFile(path);
+    if (!isFixList(fixList) && isNavexExercise(fixList)) {
+      err << "korvale: " << path << " is a NAVEX exercise (korvale plan prints it)\n";
+      return false;
+    }
     const std::size_t slash = path.rfind('/');
     HostFiles beside(slash == std::string::npos ? "." : path.substr(0, slash + 1), {});
     ident = readExerciseIdent(fixList, path);
@@ -365,10 +404,11 @@ Settings batchSettings(const HostOptions& options) {
 }  // namespace
 
 int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
-  int chosen = (options.csv ? 1 : 0) + (options.cp437 ? 1 : 0) + (options.toPrinter ? 1 : 0) +
-               (options.pdfOut ? 1 : 0);
-  if (chosen > 1) {
-    err << "korvale: choose one of --csv, --cp437, --print and --pdf\n";
+  if (!options.workDir.empty() && !workDirExists(options.workDir, err)) return kExitFailure;
+  try {
+    checkOneOutput(chosenOutputs(options));
+  } catch (const OptionsError& e) {
+    err << "korvale: " << e.message << "\n";
     return kExitUsage;
   }
   if (options.command == Command::Mark) return runMark(options, out, err);

@@ -33,19 +33,19 @@ int runInteractive(const HostOptions& options) {
   if (workDir.empty()) {
     WorkDirChoice choice = chooseWorkDir(environmentMap());
     workDir = choice.path;
-    if (choice.dataHome && prepareDataHomeWorkDir(workDir, std::cerr) != kExitOk) return kExitFailure;
+    if (choice.dataHome) {
+      // No working directory is made for a screen that cannot be shown.
+      Terminal::requireTerminal();
+      if (prepareDataHomeWorkDir(workDir, std::cerr) != kExitOk) return kExitFailure;
+    }
   }
-  if (!directoryExists(workDir)) {
-    std::cerr << "korvale: the working directory " << workDir << " does not exist; "
-              << "create one with: korvale init " << workDir << "\n";
-    return 1;
-  }
+  if (!workDirExists(workDir, std::cerr)) return kExitFailure;
   // One program per working directory: two would share G.BLD and the list files.
   DirectoryLock lock(workDir);
   if (lock.state() == DirectoryLock::State::TakenByAnother) {
     std::cerr << "korvale: another korvale is running in the working directory " << workDir
               << "; end it first, or start this one with --dir on another working directory\n";
-    return 1;
+    return kExitFailure;
   }
   HostFiles files(workDir, options.drives);
   std::cerr << tidyAtStart(files);
@@ -82,15 +82,15 @@ int runInteractive(const HostOptions& options) {
                        : end.signal == SIGINT ? "ended by Ctrl-C (SIGINT)"
                        : end.signal == SIGTERM ? "ended by SIGTERM"
                                                : "ended by signal " + std::to_string(end.signal));
-    return 128 + end.signal;
+    return kExitSignalBase + end.signal;
   } catch (const Fault& fault) {
     std::string note = leave("ended by an error");
     std::cerr << errorReport(fault.code(), fault.place(), fault.hint()) << note;
-    return 1;
+    return kExitFailure;
   } catch (const std::exception& e) {
     std::string note = leave("ended by an error");
     std::cerr << errorReport(errc::kInternal, e.what(), "") << note;
-    return 1;
+    return kExitFailure;
   }
 }
 

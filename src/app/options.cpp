@@ -165,6 +165,23 @@ void checkPrinterSpec(const std::string& spec, const std::string& where) {
   }
 }
 
+// An output never replaces an input of the same command, nor a file of
+// another kind than its own (a forgotten word makes an input the output).
+void checkOutputFiles(const HostOptions& o, bool prints, bool printerGiven) {
+  std::vector<std::string> inputs = o.arguments;
+  if (o.answers) inputs.push_back(*o.answers);
+  const std::string nothing = "; nothing was written";
+  if (o.pdfOut)
+    if (std::string why = outputRefusal(*o.pdfOut, OutputKind::Pdf, inputs); !why.empty())
+      throw OptionsError{"--pdf " + *o.pdfOut + ": " + why + nothing};
+  constexpr std::string_view kFile = "file:";
+  if (prints && o.printer && o.printer->rfind(kFile, 0) == 0) {
+    const std::string path = o.printer->substr(kFile.size());
+    if (std::string why = outputRefusal(path, OutputKind::PrinterBytes, inputs); !why.empty())
+      throw OptionsError{(printerGiven ? "--printer " : "KORVALE_PRINTER=") + *o.printer + ": " + why + nothing};
+  }
+}
+
 // Whether `word` ("--pdf", "--pd") names an option that takes its value from
 // the next word.
 bool takesNextWord(const std::string& word) {
@@ -306,7 +323,9 @@ constexpr std::string_view kKeys =
     "  arrow keys            move between the fields of an entry screen and the\n"
     "                        cells of a table\n"
     "  Return                ends a typed answer; picks an exercise in the list\n"
-    "  Backspace             removes the last typed character\n"
+    "  Backspace             removes the last typed character of an answer typed\n"
+    "                        on a line; in the entry screens and tables it is\n"
+    "                        typed into the field like any other key\n"
     "  Y/N, C/Q              answer a question (yes or no, continue or quit)\n"
     "  F10, then Y           leaves korvale\n";
 
@@ -395,6 +414,22 @@ std::string helpText(Command topic) {
 
 std::string usageText() { return helpText(Command::Run); }
 
+void checkOneOutput(const std::vector<OptionId>& given) {
+  std::vector<std::string> outputs;
+  for (OptionId id : given)
+    if (optionInfo(id).output) outputs.push_back(optionName(optionInfo(id)));
+  if (outputs.size() > 1) throw OptionsError{"choose one of " + outputs[0] + " and " + outputs[1]};
+}
+
+std::vector<OptionId> chosenOutputs(const HostOptions& options) {
+  std::vector<OptionId> chosen;
+  if (options.csv) chosen.push_back(OptionId::Csv);
+  if (options.cp437) chosen.push_back(OptionId::Cp437);
+  if (options.toPrinter) chosen.push_back(OptionId::Print);
+  if (options.pdfOut) chosen.push_back(OptionId::Pdf);
+  return chosen;
+}
+
 HostOptions parseOptions(const std::vector<std::string>& args,
                          const std::map<std::string, std::string>& environment) {
   HostOptions o;
@@ -422,15 +457,15 @@ HostOptions parseOptions(const std::vector<std::string>& args,
   try {
     parsed = parseCommandLine(rest, accepted);
   } catch (const CommandLineError& e) {
-    std::string message = e.message;
     // An option another command takes: say whose it is.
-    for (const OptionInfo& option : optionTable()) {
-      if (message != "unknown option " + optionName(option)) continue;
-      message = optionName(option) + " is not an option of " + commandLine(*command) +
-                " (" + commandLine(*command) + " --help lists its options)";
+    if (e.kind == CommandLineError::Kind::UnknownOption) {
+      for (const OptionInfo& option : optionTable()) {
+        if (e.option != optionName(option)) continue;
+        throw OptionsError{optionName(option) + " is not an option of " + commandLine(*command) + " (" +
+                           commandLine(*command) + " --help lists its options)"};
+      }
     }
-    if (message == e.message) message += " (" + commandLine(*command) + " --help lists the options)";
-    throw OptionsError{message};
+    throw OptionsError{e.message + " (" + commandLine(*command) + " --help lists the options)"};
   }
 
   for (const CommandLineUse& use : parsed.uses) {
@@ -457,10 +492,7 @@ HostOptions parseOptions(const std::vector<std::string>& args,
     apply(o, id, use.value);
   }
 
-  std::vector<std::string> outputs;
-  for (OptionId id : given)
-    if (optionInfo(id).output) outputs.push_back(optionName(optionInfo(id)));
-  if (outputs.size() > 1) throw OptionsError{"choose one of " + outputs[0] + " and " + outputs[1]};
+  checkOneOutput(given);
   const bool prints = command->command == Command::Run || o.toPrinter;
   if (accepts(*command, OptionId::Print) && !o.toPrinter &&
       std::find(given.begin(), given.end(), OptionId::Printer) != given.end())
@@ -478,8 +510,15 @@ HostOptions parseOptions(const std::vector<std::string>& args,
   const auto count = static_cast<int>(o.arguments.size());
   if (count > command->maxOperands && command->maxOperands >= 0) {
     const std::string& extra = o.arguments[static_cast<std::size_t>(command->maxOperands)];
+    // A word where the command belongs that names none (a command word after
+    // "--" is taken as a word on purpose).
+    const bool namesCommand = std::any_of(commandTable().begin(), commandTable().end(),
+                                          [&](const CommandInfo& info) { return info.name == extra; });
+    if (command->command == Command::Run && !namesCommand)
+      throw OptionsError{"unknown command " + extra + " (korvale --help lists the commands)"};
     throw OptionsError{"unexpected argument " + extra + " (" + commandLine(*command) + " --help lists the usage)"};
   }
+  checkOutputFiles(o, prints, std::find(given.begin(), given.end(), OptionId::Printer) != given.end());
   if (count < command->minOperands)
     throw OptionsError{std::string(command->name) + " needs " + (command->maxOperands == 1 ? "one " : "at least one ") +
                        std::string(command->operands.substr(0, command->operands.find('.')))};

@@ -9,12 +9,9 @@
 #include <string_view>
 #include <vector>
 
-namespace korvale {
+#include "platform/exit_status.h"
 
-// The exit statuses of every command.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitFailure = 1;  // something could not be read, computed, printed or written
-inline constexpr int kExitUsage = 2;    // a wrong command, option, option value or environment variable
+namespace korvale {
 
 enum class Command { Run, Init, Plan, Form, Mark, Ipex, Help, Version };
 
@@ -65,6 +62,12 @@ struct CommandInfo {
 const std::vector<OptionInfo>& optionTable();
 const std::vector<CommandInfo>& commandTable();
 const OptionInfo& optionInfo(OptionId id);
+
+// The batch outputs among `given` (in the order given), of which a command
+// takes one: throws OptionsError naming the first two when there are more.
+void checkOneOutput(const std::vector<OptionId>& given);
+// The batch outputs set in `options`, in the order of the option table.
+std::vector<OptionId> chosenOutputs(const HostOptions& options);
 
 // Parses argv (without the program name) and the environment lookups.
 // Throws OptionsError with a message for the user (exit status kExitUsage).

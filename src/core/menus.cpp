@@ -69,7 +69,7 @@ void askExit(System& sys) {
     sys.setNormalColours();
     sys.io.screen.clear();
     discardScreenSave(sys);
-    throw ExitProgram{0};
+    throw ExitProgram{kExitOk};
   }
   removeMessage(sys);
   throw GoToMenu{sys.currentMenu()};

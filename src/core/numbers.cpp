@@ -353,6 +353,48 @@ double leadingNumber(std::string_view text) {
   return std::strtod(num.c_str(), nullptr);
 }
 
+double roundedLeadingNumber(std::string_view text, int places) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::string whole, fraction;
+  bool point = false;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      (point ? fraction : whole) += c;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (whole.empty() && fraction.empty()) return 0;
+  const auto kept = static_cast<std::size_t>(std::max(places, 0));
+  const std::string dropped = fraction.size() > kept ? fraction.substr(kept) : std::string();
+  fraction.resize(kept, '0');
+  // The digits of the value times 10^places, then one more where the
+  // dropped part goes up: at a half or more for a positive number, above
+  // a half for a negative one (floor(x + 0.5) rounds halves towards +inf).
+  std::string digits = (whole.empty() ? "0" : whole) + fraction;
+  const bool half = !dropped.empty() && dropped[0] == '5' && dropped.find_first_not_of('0', 1) == std::string::npos;
+  const bool aboveHalf = !dropped.empty() && dropped[0] >= '5' && !half;
+  if (aboveHalf || (half && !negative)) {
+    std::size_t k = digits.size();
+    while (k > 0 && digits[k - 1] == '9') digits[--k] = '0';
+    if (k == 0) {
+      digits.insert(digits.begin(), '1');
+    } else {
+      ++digits[k - 1];
+    }
+  }
+  if (digits.find_first_not_of('0') == std::string::npos) return 0;
+  std::string number = negative ? "-" : "";
+  number += digits.substr(0, digits.size() - kept) + "." + digits.substr(digits.size() - kept);
+  return std::strtod(number.c_str(), nullptr);
+}
+
 long roundHalfEven(double value) { return std::lrint(value); }
 
 }  // namespace korvale

@@ -34,6 +34,13 @@ std::string formatPattern(float value, std::string_view pattern);
 // digits and one point); 0 when it begins with none.
 double leadingNumber(std::string_view text);
 
+// leadingNumber rounded to `places` decimals from the digits as written,
+// halves up as floor(x * 10^places + 0.5) would round the exact decimal:
+// "15.445" gives 15.45, where the single-precision value of 15.445 (a
+// little below it) would give 15.44. The result is the double nearest to
+// the rounded decimal; infinite when the digits are too many for one.
+double roundedLeadingNumber(std::string_view text, int places);
+
 // A real used as a whole number: nearest, halves to the even neighbour.
 long roundHalfEven(double value);
 

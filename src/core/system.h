@@ -4,6 +4,7 @@
 // procedure takes it.
 #include <string>
 
+#include "platform/exit_status.h"
 #include "platform/line_printer.h"
 #include "platform/platform.h"
 #include "core/exercise.h"
@@ -21,7 +22,7 @@ struct GoToMenu {
 
 // The user leaves the program (exit question answered Y). Caught by main().
 struct ExitProgram {
-  int status = 0;
+  int status = kExitOk;
 };
 
 enum class Recovery { None, Save, Selection, Shared };

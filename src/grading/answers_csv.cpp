@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
+#include <unordered_map>
+#include <ostream>
 
 #include "grading/penalties.h"
 #include "grading/penalty_report.h"
@@ -14,17 +17,20 @@
 namespace korvale {
 namespace {
 
-constexpr std::string_view kBlanks = " \t";
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
+// Without the blanks around it.
 std::string_view trimmed(std::string_view text) {
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  std::size_t first = 0, end = text.size();
+  while (first < end && isBlank(text[first])) ++first;
+  while (end > first && isBlank(text[end - 1])) --end;
+  return text.substr(first, end - first);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+// A cell's text in a message: shown as text, never as terminal commands.
+std::string quoted(std::string_view text) { return "\"" + terminalSafeText(text) + "\""; }
 
 // One line's fields; a quoted field keeps its blanks, an unquoted one loses
 // the blanks around it.
@@ -32,7 +38,7 @@ std::optional<std::vector<std::string>> splitFields(std::string_view line, std::
   std::vector<std::string> fields;
   std::size_t i = 0;
   while (true) {
-    while (i < line.size() && kBlanks.find(line[i]) != std::string_view::npos) ++i;
+    while (i < line.size() && isBlank(line[i])) ++i;
     std::string field;
     if (i < line.size() && line[i] == '"') {
       ++i;
@@ -54,7 +60,7 @@ std::optional<std::vector<std::string>> splitFields(std::string_view line, std::
         problem = "a quoted field does not end on its line";
         return std::nullopt;
       }
-      while (i < line.size() && kBlanks.find(line[i]) != std::string_view::npos) ++i;
+      while (i < line.size() && isBlank(line[i])) ++i;
       if (i < line.size() && line[i] != ',') {
         problem = "text after the closing quote of a field";
         return std::nullopt;
@@ -147,31 +153,73 @@ std::string lowerCase(std::string_view text) {
   return out;
 }
 
+// What is kept of a student while the rows are checked: the line of each
+// leg's row, so that the values are read again only when the student is
+// marked and a whole year's answers are never held at once.
 struct StudentRows {
+  std::string name;
+  int firstLine = 0;
   std::array<int, kLegTableSize> lineOfLeg{};  // 0: no row yet
   bool legUnreadable = false;                   // a row whose leg could not be read
 };
 
+// Where each column stands, looked up once for all the rows.
+struct Column {
+  std::string_view name;
+  std::optional<std::size_t> at;
+};
+struct ColumnPlaces {
+  std::size_t student = 0, leg = 0;
+  Column track, heading, speed, minutes, seconds;
+};
+
+// The values of one leg's row into the student's tables; a refused value is
+// told to `fail` and leaves its cell as it was.
+template <typename Fail>
+void readLegValues(const std::vector<std::string>& fields, const ColumnPlaces& places, std::size_t k,
+                   StudentTables& t, std::string& problem, Fail&& fail) {
+  auto number = [&](const Column& column, float& into) {
+    if (!column.at) return;
+    if (auto v = cellNumber(column.name, fields[*column.at], problem)) {
+      into = *v;
+    } else {
+      fail(problem);
+    }
+  };
+  auto time = [&](const Column& column, std::string& into) {
+    if (auto v = cellTime(column.name, fields[*column.at], problem)) {
+      into = *v;
+    } else {
+      fail(problem);
+    }
+  };
+  number(places.track, t.studentTrack[k]);
+  number(places.heading, t.studentHeading[k]);
+  number(places.speed, t.studentGroundSpeed[k]);
+  time(places.minutes, t.studentLegMinutes[k]);
+  time(places.seconds, t.studentLegSeconds[k]);
+}
+
 }  // namespace
 
-AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
-  AnswersParse result;
-  auto& errors = result.errors;
+std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
+                                                const std::function<void(const StudentAnswers&)>& each) {
+  std::vector<AnswersError> errors;
   const auto lines = splitLines(csv);
   if (legs < 1 || legs > kLegTableSize - 1) {
     errors.push_back({1, "the exercise has no legs to mark"});
-    return result;
+    return errors;
   }
   if (lines.empty() || trimmed(lines[0]).empty()) {
     errors.push_back({1, "the first line must be the header (student,leg,th,minutes,seconds)"});
-    return result;
+    return errors;
   }
 
   std::string problem;
   const auto header = splitFields(lines[0], problem);
   if (!header) {
     errors.push_back({1, problem});
-    return result;
+    return errors;
   }
   Columns columns;
   for (std::size_t c = 0; c < header->size(); ++c) {
@@ -181,10 +229,22 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
   }
   for (const std::string& name : kRequired)
     if (!columns.find(name)) errors.push_back({1, "the header has no column " + quoted(name)});
-  if (!errors.empty()) return result;
+  if (!errors.empty()) return errors;
+  const ColumnPlaces places{*columns.find("student"),
+                            *columns.find("leg"),
+                            {"tt", columns.find("tt")},
+                            {"th", columns.find("th")},
+                            {"gs", columns.find("gs")},
+                            {"minutes", columns.find("minutes")},
+                            {"seconds", columns.find("seconds")}};
 
-  std::map<std::string, std::size_t> studentIndex;
-  std::vector<StudentRows> rowsOf;
+  // Every row is checked first; most files hold every leg of every student.
+  const std::size_t expectedStudents = lines.size() / static_cast<std::size_t>(legs) + 1;
+  std::unordered_map<std::string, std::size_t> studentIndex;
+  studentIndex.reserve(expectedStudents);
+  std::vector<StudentRows> students;
+  students.reserve(expectedStudents);
+  StudentTables scratch;  // the values are only checked here
   for (std::size_t n = 1; n < lines.size(); ++n) {
     const int line = static_cast<int>(n) + 1;
     if (trimmed(lines[n]).empty()) continue;
@@ -199,27 +259,22 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
                                   std::to_string(header->size())});
       continue;
     }
-    auto field = [&](const std::string& name) -> std::string_view { return (*fields)[*columns.find(name)]; };
     auto fail = [&](std::string message) { errors.push_back({line, std::move(message)}); };
 
-    const std::string name(trimmed(field("student")));  // quoted or not
+    const std::string name(trimmed((*fields)[places.student]));  // quoted or not
     if (name.empty()) {
       fail("the student's name is empty");
       continue;
     }
-    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
+    if (holdsControlCharacter(name)) {
       fail("the student's name holds a control character");
       continue;
     }
-    auto [it, isNew] = studentIndex.emplace(name, result.students.size());
-    if (isNew) {
-      result.students.push_back({name, line, StudentTables{}});
-      rowsOf.emplace_back();
-    }
-    StudentAnswers& student = result.students[it->second];
-    StudentRows& rows = rowsOf[it->second];
+    auto [it, isNew] = studentIndex.emplace(name, students.size());
+    if (isNew) students.push_back({name, line, {}, false});
+    StudentRows& rows = students[it->second];
 
-    const auto legText = field("leg");
+    const std::string_view legText = (*fields)[places.leg];
     const auto leg = wholeNumber(legText);
     if (!leg || *leg < 1 || *leg > legs) {
       fail("leg " + quoted(legText) + " is not a leg of the exercise (1 to " + std::to_string(legs) + ")");
@@ -233,43 +288,44 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
       continue;
     }
     rows.lineOfLeg[k] = line;
-
-    StudentTables& t = student.tables;
-    auto number = [&](const std::string& column, float& into) {
-      if (!columns.find(column)) return;
-      if (auto v = cellNumber(column, field(column), problem)) {
-        into = *v;
-      } else {
-        fail(problem);
-      }
-    };
-    auto time = [&](const std::string& column, std::string& into) {
-      if (auto v = cellTime(column, field(column), problem)) {
-        into = *v;
-      } else {
-        fail(problem);
-      }
-    };
-    number("tt", t.studentTrack[k]);
-    number("th", t.studentHeading[k]);
-    number("gs", t.studentGroundSpeed[k]);
-    time("minutes", t.studentLegMinutes[k]);
-    time("seconds", t.studentLegSeconds[k]);
+    readLegValues(*fields, places, k, scratch, problem, fail);
   }
 
-  if (result.students.empty() && errors.empty()) errors.push_back({1, "no answers below the header"});
-  for (std::size_t s = 0; s < result.students.size(); ++s) {
-    if (rowsOf[s].legUnreadable) continue;
+  if (students.empty() && errors.empty()) errors.push_back({1, "no answers below the header"});
+  for (const StudentRows& rows : students) {
+    if (rows.legUnreadable) continue;
     for (int leg = 1; leg <= legs; ++leg)
-      if (rowsOf[s].lineOfLeg[static_cast<std::size_t>(leg)] == 0)
-        errors.push_back({result.students[s].firstLine, "student " + quoted(result.students[s].name) +
-                                                            " has no row for leg " + std::to_string(leg)});
+      if (rows.lineOfLeg[static_cast<std::size_t>(leg)] == 0)
+        errors.push_back({rows.firstLine, "student " + quoted(rows.name) + " has no row for leg " + std::to_string(leg)});
   }
   if (!errors.empty()) {
     std::stable_sort(errors.begin(), errors.end(),
                      [](const AnswersError& a, const AnswersError& b) { return a.line < b.line; });
-    result.students.clear();
+    return errors;
   }
+
+  // Every row is good: each student's values are read again from their
+  // rows, one student at a time.
+  studentIndex.clear();
+  StudentAnswers answers;
+  auto cannotFail = [](const std::string&) {};
+  for (StudentRows& rows : students) {
+    answers.name = std::move(rows.name);
+    answers.firstLine = rows.firstLine;
+    answers.tables = StudentTables{};
+    for (int leg = 1; leg <= legs; ++leg) {
+      const auto k = static_cast<std::size_t>(leg);
+      const auto fields = splitFields(lines[static_cast<std::size_t>(rows.lineOfLeg[k] - 1)], problem);
+      readLegValues(*fields, places, k, answers.tables, problem, cannotFail);
+    }
+    each(answers);
+  }
+  return errors;
+}
+
+AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
+  AnswersParse result;
+  result.errors = forEachStudentAnswers(csv, legs, [&](const StudentAnswers& s) { result.students.push_back(s); });
   return result;
 }
 
@@ -279,15 +335,26 @@ std::vector<MarkedStudent> markStudents(const ComputedPlan& plan, int legs, cons
   return marked;
 }
 
+namespace {
+
+// One student's part of marksText: "STUDENT: ", the name, an empty line and
+// the report, after an empty line unless it is the first.
+void appendMarksText(std::string& out, const ComputedPlan& plan, int legs, const std::string& name,
+                     const StudentTables& tables, const MarkingResults& marks, bool first) {
+  if (!first) out += "\n";
+  out += "STUDENT: " + name + "\n\n";
+  for (const std::string& line : reportLines(penaltyReport(plan, tables, marks, legs))) {
+    appendCp437AsUtf8(out, line, false, false);
+    out += "\n";
+  }
+}
+
+}  // namespace
+
 std::string marksText(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students) {
   std::string out;
-  for (std::size_t s = 0; s < students.size(); ++s) {
-    const MarkedStudent& student = students[s];
-    if (s > 0) out += "\n";
-    out += "STUDENT: " + student.name + "\n\n";
-    for (const std::string& line : reportLines(penaltyReport(plan, student.tables, student.marks, legs)))
-      out += cp437ToUtf8(line) + "\n";
-  }
+  for (std::size_t s = 0; s < students.size(); ++s)
+    appendMarksText(out, plan, legs, students[s].name, students[s].tables, students[s].marks, s == 0);
   return out;
 }
 
@@ -312,22 +379,57 @@ std::string points(float value) { return std::to_string(roundHalfEven(value)); }
 
 }  // namespace
 
-std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students) {
+namespace {
+
+constexpr std::string_view kMarksCsvHeader =
+    "student,leg,th,th_planned,th_penalty,leg_time,leg_time_planned,time_penalty,total_penalty\n";
+
+// One student's rows of marksCsv.
+void appendMarksCsv(std::string& out, const ComputedPlan& plan, int legs, const std::string& studentName,
+                    const StudentTables& tables, const MarkingResults& marks) {
   legs = std::clamp(legs, 0, kLegTableSize - 1);
-  std::string out = "student,leg,th,th_planned,th_penalty,leg_time,leg_time_planned,time_penalty,total_penalty\n";
-  for (const MarkedStudent& s : students) {
-    const std::string name = csvField(s.name);
-    for (int i = 1; i <= legs; ++i) {
-      const auto leg = static_cast<std::size_t>(i);
-      out += name + "," + std::to_string(i) + "," + typedNumber(s.tables.studentHeading[leg]) + "," +
-             csvField(plan.legHeadingText[leg]) + "," + points(s.marks.headingPenalty[leg]) + "," +
-             csvField(s.marks.studentLegTime[leg]) + "," + csvField(plan.legTimeText[leg]) + "," +
-             points(s.marks.timePenalty[leg]) + ",\n";
-    }
-    out += name + ",,,," + points(s.marks.headingPenaltyTotal) + ",,," + points(s.marks.timePenaltyTotal) + "," +
-           points(s.marks.totalPenalty) + "\n";
+  const std::string name = csvField(studentName);
+  for (int i = 1; i <= legs; ++i) {
+    const auto leg = static_cast<std::size_t>(i);
+    out += name + "," + std::to_string(i) + "," + typedNumber(tables.studentHeading[leg]) + "," +
+           csvField(plan.legHeadingText[leg]) + "," + points(marks.headingPenalty[leg]) + "," +
+           csvField(marks.studentLegTime[leg]) + "," + csvField(plan.legTimeText[leg]) + "," +
+           points(marks.timePenalty[leg]) + ",\n";
   }
+  out += name + ",,,," + points(marks.headingPenaltyTotal) + ",,," + points(marks.timePenaltyTotal) + "," +
+         points(marks.totalPenalty) + "\n";
+}
+
+}  // namespace
+
+std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students) {
+  std::string out(kMarksCsvHeader);
+  for (const MarkedStudent& s : students) appendMarksCsv(out, plan, legs, s.name, s.tables, s.marks);
   return out;
+}
+
+MarksWriter::MarksWriter(std::ostream& out, const ComputedPlan& plan, int legs, bool csv)
+    : out_(out), plan_(plan), legs_(legs), csv_(csv) {
+  if (csv_) pending_ = kMarksCsvHeader;
+}
+
+void MarksWriter::add(const StudentAnswers& student) {
+  const MarkingResults marks = computePenalties(plan_, student.tables, legs_);
+  if (csv_) {
+    appendMarksCsv(pending_, plan_, legs_, student.name, student.tables, marks);
+  } else {
+    appendMarksText(pending_, plan_, legs_, student.name, student.tables, marks, first_);
+  }
+  first_ = false;
+  if (pending_.size() > 65536) {
+    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    pending_.clear();
+  }
+}
+
+void MarksWriter::finish() {
+  out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+  pending_.clear();
 }
 
 }  // namespace korvale

@@ -6,7 +6,7 @@
 // The answers have a header line naming the columns (any order, case and
 // surrounding blanks ignored, unknown columns ignored) and one row per
 // student and leg:
-//   student  the student's name: not empty, no control characters, blanks
+//   student  the student's name: not empty, no control characters (C0, DEL, C1), blanks
 //            around it do not count
 //   leg      1 to the exercise's number of legs; every leg once per student
 //   th       true heading, as typed into the table's TH cell
@@ -25,6 +25,9 @@
 //     LEG TIME cell leaves. The cell drops 60 and above, so they are refused.
 // Rows are CR LF or LF terminated; a field may be double-quoted ("" inside
 // for a quote) but must end on its line. Blank lines are skipped.
+#include <cstddef>
+#include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +35,11 @@
 #include "core/exercise.h"
 
 namespace korvale {
+
+// The largest answers file read: the answers of some 200,000 students of
+// 11 legs, far beyond any class or a school's year (10,000 students of 8
+// legs take some 2 MB); the 64 KB of the exercise files bound only those.
+inline constexpr std::size_t kMaxAnswersBytes = 64 * 1024 * 1024;
 
 struct StudentAnswers {
   std::string name;
@@ -53,6 +61,13 @@ struct AnswersParse {
 
 AnswersParse parseAnswersCsv(std::string_view csv, int legs);
 
+// The same rows checked the same way, but each student's answers handed to
+// `each` in the order of their first rows, one student at a time, so that a
+// whole year's answers are never held at once. Returns the errors, ordered
+// by line; when there are any, `each` is never called.
+std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
+                                                const std::function<void(const StudentAnswers&)>& each);
+
 struct MarkedStudent {
   std::string name;
   StudentTables tables;
@@ -73,5 +88,23 @@ std::string marksText(const ComputedPlan& plan, int legs, const std::vector<Mark
 // totals (not capped) under th_penalty and time_penalty and the total
 // (at most 350) under total_penalty.
 std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students);
+
+// Writes the marks of one student after another to `out` as marksText
+// gives them (marksCsv with `csv`), so that a whole year's marks are never
+// held at once: add() each student, then finish().
+class MarksWriter {
+ public:
+  MarksWriter(std::ostream& out, const ComputedPlan& plan, int legs, bool csv);
+  void add(const StudentAnswers& student);
+  void finish();
+
+ private:
+  std::ostream& out_;
+  const ComputedPlan& plan_;
+  int legs_;
+  bool csv_;
+  bool first_ = true;
+  std::string pending_;  // written in pieces of some 64 KB
+};
 
 }  // namespace korvale

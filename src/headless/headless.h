@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fault.h"
 #include "platform/platform.h"
 
 namespace korvale {
@@ -79,7 +80,7 @@ class RecordingPrinter : public Printer {
   std::vector<std::string> finishedTitles;  // the job title each finished job had
   int abandonedJobs = 0;
   std::optional<std::size_t> failAfterBytes;
-  int failCode = 24;
+  int failCode = errc::kDeviceTimeout;
 
  private:
   std::string job_;

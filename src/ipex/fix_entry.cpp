@@ -110,7 +110,9 @@ class FixEntry {
       moveToAnswerZone();
       const int answerRow = screen_.row(), answerColumn = screen_.column();
       const std::string line = readLine(sys_);
-      const auto distance = static_cast<float>(numberReply(line));
+      // Rounded from the typed digits, then stored: rounding the stored
+      // single-precision value would take 15.445 for 15.4449997.
+      const auto distance = static_cast<float>(roundedLeadingNumber(line, 2));
       if (std::isfinite(distance)) return distance;
       sys_.io.speaker.beep();
       screen_.printAt(answerRow, answerColumn, std::string(line.size(), ' '));

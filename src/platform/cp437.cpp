@@ -176,6 +176,68 @@ void appendPrinterTextAsUtf8(std::string& out, std::string_view bytes) {
   appendThroughTable(out, bytes, kUtf8PrinterText, true);
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence of a printable character at `i`
+// (not a control character); 0 when there is none.
+std::size_t printableUtf8At(std::string_view text, std::size_t i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  if (b >= 0x20 && b < 0x7F) return 1;
+  // Lead bytes of well-formed sequences only: no overlong forms, no
+  // surrogates, nothing above U+10FFFF.
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+    if (b == 0xC2) low = 0xA0;  // U+0080 to U+009F are the C1 controls
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    if (b == 0xE0) low = 0xA0;
+    if (b == 0xED) high = 0x9F;
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;
+  }
+  if (length == 0 || i + length > text.size()) return 0;
+  const auto second = static_cast<unsigned char>(text[i + 1]);
+  if (second < low || second > high) return 0;
+  for (std::size_t k = 2; k < length; ++k)
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string terminalSafeText(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t n = printableUtf8At(text, i)) {
+      out.append(text.substr(i, n));
+      i += n;
+    } else {
+      out += utf8Encode(cp437ToUnicode(static_cast<std::uint8_t>(text[i]), true));
+      ++i;
+    }
+  }
+  return out;
+}
+
+bool holdsControlCharacter(std::string_view text) {
+  for (std::size_t i = 0; i < text.size();) {
+    if (const std::size_t n = printableUtf8At(text, i)) {
+      i += n;
+      continue;
+    }
+    const auto b = static_cast<unsigned char>(text[i]);
+    if (b < 0x20 || b == 0x7F || (b >= 0x80 && b <= 0x9F)) return true;
+    const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+    if (b == 0xC2 && next >= 0x80 && next <= 0x9F) return true;
+    ++i;  // a byte of another code page (Latin-1 letters and the like)
+  }
+  return false;
+}
+
 std::string cp437ToUtf8(std::string_view bytes, bool controlsAsGlyphs) {
   std::string out;
   appendCp437AsUtf8(out, bytes, controlsAsGlyphs, false);

@@ -28,6 +28,15 @@ void appendCp437AsUtf8(std::string& out, std::string_view bytes, bool controlsAs
 // return alone pass, every other control byte shows as its glyph.
 void appendPrinterTextAsUtf8(std::string& out, std::string_view bytes);
 
+// Host text (UTF-8, or bytes of another code page) safe to show on a
+// terminal: every control character, C0 and DEL as well as C1 (U+0080 to
+// U+009F, and a byte 0x80 to 0x9F on its own, which an 8-bit terminal takes
+// as one), and every byte that is not part of valid UTF-8 shows as its CP437
+// glyph; the rest of the UTF-8 passes unchanged.
+std::string terminalSafeText(std::string_view text);
+// Whether a text holds a control character in the sense above.
+bool holdsControlCharacter(std::string_view text);
+
 // Encodes one code point as UTF-8.
 std::string utf8Encode(char32_t cp);
 

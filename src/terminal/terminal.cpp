@@ -411,10 +411,7 @@ void restoreOpenTerminal() {
 }
 
 TtyTerminal::TtyTerminal(TextScreen& screen) : screen_(screen) {
-  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
-    throw std::runtime_error(
-        "standard input and output must be a terminal (run korvale in a terminal window; "
-        "see korvale --help for the batch commands)");
+  Terminal::requireTerminal();
   std::setlocale(LC_ALL, "");
   bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
   terminfo_ = std::make_unique<TerminfoEntry>(STDOUT_FILENO);
@@ -711,6 +708,13 @@ void TtyTerminal::tone(int frequency, int ticks) {
 }
 
 }  // namespace
+
+void Terminal::requireTerminal() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
+    throw std::runtime_error(
+        "standard input and output must be a terminal (run korvale in a terminal window; "
+        "see korvale --help for the batch commands)");
+}
 
 std::unique_ptr<Terminal> Terminal::open(TextScreen& screen) {
   if (gOpen != nullptr) throw std::logic_error("the terminal is already open");

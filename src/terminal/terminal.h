@@ -22,6 +22,10 @@ class Terminal {
   // a terminal that cannot place the cursor. With NO_COLOR set it draws in
   // the attributes of a terminal without colour.
   static std::unique_ptr<Terminal> open(TextScreen& screen);
+  // The first of open()'s checks, for a program that has more to set up
+  // first: throws the same std::runtime_error when standard input/output is
+  // not a terminal.
+  static void requireTerminal();
 
   // Keys of the terminal. Before it waits it draws the screen, so whatever
   // the program drew is visible while it waits for the user.

@@ -36,11 +36,11 @@ TEST(PdfOutput, SymlinksPipesAndStandardOutput) {
     const char* pdfAt;    // where the PDF must be
     const char* check;    // a shell test that must hold afterwards
   } cases[] = {
-      {"symlink to a file", "echo old >target.pdf && ln -s target.pdf out.pdf",
+      {"symlink to a PDF", "echo %PDF-old >target.pdf && ln -s target.pdf out.pdf",
        "$K plan --pdf out.pdf NAVEX07.DTA", "target.pdf", "[ -L out.pdf ] && [ \"$(readlink out.pdf)\" = target.pdf ]"},
       {"symlink to a file not there yet", "mkdir sub && ln -s sub/new.pdf out.pdf",
        "$K plan --pdf out.pdf NAVEX07.DTA", "sub/new.pdf", "[ -L out.pdf ]"},
-      {"chain of symlinks", "echo old >t.pdf && ln -s t.pdf l1 && ln -s l1 out.pdf",
+      {"chain of symlinks", "echo %PDF-old >t.pdf && ln -s t.pdf l1 && ln -s l1 out.pdf",
        "$K plan --pdf out.pdf NAVEX07.DTA", "t.pdf", "[ -L out.pdf ] && [ -L l1 ]"},
       {"a FIFO", "mkfifo out.fifo && (cat out.fifo >fromfifo.pdf &)",
        "$K plan --pdf out.fifo NAVEX07.DTA && sleep 0.3", "fromfifo.pdf", "[ -p out.fifo ]"},
@@ -49,8 +49,9 @@ TEST(PdfOutput, SymlinksPipesAndStandardOutput) {
        "stdout.pdf", "true"},
       {"standard output by name, a pipe", "", "$K plan --pdf /proc/self/fd/1 NAVEX07.DTA | cat >piped.pdf",
        "piped.pdf", "true"},
-      {"a regular file", "echo old >out.pdf", "$K plan --pdf out.pdf NAVEX07.DTA", "out.pdf",
+      {"a PDF", "echo %PDF-old >out.pdf", "$K plan --pdf out.pdf NAVEX07.DTA", "out.pdf",
        "[ -f out.pdf ] && [ ! -L out.pdf ]"},
+      {"an empty file", ": >out.pdf", "$K plan --pdf out.pdf NAVEX07.DTA", "out.pdf", "true"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -65,6 +66,65 @@ TEST(PdfOutput, SymlinksPipesAndStandardOutput) {
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))
       EXPECT_NE(e.path().filename().string().rfind(".korvale-", 0), 0u) << e.path();
   }
+}
+
+// A forgotten word makes an input the output: an output never replaces an
+// input of its command, nor a file of another kind than its own, and then
+// nothing at all is written.
+TEST(OutputFiles, NeverAnInputNorAFileOfAnotherKind) {
+  struct Case {
+    const char* setup;    // shell commands before the run
+    const char* command;  // the run, standard output to out.txt
+    const char* named;    // the file the refusal names
+  } cases[] = {
+      {"true", "$K plan --pdf NAVEX07.DTA NAVEX08.DTA", "NAVEX07.DTA"},
+      {"true", "$K form --pdf NAVEX08.DTA NAVEX07.DTA NAVEX08.DTA", "NAVEX08.DTA"},
+      {"ln -s NAVEX07.DTA link.pdf", "$K plan --pdf link.pdf NAVEX07.DTA", "NAVEX07.DTA"},
+      {"ln NAVEX07.DTA hard.pdf", "$K plan --pdf hard.pdf NAVEX07.DTA", "hard.pdf"},
+      {"true", "$K plan --pdf notes.txt NAVEX07.DTA", "notes.txt"},
+      {"ln -s notes.txt out.pdf", "$K plan --pdf out.pdf NAVEX07.DTA", "out.pdf"},
+      {"true", "$K ipex --pdf NAVEX07.DTA IPEX07.DTA", "NAVEX07.DTA"},
+      {"true", "$K mark --pdf notes.txt --answers notes.txt NAVEX07.DTA", "notes.txt"},
+      // A PDF among the inputs is an input all the same.
+      {"echo %PDF-1.4 >x.pdf", "$K plan --pdf x.pdf NAVEX07.DTA x.pdf", "the input x.pdf"},
+      {"echo %PDF-1.4 >x.pdf && ln -s x.pdf y.pdf", "$K form --pdf y.pdf x.pdf", "the input x.pdf"},
+      {"true", "$K plan --print --printer file:NAVEX07.DTA NAVEX07.DTA", "NAVEX07.DTA"},
+      {"true", "$K plan --print --printer file:notes.txt NAVEX07.DTA", "notes.txt"},
+      {"true", "KORVALE_PRINTER=file:notes.txt $K plan --print NAVEX07.DTA", "notes.txt"},
+      {"true", "KORVALE_PRINTER=file:notes.txt $K --dir . </dev/null", "notes.txt"},
+  };
+  const std::string notes = "my notes, not a printout\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    dir.write("NAVEX07.DTA", kExercise);
+    dir.write("NAVEX08.DTA", kExercise);
+    dir.write("IPEX07.DTA", "\"07\",1,\"SP\",0\r\n\"CHURCH\",5\r\n\"FP\",0\r\n");
+    dir.write("notes.txt", notes);
+    ASSERT_EQ(run(dir, c.setup), 0);
+    EXPECT_EQ(run(dir, std::string(c.command) + " >out.txt 2>err.txt"), 2);
+    EXPECT_EQ(dir.read("NAVEX07.DTA"), kExercise);
+    EXPECT_EQ(dir.read("NAVEX08.DTA"), kExercise);
+    EXPECT_EQ(dir.read("notes.txt"), notes);
+    EXPECT_EQ(dir.read("out.txt"), "");
+    const std::string err = dir.read("err.txt");
+    EXPECT_EQ(err.rfind("korvale: ", 0), 0u) << err;
+    EXPECT_NE(err.find(c.named), std::string::npos) << err;
+    EXPECT_NE(err.find("nothing was written"), std::string::npos) << err;
+  }
+}
+
+// The printer byte stream of file:PATH goes on after earlier printouts.
+TEST(OutputFiles, PrinterBytesAppendToPrinterBytes) {
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExercise);
+  ASSERT_EQ(run(dir, "$K plan --print --printer file:printer.prn NAVEX07.DTA"), 0);
+  const std::string first = dir.read("printer.prn");
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(run(dir, "$K form --print --printer file:printer.prn NAVEX07.DTA"), 0);
+  const std::string both = dir.read("printer.prn");
+  EXPECT_EQ(both.substr(0, first.size()), first);
+  EXPECT_GT(both.size(), first.size());
 }
 
 TEST(BatchText, EscapesInTheTextsShowAsGlyphsExceptInThePrinterBytes) {

@@ -59,7 +59,7 @@ TEST(CommandLineBinary, EachFormHasItsExitStatus) {
       {"form --csv NAVEX07.DTA", kExitUsage, "", "korvale: --csv is not an option of korvale form"},
       {"plan --csv --cp437 NAVEX07.DTA", kExitUsage, "", "korvale: choose one of --csv and --cp437"},
       {"plan", kExitUsage, "", "korvale: plan needs at least one FILE"},
-      {"bogus", kExitUsage, "", "korvale: unexpected argument bogus"},
+      {"bogus", kExitUsage, "", "korvale: unknown command bogus (korvale --help lists the commands)"},
       {"--bogus", kExitUsage, "", "korvale: unknown option --bogus"},
       {"mark NAVEX07.DTA", kExitUsage, "", "korvale: mark needs --answers CSV"},
       {"ipex --print --printer bogus IPEX07.DTA", kExitUsage, "", "korvale: --printer: unknown printer 'bogus'"},
@@ -82,6 +82,34 @@ TEST(CommandLineBinary, EachFormHasItsExitStatus) {
     EXPECT_EQ(r.err.substr(0, err.size()), err) << c.args;
     EXPECT_EQ(r.err.empty(), err.empty()) << c.args << ": " << r.err;
     EXPECT_FALSE(c.status == kExitUsage && dir.exists("w")) << c.args << ": a refused command did something";
+  }
+}
+
+// Mistakes a new user makes, each named for what it is.
+TEST(CommandLineBinary, MistakesAreNamed) {
+  const struct {
+    const char* args;
+    int status;
+    const char* err;  // what standard error begins with
+  } cases[] = {
+      {"--dir missing plan NAVEX07.DTA", kExitFailure, "korvale: the working directory missing does not exist"},
+      {"form --dir=missing NAVEX07.DTA", kExitFailure, "korvale: the working directory missing does not exist"},
+      {"ipex --dir missing IPEX07.DTA", kExitFailure, "korvale: the working directory missing does not exist"},
+      {"plot NAVEX07.DTA", kExitUsage, "korvale: unknown command plot (korvale --help lists the commands)"},
+      {"plan IPEX07.DTA", kExitFailure, "korvale: IPEX07.DTA is a fix list (korvale ipex prints it)\n"},
+      {"form IPEX07.DTA", kExitFailure, "korvale: IPEX07.DTA is a fix list (korvale ipex prints it)\n"},
+      {"mark --answers a.csv IPEX07.DTA", kExitFailure,
+       "korvale: IPEX07.DTA is a fix list (korvale ipex prints it)\n"},
+      {"ipex NAVEX07.DTA", kExitFailure, "korvale: NAVEX07.DTA is a NAVEX exercise (korvale plan prints it)\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("NAVEX07.DTA", kExercise);
+    dir.write("IPEX07.DTA", "\"07\",500000,\"SP\",0\r\n\"CHURCH\", 12.35\r\n\"TP\",0\r\n\"FP\",0\r\n");
+    Outcome r = korvale(dir, c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_EQ(r.err.substr(0, std::string(c.err).size()), c.err) << c.args << ": " << r.err;
   }
 }
 

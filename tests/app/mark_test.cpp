@@ -280,5 +280,85 @@ TEST(MarkCommand, PrintedNamesAreCp437AndBadAnswersPrintNothing) {
   EXPECT_FALSE(dir.exists("out"));
 }
 
+// A school's year in one answers file: far beyond the 64 KB of the
+// program's own files, each bad line still named by its number. A folder or
+// a FIFO is refused without waiting for it.
+TEST(MarkCommand, AWholeYearInOneFile) {
+  TempDir dir;
+  std::string exercise = "\"08\",500000,8,270,20,100,\"10:00:00\",5,4\r\n";
+  for (int leg = 1; leg <= 8; ++leg) exercise += std::to_string(leg * 40) + ",30\r\n";
+  dir.write("NAVEX08.DTA", exercise);
+  constexpr int kStudents = 3000;
+  std::string csv = "student,leg,th,minutes,seconds\n";
+  for (int s = 1; s <= kStudents; ++s)
+    for (int leg = 1; leg <= 8; ++leg)
+      csv += "Student " + std::to_string(s) + "," + std::to_string(leg) + "," + std::to_string((s + leg * 40) % 360) +
+             "," + std::to_string(s % 20) + "," + std::to_string(s % 60) + "\n";
+  ASSERT_GT(csv.size(), 6u * 64 * 1024);
+  dir.write("year.csv", csv);
+  const Outcome good = korvale(dir, "mark NAVEX08.DTA --answers year.csv --csv");
+  EXPECT_EQ(good.status, 0) << good.err.substr(0, 300);
+  EXPECT_EQ(good.err.substr(0, 300), "");
+  EXPECT_EQ(lines(good.out).size(), 1u + kStudents * 9u);
+  EXPECT_EQ(lines(good.out).back().rfind("Student 3000,,,,", 0), 0u);
+
+  dir.write("bad.csv", csv + "Student 9,9,90,1,1\n" + "Student 10,1,400,1,1\n");
+  const Outcome bad = korvale(dir, "mark NAVEX08.DTA --answers bad.csv");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_EQ(bad.out, "");
+  const int last = 1 + kStudents * 8;
+  EXPECT_EQ(bad.err.substr(0, 1000), "korvale: bad.csv:" + std::to_string(last + 1) +
+                         ": leg \"9\" is not a leg of the exercise (1 to 8)\n"
+                         "korvale: bad.csv:" + std::to_string(last + 2) + ": student \"Student 10\" has leg 1 twice "
+                         "(first on line 74)\n");
+
+  ASSERT_EQ(std::system(("mkdir '" + dir.file("folder.csv") + "' && mkfifo '" + dir.file("fifo.csv") + "'").c_str()),
+            0);
+  for (const char* refused : {"folder.csv", "fifo.csv"}) {
+    const Outcome r = korvale(dir, std::string("mark NAVEX08.DTA --answers ") + refused);
+    EXPECT_EQ(r.status, 1) << refused;
+    EXPECT_EQ(r.err.rfind(std::string("korvale: ") + refused + ": ", 0), 0u) << r.err;
+  }
+}
+
+// The length of the valid UTF-8 sequence at `i` that is neither a C0 nor a
+// C1 control character (nor DEL); 0 when there is none.
+std::size_t shownCharacterAt(const std::string& text, std::size_t i) {
+  const auto b = static_cast<unsigned char>(text[i]);
+  if (b == '\n' || (b >= 0x20 && b < 0x7F)) return 1;
+  const std::size_t length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 0;
+  if (length == 0 || i + length > text.size()) return 0;
+  for (std::size_t k = 1; k < length; ++k)
+    if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return 0;
+  if (b == 0xC2 && static_cast<unsigned char>(text[i + 1]) < 0xA0) return 0;  // U+0080 to U+009F
+  return length;
+}
+
+// Cells with terminal commands in them (a title change, clearing the
+// screen, the one-byte CSI, as UTF-8 and alone) are named without them.
+TEST(MarkCommand, TheBytesOfACellNeverReachTheTerminal) {
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExerciseFile);
+  dir.write("class.csv",
+            "student,leg,th,minutes,seconds\n"
+            "Anna,1,\"\x1b]0;owned\x07\x1b[2J\",8,20\n"
+            "Anna,\x1b[H2,350,8,20\n"
+            "Bo\xc2\x9b" "2J,1,350,8,20\n"
+            "Cy,1,350,\x9b" "2J,5\n"
+            "Cy,2,\x7f\x1b" "c,8,5\n");
+  const Outcome r = korvale(dir, "mark NAVEX07.DTA --answers class.csv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  for (std::size_t i = 0; i < r.err.size();) {
+    const std::size_t n = shownCharacterAt(r.err, i);
+    ASSERT_NE(n, 0u) << "byte " << i << " of: " << r.err;
+    i += n;
+  }
+  for (int line = 2; line <= 6; ++line)
+    EXPECT_NE(("\n" + r.err).find("\nkorvale: class.csv:" + std::to_string(line) + ": "), std::string::npos)
+        << line << ": " << r.err;
+  EXPECT_NE(r.err.find("\u2190]0;owned"), std::string::npos) << r.err;  // ←]0;owned: Esc as its glyph
+}
+
 }  // namespace
 }  // namespace korvale

@@ -177,11 +177,11 @@ TEST(CommandLine, EachRefusalSaysWhy) {
       {{"init", "a", "b"}, {}, "unexpected argument b (korvale init --help lists the usage)"},
       {{"plan"}, {}, "plan needs at least one FILE"},
       {{"form", "--pdf", "o.pdf"}, {}, "form needs at least one FILE"},
-      {{"stray"}, {}, "unexpected argument stray (korvale --help lists the usage)"},
+      {{"stray"}, {}, "unknown command stray (korvale --help lists the commands)"},
       {{"--printer", "none", "init", "w"}, {}, "--printer is not an option of korvale init"},
-      {{"--dir", "/w", "x", "plan"}, {}, "unexpected argument x"},
+      {{"--dir", "/w", "x", "plan"}, {}, "unknown command x"},
       {{"--", "init"}, {}, "unexpected argument init"},
-      {{"PLAN", "x"}, {}, "unexpected argument PLAN"},
+      {{"PLAN", "x"}, {}, "unknown command PLAN"},
       {{"mark", "x"}, {}, "mark needs --answers CSV"},
       {{"mark", "--answers", "a.csv"}, {}, "mark needs one FILE"},
       {{"mark", "x", "y", "--answers", "a.csv"}, {}, "unexpected argument y"},
@@ -227,6 +227,10 @@ TEST(CommandLine, HelpNamesEveryCommandAndOptionWithinEightyColumns) {
   }
   for (const char* part : {"Keys:", "Environment:", "Exit status:", "XDG_DATA_HOME", "EDITOR", "NO_COLOR"})
     EXPECT_NE(help.find(part), std::string::npos) << part;
+  // Backspace edits a line answer only: the entry screens take it as a typed key.
+  const std::string keys = help.substr(help.find("Keys:"), help.find("Environment:") - help.find("Keys:"));
+  EXPECT_NE(keys.find("entry screens and tables it is\n                        typed into the field"),
+            std::string::npos) << keys;
   // A command's own help lists its options and no other.
   const std::string form = helpText(Command::Form);
   EXPECT_NE(form.find("--cp437"), std::string::npos);

@@ -61,22 +61,23 @@ Outcome korvaleIn(const TempDir& dir, const std::string& env, const std::string&
 
 const char* const kNotATerminal = "korvale: standard input and output must be a terminal";
 
-TEST(WorkDir, SettingsHereOrDirElseTheDataDirectoryMadeOnce) {
+// Without a terminal the screen mode is refused before the data directory's
+// working directory is made (tests/tmux/default_work_dir.sh makes it in one).
+TEST(WorkDir, SettingsHereOrDirElseTheDataDirectoryNotMadeWithoutATerminal) {
   const struct {
     const char* setup;   // a file written into the current directory first, or ""
     const char* env;
     const char* args;
-    const char* made;    // the directory made with the default files, or ""
-    const char* said;    // that directory as the message names it
     int status;
   } cases[] = {
-      {"", "", "", "home/.local/share/korvale", "home/.local/share/korvale", 1},
-      {"", "XDG_DATA_HOME=$PWD/../xdg", "", "xdg/korvale", "here/../xdg/korvale", 1},
-      {"", "XDG_DATA_HOME=xdg", "", "home/.local/share/korvale", "home/.local/share/korvale", 1},
-      {"here/SETUP1.KVL", "", "", "", "", 1},
-      {"here/SETUP2.KVL", "", "", "", "", 1},
-      {"", "", "--dir ../home", "", "", 1},
-      {"", "HOME=", "", "", "", 2},
+      {"", "", "", 1},
+      {"", "XDG_DATA_HOME=$PWD/../xdg", "", 1},
+      {"", "XDG_DATA_HOME=xdg", "", 1},
+      {"", "", "--drive A=.", 1},
+      {"here/SETUP1.KVL", "", "", 1},
+      {"here/SETUP2.KVL", "", "", 1},
+      {"", "", "--dir ../home", 1},
+      {"", "HOME=", "", 2},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -87,19 +88,10 @@ TEST(WorkDir, SettingsHereOrDirElseTheDataDirectoryMadeOnce) {
     }
     Outcome first = korvaleIn(dir, c.env, c.args);
     EXPECT_EQ(first.status, c.status) << what << "\n" << first.err;
-    if (*c.made) {
-      EXPECT_TRUE(dir.exists(std::string(c.made) + "/SETUP1.KVL")) << what;
-      EXPECT_TRUE(dir.exists(std::string(c.made) + "/KVL_NMNU.BLD")) << what;
-      const std::string said = first.err.substr(0, first.err.find('\n'));
-      EXPECT_EQ(said, "korvale: made the working directory " + dir.file(c.said) +
-                          " with the default files (another: --dir DIR)")
-          << what;
-      EXPECT_EQ(first.err.find(kNotATerminal), said.size() + 1) << what << ": " << first.err;
-      Outcome second = korvaleIn(dir, c.env, c.args);
-      EXPECT_EQ(second.err.rfind(kNotATerminal, 0), 0u) << what << ": said again: " << second.err;
-    } else {
-      EXPECT_FALSE(dir.exists("home/.local")) << what;
-      EXPECT_FALSE(dir.exists("xdg")) << what;
+    EXPECT_FALSE(dir.exists("home/.local")) << what;
+    EXPECT_FALSE(dir.exists("xdg")) << what;
+    if (c.status == 1) {
+      EXPECT_EQ(first.err.rfind(kNotATerminal, 0), 0u) << what << ": " << first.err;
     }
     if (c.status == 2) {
       EXPECT_EQ(first.err.rfind("korvale: no working directory", 0), 0u) << first.err;

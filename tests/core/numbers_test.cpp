@@ -102,6 +102,23 @@ TEST(LeadingNumber, ReadsTheNumberATextBeginsWith) {
   for (const auto& [text, v] : cases) EXPECT_DOUBLE_EQ(leadingNumber(text), v) << text;
 }
 
+// Rounded from the digits: the carry runs through nines, halves go up
+// (towards +inf for a negative number, as floor(x + 0.5) does), and the
+// text is read as leadingNumber reads it.
+TEST(RoundedLeadingNumber, FromTheDigitsAsWritten) {
+  const struct {
+    const char* text;
+    int places;
+    double value;
+  } cases[] = {
+      {"15.445", 2, 15.45}, {"9.995", 2, 10.00},  {"999.5", 0, 1000}, {"0.05", 1, 0.1},
+      {"2.5", 0, 3},        {"-2.5", 0, -2},      {"-2.51", 0, -3},   {"+1.235", 2, 1.24},
+      {".5", 0, 1},         {"  3.14159 x", 3, 3.142}, {"", 2, 0},    {"-", 2, 0},
+      {"-0.001", 2, 0},     {"12", 2, 12},        {"1.0000000000000000000005", 2, 1.0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(roundedLeadingNumber(c.text, c.places), c.value) << c.text;
+}
+
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour) {
   EXPECT_EQ(roundHalfEven(4.5), 4);
   EXPECT_EQ(roundHalfEven(5.5), 6);

@@ -123,6 +123,35 @@ ComputedPlan twoLegPlan() {
   return plan;
 }
 
+// A name goes to the marks as it is: letters of any script or code page
+// pass, control characters of any kind (C0, DEL, C1 in UTF-8 or alone) are
+// refused.
+TEST(AnswersCsv, NamesWithoutControlCharacters) {
+  const struct {
+    const char* name;
+    bool taken;
+  } cases[] = {
+      {"Zo\xc3\xab", true},       // Zoë in UTF-8
+      {"M\xfcller", true},         // Müller in Latin-1
+      {"\xe6\x9d\x8e", true},     // a CJK name
+      {"Bo\x1b[2J", false},
+      {"Bo\x7f", false},
+      {"Bo\xc2\x9b" "2J", false},  // CSI as UTF-8
+      {"Bo\x9b" "2J", false},      // CSI as one byte
+      {"Bo\x85", false},           // NEL alone
+  };
+  for (const auto& c : cases) {
+    const AnswersParse parsed = parseAnswersCsv(std::string("student,leg,th,minutes,seconds\n") + c.name +
+                                                    ",1,90,5,0\n",
+                                                1);
+    EXPECT_EQ(parsed.errors.empty(), c.taken) << c.name;
+    if (c.taken) {
+      ASSERT_EQ(parsed.students.size(), 1u);
+      EXPECT_EQ(parsed.students[0].name, c.name);
+    }
+  }
+}
+
 TEST(MarksCsv, LegRowsAndATotalsRowPerStudent) {
   const ComputedPlan plan = twoLegPlan();
   const AnswersParse parsed = parseAnswersCsv(kAnswers, 2);

@@ -104,6 +104,29 @@ TEST(IpexScenario, TypedFixesGiveTheFileLineForLine) {
   EXPECT_EQ(h.row(25), kIpexSoftKeys);
 }
 
+// A distance is rounded to hundredths from its digits as typed, halves up:
+// 15.445 is 15.45, though the nearest single-precision value lies below.
+TEST(IpexScenario, TypedDistancesRoundedAsTyped) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"15.445", " 15.45"}, {"14.195", " 14.20"}, {"12.344", " 12.34"}, {"12.346", " 12.35"},
+      {"0.005", "  0.01"},  {"1.0049", "  1.00"}, {"2.675x", "  2.68"}, {" 99.995", "100.00"},
+      {"7", "  7.00"},      {"1.015", "  1.02"},  {"-1.005", " -1.00"}, {"-1.0051", " -1.01"},
+      {"abc", "  0.00"},
+  };
+  std::string keys = "<F1>50000<Enter>";
+  std::string file = "\"07\",50000,\"SP\",0\r\n";
+  for (const auto& [typed, written] : cases) {
+    keys += std::string("F<Enter>") + typed + "<Enter>";
+    file += std::string("\"F\",") + written + "\r\n";
+  }
+  Harness h;
+  h.dir.write("A/NAVEX07.DTA", kNavexInNm);
+  h.dir.write("A/IPEX07.DTA", kEmptyList);
+  h.keys(kSelectInIpexMode + keys + "FP<Enter>");
+  h.runMenusUntilScriptEnds();
+  EXPECT_EQ(h.dir.read("IPEX07.TMP"), file + "\"FP\",0\r\n");
+}
+
 TEST(IpexScenario, TheFileGrowsWithEveryAnswer) {
   const struct Step {
     const char* keys;

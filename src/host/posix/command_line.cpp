@@ -33,8 +33,11 @@ CommandLineError unknownLongOption(const std::string& word, const std::vector<Co
     if (option.longName.substr(0, name.size()) != name) continue;
     candidates += (matches++ ? ", --" : "--") + std::string(option.longName);
   }
-  if (matches > 1 && !name.empty()) return {"ambiguous option --" + name + " (" + candidates + ")"};
-  return {"unknown option " + word.substr(0, word.find('='))};
+  using Kind = CommandLineError::Kind;
+  if (matches > 1 && !name.empty())
+    return {Kind::AmbiguousOption, "--" + name, "ambiguous option --" + name + " (" + candidates + ")"};
+  const std::string given = word.substr(0, word.find('='));
+  return {Kind::UnknownOption, given, "unknown option " + given};
 }
 
 }  // namespace
@@ -79,18 +82,23 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
       parsed.operands.emplace_back(optarg);
       continue;
     }
+    using Kind = CommandLineError::Kind;
     if (c == ':') {
       const CommandLineOption* option = optionOf(optopt, options);
-      throw CommandLineError{(option ? shown(*option) : "an option") + " needs a value"};
+      const std::string name = option ? shown(*option) : std::string();
+      throw CommandLineError{Kind::MissingValue, name, (option ? name : "an option") + " needs a value"};
     }
     if (c == '?') {
       if (const CommandLineOption* option = optopt != 0 ? optionOf(optopt, options) : nullptr)
-        throw CommandLineError{shown(*option) + " takes no value"};
-      if (optopt != 0) throw CommandLineError{std::string("unknown option -") + static_cast<char>(optopt)};
+        throw CommandLineError{Kind::UnexpectedValue, shown(*option), shown(*option) + " takes no value"};
+      if (optopt != 0) {
+        const std::string name = std::string("-") + static_cast<char>(optopt);
+        throw CommandLineError{Kind::UnknownOption, name, "unknown option " + name};
+      }
       throw unknownLongOption(words[static_cast<std::size_t>(optind - 1)], options);
     }
     const CommandLineOption* option = optionOf(c, options);
-    if (option == nullptr) throw CommandLineError{"unknown option"};
+    if (option == nullptr) throw CommandLineError{Kind::UnknownOption, "", "unknown option"};
     parsed.uses.push_back({option->id, optarg != nullptr ? std::string(optarg) : std::string()});
   }
   for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(words[static_cast<std::size_t>(i)]);

@@ -26,7 +26,17 @@ struct ParsedCommandLine {
   std::vector<std::string> operands;  // everything that is not an option
 };
 
+// What is wrong with an option word, and the option it names as given
+// ("--bogus", "-x", "--pdf"), so that callers word their own message by kind.
 struct CommandLineError {
+  enum class Kind {
+    UnknownOption,    // names no option of the table
+    AmbiguousOption,  // an abbreviation of several long names
+    MissingValue,     // an option that takes a value came without one
+    UnexpectedValue,  // a flag was given a value
+  };
+  Kind kind = Kind::UnknownOption;
+  std::string option;
   std::string message;  // "unknown option --bogus", "--pdf needs a value"
 };
 

@@ -59,9 +59,9 @@ std::unique_ptr<Printer> makePrinter(const std::string& spec) {
 
 std::string defaultPrinterSpec(const std::string& workDir) { return "pdf:" + workDir + "/PRINTOUT"; }
 
-std::string readHostFile(const std::string& hostPath) {
+std::string readHostFile(const std::string& hostPath, std::size_t limit) {
   try {
-    return readRegularFile(openForReading(AT_FDCWD, hostPath, true), kMaxFileBytes);
+    return readRegularFile(openForReading(AT_FDCWD, hostPath, true), limit);
   } catch (const HostError& e) {
     throw Fault(faultCodeForErrno(e.error()), hostPath, std::strerror(e.error()));
   } catch (const FileRefused& refused) {
@@ -121,7 +121,34 @@ bool namesOpenDescriptor(const std::string& hostPath) {
 
 }  // namespace
 
-OutputFile::OutputFile(const std::string& hostPath) : path_(hostPath) {
+namespace {
+
+std::string kindName(OutputKind kind) {
+  return kind == OutputKind::Pdf ? "not a PDF, and --pdf replaces only a PDF"
+                                 : "not a printer byte stream, and file: appends only to a file that ends with a "
+                                   "printout's form feed";
+}
+
+}  // namespace
+
+std::string outputRefusal(const std::string& hostPath, OutputKind kind, const std::vector<std::string>& inputs) {
+  if (hostPath == "-") return "";
+  struct stat st{};
+  if (::stat(hostPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+  for (const std::string& input : inputs) {
+    struct stat in{};
+    if (::stat(input.c_str(), &in) == 0 && in.st_dev == st.st_dev && in.st_ino == st.st_ino)
+      return "the same file as the input " + input;
+  }
+  try {
+    if (!holdsOutputKind(openForReading(AT_FDCWD, hostPath, true).get(), kind)) return kindName(kind);
+  } catch (const HostError& e) {
+    return std::string("what it holds cannot be read (") + std::strerror(e.error()) + ")";
+  }
+  return "";
+}
+
+OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : path_(hostPath) {
   if (hostPath == "-") {
     direct_ = STDOUT_FILENO;
     path_ = "standard output";
@@ -130,6 +157,8 @@ OutputFile::OutputFile(const std::string& hostPath) : path_(hostPath) {
   struct stat st{};
   const bool exists = ::stat(hostPath.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) throw hostFault(EISDIR, hostPath);
+  if (std::string why = outputRefusal(hostPath, kind, {}); !why.empty())
+    throw Fault(errc::kPathAccess, hostPath, hostPath + ": " + why + "; it was left as it is");
   // A pipe, a terminal or a device takes the bytes as they come; so does a
   // descriptor the program already has (standard output by name).
   const bool device = exists && !S_ISREG(st.st_mode);
@@ -191,8 +220,8 @@ void OutputFile::commit() {
   }
 }
 
-void writeOutputFile(const std::string& hostPath, std::string_view bytes) {
-  OutputFile out(hostPath);
+void writeOutputFile(const std::string& hostPath, std::string_view bytes, OutputKind kind) {
+  OutputFile out(hostPath, kind);
   out.write(bytes);
   out.commit();
 }

@@ -9,8 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/posix/host_io.h"
 #include "platform/devices.h"
 #include "host/posix/host_io.h"
+#include "platform/files.h"
 
 namespace korvale {
 
@@ -29,25 +31,34 @@ std::string defaultPrinterSpec(const std::string& workDir);
 
 // The bytes of a host file (a symlink is followed). Throws a Fault with the
 // file code of the failure, the path as its place and the system's reason as
-// its hint; a folder, FIFO, device or file above kMaxFileBytes is Fault 75,
+// its hint; a folder, FIFO, device or file above `limit` bytes is Fault 75,
 // refused without waiting or reading it.
-std::string readHostFile(const std::string& hostPath);
+std::string readHostFile(const std::string& hostPath, std::size_t limit = kMaxFileBytes);
 // Replaces a host file with `bytes` as a whole (a temporary file renamed
 // into place). Throws a Fault with the file code of the failure.
 void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes);
+// Why an output file the user named (`--pdf OUT`, `--printer file:PATH`)
+// must not be written, or "" when it may be: it is one of `inputs` (also
+// through a symlink or another hard link), or an existing regular file
+// (also behind symlinks) that is not empty and does not hold `kind`, so that
+// a forgotten word on the command line never destroys a file. "-", files
+// not there yet, folders (refused when written) and FIFOs, terminals and
+// devices are left to the write.
+std::string outputRefusal(const std::string& hostPath, OutputKind kind, const std::vector<std::string>& inputs);
 // Writes an output file the user named (`korvale plan --pdf OUT`): "-" is
 // standard output; a pipe, terminal or device (also behind a symlink, as
 // /dev/stdout is) is written directly; a regular file, or a new one, is
 // replaced atomically, and a symlink to one stays a symlink: its target is
-// replaced. Throws a Fault with the file code of the failure.
-void writeOutputFile(const std::string& hostPath, std::string_view bytes);
+// replaced. An existing file that does not hold `kind` is left as it is.
+// Throws a Fault with the file code of the failure.
+void writeOutputFile(const std::string& hostPath, std::string_view bytes, OutputKind kind);
 
 // The same output file written piece by piece: a file that is replaced
 // appears at commit(), whole; without commit() it never appears. Throws
 // Faults with the file code of the failure.
 class OutputFile {
  public:
-  explicit OutputFile(const std::string& hostPath);
+  OutputFile(const std::string& hostPath, OutputKind kind);
   ~OutputFile();
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;

@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -234,6 +235,31 @@ int removeStaleTemporaryFiles(const Fd& directory) {
     if (::unlinkat(directory.get(), name.c_str(), 0) == 0) ++removed;
   }
   return removed;
+}
+
+bool holdsOutputKind(int fd, OutputKind kind) {
+  struct stat st{};
+  if (::fstat(fd, &st) != 0) throw HostError(errno);
+  if (!S_ISREG(st.st_mode) || st.st_size == 0) return true;
+  // A PDF's first five bytes; the last three of printer bytes (a printout
+  // ends with a form feed, and the line end after it).
+  constexpr std::string_view kPdfMark = "%PDF-";
+  const bool pdf = kind == OutputKind::Pdf;
+  const auto size = static_cast<std::size_t>(st.st_size);
+  const std::size_t want = pdf ? kPdfMark.size() : std::min<std::size_t>(size, 3);
+  if (size < want) return false;
+  char bytes[5] = {};
+  ssize_t n;
+  do {
+    n = ::pread(fd, bytes, want, pdf ? 0 : static_cast<off_t>(size - want));
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) throw HostError(errno);
+  if (static_cast<std::size_t>(n) != want) return false;
+  std::string_view read(bytes, want);
+  if (pdf) return read == kPdfMark;
+  if (!read.empty() && read.back() == '\n') read.remove_suffix(1);
+  if (!read.empty() && read.back() == '\r') read.remove_suffix(1);
+  return !read.empty() && read.back() == '\f';
 }
 
 std::vector<std::string> entryNames(const Fd& directory) {

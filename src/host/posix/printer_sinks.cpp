@@ -3,6 +3,7 @@
 #include "host/posix/printer_sinks.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -42,6 +43,23 @@ class FilePrinter : public Printer {
     if (!file_) {
       file_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
       if (!file_) throw printerFault(errno, "printer file " + path_);
+      // Printouts go only after printouts: the file is checked, through the
+      // descriptor the bytes go to, before the first job adds to it (after
+      // that what it ends with is ours, an abandoned job's bytes too).
+      bool takesPrinterBytes = checked_;
+      try {
+        takesPrinterBytes = takesPrinterBytes || takesPrinterBytesAppended();
+      } catch (const HostError& e) {
+        file_.reset();
+        throw printerFault(e.error(), "printer file " + path_);
+      }
+      if (!takesPrinterBytes) {
+        file_.reset();
+        throw Fault(errc::kDeviceFault, "printer file " + path_,
+                    path_ + " is not a printer byte stream (it does not end with a printout's form feed); "
+                            "nothing was added to it");
+      }
+      checked_ = true;
     }
     if (int err = writeAll(file_.get(), bytes)) throw printerFault(err, "printer file " + path_);
   }
@@ -52,8 +70,23 @@ class FilePrinter : public Printer {
   std::string lastJobReceipt() const override { return "appended to " + path_; }
 
  private:
+  // Whether the file open for appending is empty or ends as printer bytes
+  // do; read through a descriptor of its own (the appending one cannot
+  // read), which must be the same file.
+  bool takesPrinterBytesAppended() const {
+    struct stat appending{};
+    if (::fstat(file_.get(), &appending) != 0) throw HostError(errno);
+    if (!S_ISREG(appending.st_mode) || appending.st_size == 0) return true;
+    Fd reading = openForReading(AT_FDCWD, path_, true);
+    struct stat read{};
+    if (::fstat(reading.get(), &read) != 0) throw HostError(errno);
+    if (read.st_dev != appending.st_dev || read.st_ino != appending.st_ino) return false;
+    return holdsOutputKind(reading.get(), OutputKind::PrinterBytes);
+  }
+
   std::string path_;
   Fd file_;  // open from the first byte of a job to its end
+  bool checked_ = false;  // the file was found to take printer bytes
 };
 
 // Collects a job's bytes and hands the whole printout over at finishJob.

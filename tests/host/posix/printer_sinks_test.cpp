@@ -68,6 +68,35 @@ TEST(FilePrinter, AppendsTheExactByteStream) {
   EXPECT_EQ(dir.read("PRINTER.PRN"), "first " + kTwoPages + "halfthird");
 }
 
+// Printer bytes are added only to a file that holds printer bytes: empty,
+// or ending with a printout's form feed. Another file stays as it is.
+TEST(FilePrinter, AppendsOnlyToPrinterBytes) {
+  const struct {
+    const char* before;
+    bool appended;
+  } cases[] = {
+      {"", true},
+      {"LAST PRINTOUT\r\n\f", true},
+      {"\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n", false},
+      {"notes", false},
+      {"\f\r\n", true},
+      {"PAGE\f\n", true},
+      {"LAST LINE\r\n", false},
+      {"\f\r\n\r\n", false},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    dir.write("PRINTER.PRN", c.before);
+    auto p = makePrinter("file:" + dir.file("PRINTER.PRN"));
+    const int code = faultCode([&] {
+      p->send(kTwoPages);
+      p->finishJob();
+    });
+    EXPECT_EQ(code, c.appended ? 0 : errc::kDeviceFault) << c.before;
+    EXPECT_EQ(dir.read("PRINTER.PRN"), c.appended ? c.before + kTwoPages : std::string(c.before)) << c.before;
+  }
+}
+
 TEST(FilePrinter, FullDiskAndMissingFolderArePrinterFaults) {
   auto full = makePrinter("file:/dev/full");
   EXPECT_EQ(faultCode([&] { full->send("x"); }), errc::kOutOfPaper);
