@@ -140,7 +140,7 @@ struct PrinterPdf::State {
     std::string content;
     std::size_t stream = 0, page = 0;
   };
-  static constexpr std::size_t kQueuedPages = 16;
+  static constexpr std::size_t kQueuedPages = 32, kWakeAt = 8;
   std::size_t objectCount = 1;  // object numbers given out (by the first thread)
   std::thread writer;
   std::mutex lock;
@@ -350,23 +350,26 @@ void PrinterPdf::State::submit(PageObjects objects) {
     content.swap(spare.back());
     spare.pop_back();
   }
+  // The writer is woken for a batch of pages, not for each one.
+  const bool wake = queue.size() == kWakeAt;
   held.unlock();
-  work.notify_one();
+  if (wake) work.notify_one();
 }
 
 void PrinterPdf::State::writerLoop() {
+  std::deque<PageObjects> batch;
   for (;;) {
-    PageObjects objects;
     {
       std::unique_lock<std::mutex> held(lock);
-      work.wait(held, [&] { return !queue.empty() || stopping; });
+      for (PageObjects& done : batch) spare.push_back(std::move(done.content));
+      batch.clear();
+      work.wait(held, [&] { return queue.size() >= kWakeAt || stopping; });
       if (queue.empty() || abandoned) return;
-      objects = std::move(queue.front());
-      queue.pop_front();
+      batch.swap(queue);
     }
     room.notify_one();
     try {
-      writePageObjects(objects);
+      for (const PageObjects& objects : batch) writePageObjects(objects);
     } catch (...) {
       std::lock_guard<std::mutex> held(lock);
       failure = std::current_exception();
@@ -374,8 +377,6 @@ void PrinterPdf::State::writerLoop() {
       room.notify_all();
       return;
     }
-    std::lock_guard<std::mutex> held(lock);
-    spare.push_back(std::move(objects.content));
   }
 }
 
