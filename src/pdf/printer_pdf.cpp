@@ -259,10 +259,12 @@ void PrinterPdf::State::writePage(const Page* cells) {
       if (b == '(' || b == ')' || b == '\\') content += '\\';
       content += static_cast<char>(b);
       // A piece that continues one of the cell before (a rule) lengthens it.
+      const std::vector<FontRect>& pieces = font.drawnAs(b);
+      if (pieces.empty()) continue;
       touching.swap(touched);
       touched.clear();
       if (c != lastDrawn + 1) touching.clear();
-      for (const FontRect& box : font.drawnAs(b)) {
+      for (const FontRect& box : pieces) {
         const std::int32_t x = static_cast<std::int32_t>(c) * advance, y = -static_cast<std::int32_t>(r) * lineUnits;
         const FontRect piece{x + box.x0, y + box.y0, x + box.x1, y + box.y1};
         auto same = std::find_if(touching.begin(), touching.end(), [&](std::size_t i) {
