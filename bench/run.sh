@@ -8,6 +8,8 @@
 #     `korvale plan FILE` beside /bin/true, and the PDF figures: sizes, time
 #     beside the text printout, pages per second, peak memory; with
 #     KORVALE_BASELINE=OTHER_KORVALE, the same of that binary (bench/printing.sh);
+#   - a class: `korvale auto --count 36` and `form --pdf` of the 36 beside
+#     mkdir with /bin/true and cat of the files (bench/class_day.sh);
 #   - `korvale mark` of 10,000 students beside `cat` and `wc -l` of the
 #     answers, and its peak memory (bench/marking.sh);
 #   - terminal bytes per keystroke and wake-ups at the menu, from a pty
@@ -31,6 +33,9 @@ bash "$here/startup.sh" "$build" 15
 echo
 echo "== batch and PDF"
 bash "$here/printing.sh" "$build/korvale" "${KORVALE_BASELINE:-}" 5
+echo
+echo "== a class: 36 exercises and their forms"
+bash "$here/class_day.sh" "$build/korvale" 11
 echo
 echo "== marking"
 bash "$here/marking.sh" "$build/korvale" 7

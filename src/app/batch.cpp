@@ -1,5 +1,6 @@
 #include "app/batch.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/auto_batch.h"
 #include "core/field_reader.h"
 #include "formats/exercise_file.h"
 #include "grading/answers_csv.h"
@@ -281,21 +283,24 @@ class PrintoutDelivery {
   bool pdfFailed_ = false;
 };
 
-// Every student's penalty report on paper, one printout a student.
-int printMarks(const HostOptions& options, const Exercise& ex, int legs, const std::vector<MarkedStudent>& marked,
-               std::ostream& out, std::ostream& err) {
+// Every student's penalty report on paper, one printout a student, headed
+// by the student's exercise.
+int printMarks(const HostOptions& options, const std::vector<Exercise>& exercises,
+               const std::vector<MarkedExercise>& shown, const std::vector<MarkedStudent>& marked, std::ostream& out,
+               std::ostream& err) {
   const Output output = chosenOutput(options);
   std::unique_ptr<Printer> printer;
   if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
   PrintoutDelivery delivery(output, printer.get(), out, err, options.pdfOut);
-  const std::string title = printoutTitle(ExerciseKind::Navex, ex.navexIdent, "mark");
   bool allPrinted = true;
   for (const MarkedStudent& student : marked) {
+    const Exercise& ex = exercises.at(student.exercise);
     JobBuffer job;
     LinePrinter lines(job);
     // The names come from the CSV as UTF-8; the printer's bytes are CP437.
     writePenaltyReportPrintout(lines, ex, toCp437(student.name),
-                               penaltyReport(ex.plan(), student.tables, student.marks, legs));
+                               penaltyReport(ex.plan(), student.tables, student.marks, shown.at(student.exercise).legs));
+    const std::string title = printoutTitle(ExerciseKind::Navex, ex.navexIdent, "mark");
     if (!delivery.deliver("student " + student.name, job.bytes(), title)) allPrinted = false;
   }
   if (!delivery.finish()) return kExitFailure;
@@ -303,10 +308,20 @@ int printMarks(const HostOptions& options, const Exercise& ex, int legs, const s
 }
 
 // korvale mark: every student's answers are read and checked before anything
-// is written, so bad rows leave the output empty.
+// is written, so bad rows leave the output empty. With several exercise
+// files (a class that flew different exercises) each row names its own.
 int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
-  std::optional<Exercise> ex = loadExercise(options.arguments.front(), err);
-  if (!ex) return kExitFailure;
+  std::vector<std::string> paths;
+  for (const std::string& path : options.arguments)
+    if (std::find(paths.begin(), paths.end(), path) == paths.end()) paths.push_back(path);  // a file named twice is one
+  std::vector<Exercise> exercises;
+  bool allLoaded = true;
+  for (const std::string& path : paths) {
+    std::optional<Exercise> ex = loadExercise(path, err);
+    allLoaded = allLoaded && ex.has_value();
+    if (ex) exercises.push_back(std::move(*ex));
+  }
+  if (!allLoaded) return kExitFailure;
   const std::string& answersPath = *options.answers;
   std::string answers;
   try {
@@ -315,25 +330,31 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
     err << "korvale: " << answersPath << ": " << reason(fault) << "\n";
     return kExitFailure;
   }
-  const int legs = planTableLegs(*ex);
+  std::vector<AnswersExercise> named;
+  std::vector<MarkedExercise> shown;
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const int legs = planTableLegs(exercises[i]);
+    named.push_back({paths[i], exercises[i].navexIdent, legs});
+    shown.push_back({csvHostText(paths[i]), csvText(exercises[i].navexIdent), &exercises[i].plan(), legs});
+  }
   const Output output = chosenOutput(options);
   int status = kExitOk;
   if (output == Output::Csv || output == Output::Text) {
     // Every row is checked before the first mark is written; then each
     // student is marked and written in turn.
-    MarksWriter marks(out, ex->plan(), legs, output == Output::Csv);
+    MarksWriter marks(out, shown, output == Output::Csv, answersNameExercises(answers));
     const std::vector<AnswersError> errors =
-        forEachStudentAnswers(answers, legs, [&](const StudentAnswers& student) { marks.add(student); });
+        forEachStudentAnswers(answers, named, [&](const StudentAnswers& student) { marks.add(student); });
     for (const AnswersError& e : errors)
       err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
     if (!errors.empty()) return kExitFailure;
     marks.finish();
   } else {
-    const AnswersParse parsed = parseAnswersCsv(answers, legs);
+    const AnswersParse parsed = parseAnswersCsv(answers, named);
     for (const AnswersError& e : parsed.errors)
       err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
     if (!parsed.errors.empty()) return kExitFailure;
-    status = printMarks(options, *ex, legs, markStudents(ex->plan(), legs, parsed.students), out, err);
+    status = printMarks(options, exercises, shown, markStudents(shown, parsed.students), out, err);
   }
   out.flush();
   if (!out) {
@@ -404,6 +425,7 @@ Settings batchSettings(const HostOptions& options) {
 }  // namespace
 
 int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
+  if (options.command == Command::Auto) return runAuto(options, out, err);
   if (!options.workDir.empty() && !workDirExists(options.workDir, err)) return kExitFailure;
   try {
     checkOneOutput(chosenOutputs(options));

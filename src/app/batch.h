@@ -4,7 +4,8 @@
 // blank form, `korvale ipex FILE...` each IPEX exercise file's answer sheet,
 // to standard output (UTF-8 text, or the raw CP437 printer bytes), to the
 // printer, to one PDF, or the plan as CSV. `korvale mark FILE --answers CSV`
-// marks a class's flight plans for one exercise file.
+// marks a class's flight plans for one exercise file. `korvale auto` makes a
+// class's random exercise files (app/auto_batch.h).
 #include <iosfwd>
 
 #include "app/options.h"

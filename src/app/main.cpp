@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
       case Command::Plan:
       case Command::Form:
       case Command::Mark:
-      case Command::Ipex: return runBatch(options, std::cout, std::cerr);
+      case Command::Ipex:
+      case Command::Auto: return runBatch(options, std::cout, std::cerr);
       case Command::Run: return runInteractive(options);
     }
   } catch (const OptionsError& e) {

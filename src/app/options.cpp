@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <stdexcept>
 
 #include "host/posix/command_line.h"
@@ -42,7 +43,19 @@ const std::vector<OptionInfo>& optionTable() {
       {OptionId::Print, "print", 0, "", "", false, true, "send each printout to the printer (--printer)"},
       {OptionId::Pdf, "pdf", 0, "OUT", "", false, true, "write every printout into the one PDF file OUT"},
       {OptionId::Answers, "answers", 0, "CSV", "", false, false,
-       "the students' flight plans: student,leg,th,minutes,seconds"},
+       "the students' flight plans: student,leg,th,minutes,seconds\n"
+       "(and exercise: the ident or file of the row's exercise)"},
+      {OptionId::Count, "count", 0, "N", "", false, false,
+       "how many exercises: 1 to 36, idents #0 to #9, #A to #Z"},
+      {OptionId::Tas, "tas", 0, "KTS", "", false, false,
+       "their true air speed: 60 to 120 kts in steps of 5"},
+      {OptionId::Seed, "seed", 0, "S", "", false, false,
+       "the random seed (a whole number): the same seed makes the\n"
+       "same files again. Default: from the clock, shown on\n"
+       "standard error"},
+      {OptionId::Into, "into", 0, "DIR", "", false, false,
+       "the folder the exercise files go to, made when it is\n"
+       "missing (not its parents). Default: the current directory"},
   };
   return options;
 }
@@ -61,17 +74,22 @@ const std::vector<CommandInfo>& commandTable() {
       {Command::Form, "form", "FILE...", 1, -1,
        {OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir}, {},
        "Writes the blank flight-plan form of each exercise file."},
-      {Command::Mark, "mark", "FILE", 1, 1,
+      {Command::Mark, "mark", "FILE...", 1, -1,
        {OptionId::Csv, OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir,
         OptionId::Answers},
        {OptionId::Answers},
        "Marks the students' flight plans of the CSV file against the exercise\n"
        "file, as FP.PEN does: each student's penalty report, as text under the\n"
-       "student's name, or printed one page a student (or CSV)."},
+       "student's name, or printed one page a student (or CSV). With several\n"
+       "exercise files, the column exercise names each row's."},
       {Command::Ipex, "ipex", "FILE...", 1, -1,
        {OptionId::Cp437, OptionId::Print, OptionId::Pdf, OptionId::Printer, OptionId::Dir}, {},
        "Computes each IPEX file (IPEX07.DTA ..., with the NAVEX file of its\n"
        "number beside it) and writes its interpolation answer sheet."},
+      {Command::Auto, "auto", "", 0, 0, {OptionId::Count, OptionId::Tas, OptionId::Seed, OptionId::Into},
+       {OptionId::Count, OptionId::Tas},
+       "Makes N random exercises as AUTO does, one for each student, and writes\n"
+       "them as NAVEX#0.DTA, NAVEX#1.DTA ...; never replaces an exercise file."},
   };
   return commands;
 }
@@ -115,6 +133,15 @@ void setDrive(HostOptions& o, const std::string& spec) {
   o.drives[driveLetter(spec.substr(0, eq), "--drive")] = spec.substr(eq + 1);
 }
 
+// Digits only, within 64 bits.
+std::optional<std::uint64_t> wholeNumber(const std::string& text) {
+  std::uint64_t value = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end) return std::nullopt;
+  return value;
+}
+
 void apply(HostOptions& o, OptionId id, const std::string& value) {
   switch (id) {
     case OptionId::Help: break;
@@ -136,6 +163,21 @@ void apply(HostOptions& o, OptionId id, const std::string& value) {
     case OptionId::Answers:
       if (value.empty()) throw OptionsError{"--answers needs a file name"};
       o.answers = value;
+      break;
+    case OptionId::Count: {
+      const std::optional<std::uint64_t> n = wholeNumber(value);
+      if (!n) throw OptionsError{"--count needs a whole number of exercises, not '" + value + "'"};
+      o.count = *n;
+      break;
+    }
+    case OptionId::Tas: o.tas = value; break;
+    case OptionId::Seed:
+      o.seed = wholeNumber(value);
+      if (!o.seed) throw OptionsError{"--seed needs a whole number from 0 to 18446744073709551615, not '" + value + "'"};
+      break;
+    case OptionId::Into:
+      if (value.empty()) throw OptionsError{"--into needs a folder"};
+      o.into = value;
       break;
   }
 }
@@ -378,13 +420,23 @@ std::string exitStatusText(Command command) {
                 "written), a report could not be printed or written; the\n"
                 "printer was not ready";
       break;
+    case Command::Auto:
+      success = "success: every exercise file was written";
+      failure = "failure: the folder could not be made or read, a file\n"
+                "could not be written (those before it stay)";
+      break;
     default: return std::string(kExitStatuses);
   }
+  const std::string usage = command == Command::Auto
+                                ? "usage: a wrong option or option value (a TAS or count\n"
+                                  "refused); an exercise file already there (nothing is\n"
+                                  "written)"
+                                : "usage: a wrong command, option, option value or environment\n"
+                                  "variable";
   return "Exit status:\n"
          "  0       " + indented(success, 10) + "\n"
          "  1       " + indented(failure, 10) + "\n"
-         "  2       usage: a wrong command, option, option value or environment\n"
-         "          variable\n"
+         "  2       " + indented(usage, 10) + "\n"
          "  128+N   ended by signal N\n";
 }
 

@@ -3,6 +3,7 @@
 // environment variables that stand for options. Each command is one entry of
 // commandTable(), each option one entry of optionTable(); the parser, the
 // help texts and the checks all come from those two tables.
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -13,7 +14,7 @@
 
 namespace korvale {
 
-enum class Command { Run, Init, Plan, Form, Mark, Ipex, Help, Version };
+enum class Command { Run, Init, Plan, Form, Mark, Ipex, Auto, Help, Version };
 
 struct HostOptions {
   Command command = Command::Run;
@@ -29,13 +30,18 @@ struct HostOptions {
   bool cp437 = false;
   bool toPrinter = false;
   std::optional<std::string> pdfOut;
+  // auto: how many exercises, their TAS as given, the seed, the folder.
+  std::uint64_t count = 0;
+  std::optional<std::string> tas;
+  std::optional<std::uint64_t> seed;
+  std::optional<std::string> into;
 };
 
 struct OptionsError {
   std::string message;
 };
 
-enum class OptionId { Help, Version, Dir, Drive, Printer, Editor, Csv, Cp437, Print, Pdf, Answers };
+enum class OptionId { Help, Version, Dir, Drive, Printer, Editor, Csv, Cp437, Print, Pdf, Answers, Count, Tas, Seed, Into };
 
 struct OptionInfo {
   OptionId id;

@@ -67,6 +67,24 @@ AutoTasVerdict checkAutoTas(float tas) {
   return AutoTasVerdict::Accepted;
 }
 
+std::string autoTasRefusal(AutoTasVerdict verdict) {
+  switch (verdict) {
+    case AutoTasVerdict::Below60: return msg::kTasBelow60Text;
+    case AutoTasVerdict::Above120: return msg::kTasAbove120Text;
+    case AutoTasVerdict::NotMultipleOf5: return msg::kMultiplesOf5KtsText;
+    case AutoTasVerdict::Accepted: break;
+  }
+  return {};
+}
+
+Exercise makeAutoExercise(float tas, const RandomDraw& r) {
+  Exercise ex;
+  drawAutoLegLengths(ex, r);
+  ex.tas = tas;
+  drawAutoTracksAndWind(ex, r);
+  return ex;
+}
+
 void generateAutoExercise(System& sys, const RandomDraw& r) {
   drawAutoLegLengths(sys.ex, r);
   drawBackground(sys);

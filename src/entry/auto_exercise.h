@@ -4,6 +4,7 @@
 // random draws are taken in a fixed order from a source of numbers on
 // [0, 1), so a given sequence always makes the same exercise.
 #include <functional>
+#include <string>
 
 #include "core/exercise.h"
 #include "core/system.h"
@@ -26,6 +27,12 @@ void drawAutoTracksAndWind(Exercise& ex, const RandomDraw& r);
 enum class AutoTasVerdict { Accepted, Below60, Above120, NotMultipleOf5 };
 // 60 to 120 kts, rounded to a whole number a multiple of 5 (75.4 passes).
 AutoTasVerdict checkAutoTas(float tas);
+// The message the TAS question shows for a refused TAS; empty when accepted.
+std::string autoTasRefusal(AutoTasVerdict verdict);
+
+// An exercise as AUTO makes it once the TAS is accepted: the same draws in the
+// same order, so the same draws make the same exercise ("##", as AUTO).
+Exercise makeAutoExercise(float tas, const RandomDraw& r);
 
 // The whole generator with its TAS question, on the given draws.
 void generateAutoExercise(System& sys, const RandomDraw& r);

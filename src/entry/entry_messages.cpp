@@ -9,13 +9,13 @@ void showError(System& sys, MessagePosition at, MessageLines lines, ScreenUnder 
 }  // namespace
 
 void tasBelow60(System& sys, MessagePosition at, ScreenUnder under) {
-  showError(sys, at, {"TAS < 60 kts NOT ALLOWED"}, under);
+  showError(sys, at, {kTasBelow60Text}, under);
 }
 void tasAbove120(System& sys, MessagePosition at, ScreenUnder under) {
-  showError(sys, at, {"TAS > 120 kts NOT ACCEPTED"}, under);
+  showError(sys, at, {kTasAbove120Text}, under);
 }
 void multiplesOf5Kts(System& sys, MessagePosition at, ScreenUnder under) {
-  showError(sys, at, {"MULTIPLES OF 5 kts ONLY"}, under);
+  showError(sys, at, {kMultiplesOf5KtsText}, under);
 }
 void mapScaleRange(System& sys, MessagePosition at) {
   showError(sys, at, {"SCALES BETWEEN 1:50000 AND", "1:500000 FOR INPUT IN mm,", "OR SCALE=1 FOR INPUT IN Nm"});

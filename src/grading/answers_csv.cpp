@@ -141,9 +141,12 @@ struct Columns {
 const std::array<std::string, 5> kRequired = {"student", "leg", "th", "minutes", "seconds"};
 const std::array<std::string, 2> kOptional = {"tt", "gs"};
 
-bool isKnownColumn(const std::string& name) {
+const std::string kExerciseColumn = "exercise";
+
+bool isKnownColumn(const std::string& name, bool exercisesNamed) {
   return std::find(kRequired.begin(), kRequired.end(), name) != kRequired.end() ||
-         std::find(kOptional.begin(), kOptional.end(), name) != kOptional.end();
+         std::find(kOptional.begin(), kOptional.end(), name) != kOptional.end() ||
+         (exercisesNamed && name == kExerciseColumn);
 }
 
 std::string lowerCase(std::string_view text) {
@@ -161,6 +164,73 @@ struct StudentRows {
   int firstLine = 0;
   std::array<int, kLegTableSize> lineOfLeg{};  // 0: no row yet
   bool legUnreadable = false;                   // a row whose leg could not be read
+  std::size_t exercise = 0;
+};
+
+bool equalNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && lowerCase(a) == lowerCase(b);
+}
+
+std::string_view baseName(std::string_view path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Which exercise an exercise cell names: its path as given, else its file
+// name in either case, else its ident. Gives the index, or the problem.
+class ExerciseFinder {
+ public:
+  explicit ExerciseFinder(const std::vector<AnswersExercise>& exercises) : exercises_(exercises) {}
+
+  std::optional<std::size_t> find(const std::string& cell, std::string& problem) {
+    auto known = found_.find(cell);
+    if (known == found_.end()) known = found_.emplace(cell, look(cell)).first;
+    if (!known->second.problem.empty()) problem = known->second.problem;
+    return known->second.index;
+  }
+
+  // How the messages name an exercise: its ident, or its file when another
+  // exercise has the same ident.
+  std::string shown(std::size_t index) const {
+    const AnswersExercise& e = exercises_[index];
+    for (std::size_t i = 0; i < exercises_.size(); ++i)
+      if (i != index && exercises_[i].ident == e.ident) return terminalSafeText(e.file);
+    return terminalSafeText(e.ident);
+  }
+
+ private:
+  struct Found {
+    std::optional<std::size_t> index;
+    std::string problem;
+  };
+
+  Found look(const std::string& cell) const {
+    if (cell.empty()) return {std::nullopt, "the row names no exercise"};
+    const auto byPath = [&](const AnswersExercise& e) { return e.file == cell; };
+    const auto byName = [&](const AnswersExercise& e) { return equalNoCase(baseName(e.file), cell); };
+    const auto byIdent = [&](const AnswersExercise& e) { return e.ident == cell; };
+    struct Way {
+      std::function<bool(const AnswersExercise&)> matches;
+      const char* what;
+    };
+    for (const Way& way : {Way{byPath, "the path"}, Way{byName, "the file name"}, Way{byIdent, "the ident"}}) {
+      std::vector<std::size_t> hits;
+      for (std::size_t i = 0; i < exercises_.size(); ++i)
+        if (way.matches(exercises_[i])) hits.push_back(i);
+      if (hits.size() == 1) return {hits.front(), ""};
+      if (hits.size() > 1) {
+        std::string files;
+        for (std::size_t h = 0; h < hits.size(); ++h)
+          files += (h == 0 ? "" : h + 1 == hits.size() ? " and " : ", ") + terminalSafeText(exercises_[hits[h]].file);
+        return {std::nullopt, "exercise " + quoted(cell) + " is " + way.what + " of " + files +
+                                  "; name the exercise by its path"};
+      }
+    }
+    return {std::nullopt, "exercise " + quoted(cell) + " is none of the exercise files given"};
+  }
+
+  const std::vector<AnswersExercise>& exercises_;
+  std::map<std::string, Found> found_;
 };
 
 // Where each column stands, looked up once for all the rows.
@@ -202,14 +272,22 @@ void readLegValues(const std::vector<std::string>& fields, const ColumnPlaces& p
 
 }  // namespace
 
-std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
-                                                const std::function<void(const StudentAnswers&)>& each) {
+namespace {
+
+// Checks every row against the exercises (by the exercise column when
+// `named`), then hands each student's answers to `each`.
+std::vector<AnswersError> checkThenEachStudent(std::string_view csv, const std::vector<AnswersExercise>& exercises,
+                                               bool named, const std::function<void(const StudentAnswers&)>& each) {
   std::vector<AnswersError> errors;
   const auto lines = splitLines(csv);
-  if (legs < 1 || legs > kLegTableSize - 1) {
-    errors.push_back({1, "the exercise has no legs to mark"});
-    return errors;
-  }
+  for (const AnswersExercise& e : exercises)
+    if (e.legs < 1 || e.legs > kLegTableSize - 1)
+      errors.push_back({1, exercises.size() > 1 ? terminalSafeText(e.file) + ": the exercise has no legs to mark"
+                                                 : "the exercise has no legs to mark"});
+  if (exercises.empty()) errors.push_back({1, "no exercise to mark"});
+  if (!errors.empty()) return errors;
+  int mostLegs = 1;
+  for (const AnswersExercise& e : exercises) mostLegs = std::max(mostLegs, e.legs);
   if (lines.empty() || trimmed(lines[0]).empty()) {
     errors.push_back({1, "the first line must be the header (student,leg,th,minutes,seconds)"});
     return errors;
@@ -224,12 +302,17 @@ std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
   Columns columns;
   for (std::size_t c = 0; c < header->size(); ++c) {
     const std::string name = lowerCase(trimmed((*header)[c]));
-    if (!isKnownColumn(name)) continue;
+    if (!isKnownColumn(name, named)) continue;
     if (!columns.index.emplace(name, c).second) errors.push_back({1, "the column " + quoted(name) + " appears twice"});
   }
   for (const std::string& name : kRequired)
     if (!columns.find(name)) errors.push_back({1, "the header has no column " + quoted(name)});
+  const std::optional<std::size_t> exerciseAt = named ? columns.find(kExerciseColumn) : std::nullopt;
+  if (exercises.size() > 1 && !exerciseAt)
+    errors.push_back({1, "the header has no column " + quoted(kExerciseColumn) +
+                             ", which says whose exercise a row is when several exercise files are given"});
   if (!errors.empty()) return errors;
+  ExerciseFinder finder(exercises);
   const ColumnPlaces places{*columns.find("student"),
                             *columns.find("leg"),
                             {"tt", columns.find("tt")},
@@ -239,7 +322,7 @@ std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
                             {"seconds", columns.find("seconds")}};
 
   // Every row is checked first; most files hold every leg of every student.
-  const std::size_t expectedStudents = lines.size() / static_cast<std::size_t>(legs) + 1;
+  const std::size_t expectedStudents = lines.size() / static_cast<std::size_t>(mostLegs) + 1;
   std::unordered_map<std::string, std::size_t> studentIndex;
   studentIndex.reserve(expectedStudents);
   std::vector<StudentRows> students;
@@ -270,14 +353,30 @@ std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
       fail("the student's name holds a control character");
       continue;
     }
+    std::size_t exercise = 0;
+    if (exerciseAt) {
+      const auto found = finder.find(std::string(trimmed((*fields)[*exerciseAt])), problem);
+      if (!found) {
+        fail(problem);
+        continue;
+      }
+      exercise = *found;
+    }
     auto [it, isNew] = studentIndex.emplace(name, students.size());
-    if (isNew) students.push_back({name, line, {}, false});
+    if (isNew) students.push_back({name, line, {}, false, exercise});
     StudentRows& rows = students[it->second];
+    if (rows.exercise != exercise) {
+      fail("student " + quoted(name) + " is on exercise " + finder.shown(rows.exercise) + " (line " +
+           std::to_string(rows.firstLine) + "), not " + finder.shown(exercise));
+      continue;
+    }
+    const int legs = exercises[exercise].legs;
 
     const std::string_view legText = (*fields)[places.leg];
     const auto leg = wholeNumber(legText);
     if (!leg || *leg < 1 || *leg > legs) {
-      fail("leg " + quoted(legText) + " is not a leg of the exercise (1 to " + std::to_string(legs) + ")");
+      const std::string whose = exerciseAt ? "exercise " + finder.shown(exercise) : "the exercise";
+      fail("leg " + quoted(legText) + " is not a leg of " + whose + " (1 to " + std::to_string(legs) + ")");
       rows.legUnreadable = true;
       continue;
     }
@@ -294,6 +393,7 @@ std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
   if (students.empty() && errors.empty()) errors.push_back({1, "no answers below the header"});
   for (const StudentRows& rows : students) {
     if (rows.legUnreadable) continue;
+    const int legs = exercises[rows.exercise].legs;
     for (int leg = 1; leg <= legs; ++leg)
       if (rows.lineOfLeg[static_cast<std::size_t>(leg)] == 0)
         errors.push_back({rows.firstLine, "student " + quoted(rows.name) + " has no row for leg " + std::to_string(leg)});
@@ -312,8 +412,9 @@ std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
   for (StudentRows& rows : students) {
     answers.name = std::move(rows.name);
     answers.firstLine = rows.firstLine;
+    answers.exercise = rows.exercise;
     answers.tables = StudentTables{};
-    for (int leg = 1; leg <= legs; ++leg) {
+    for (int leg = 1; leg <= exercises[rows.exercise].legs; ++leg) {
       const auto k = static_cast<std::size_t>(leg);
       const auto fields = splitFields(lines[static_cast<std::size_t>(rows.lineOfLeg[k] - 1)], problem);
       readLegValues(*fields, places, k, answers.tables, problem, cannotFail);
@@ -323,27 +424,68 @@ std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
   return errors;
 }
 
+}  // namespace
+
+std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
+                                                const std::function<void(const StudentAnswers&)>& each) {
+  return checkThenEachStudent(csv, {AnswersExercise{"", "", legs}}, false, each);
+}
+
+std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, const std::vector<AnswersExercise>& exercises,
+                                                const std::function<void(const StudentAnswers&)>& each) {
+  return checkThenEachStudent(csv, exercises, true, each);
+}
+
+bool answersNameExercises(std::string_view csv) {
+  const auto lines = splitLines(csv.substr(0, csv.find('\n')));
+  if (lines.empty()) return false;
+  std::string problem;
+  const auto header = splitFields(lines[0], problem);
+  return header && std::any_of(header->begin(), header->end(), [](const std::string& name) {
+           return lowerCase(trimmed(name)) == kExerciseColumn;
+         });
+}
+
 AnswersParse parseAnswersCsv(std::string_view csv, int legs) {
   AnswersParse result;
   result.errors = forEachStudentAnswers(csv, legs, [&](const StudentAnswers& s) { result.students.push_back(s); });
   return result;
 }
 
-std::vector<MarkedStudent> markStudents(const ComputedPlan& plan, int legs, const std::vector<StudentAnswers>& students) {
+AnswersParse parseAnswersCsv(std::string_view csv, const std::vector<AnswersExercise>& exercises) {
+  AnswersParse result;
+  result.errors =
+      forEachStudentAnswers(csv, exercises, [&](const StudentAnswers& s) { result.students.push_back(s); });
+  result.exerciseColumn = answersNameExercises(csv);
+  return result;
+}
+
+std::vector<MarkedStudent> markStudents(const std::vector<MarkedExercise>& exercises,
+                                        const std::vector<StudentAnswers>& students) {
   std::vector<MarkedStudent> marked;
-  for (const StudentAnswers& s : students) marked.push_back({s.name, s.tables, computePenalties(plan, s.tables, legs)});
+  for (const StudentAnswers& s : students) {
+    const MarkedExercise& e = exercises.at(s.exercise);
+    marked.push_back({s.name, s.tables, computePenalties(*e.plan, s.tables, e.legs), s.exercise});
+  }
   return marked;
+}
+
+std::vector<MarkedStudent> markStudents(const ComputedPlan& plan, int legs, const std::vector<StudentAnswers>& students) {
+  return markStudents({MarkedExercise{"", "", &plan, legs}}, students);
 }
 
 namespace {
 
-// One student's part of marksText: "STUDENT: ", the name, an empty line and
-// the report, after an empty line unless it is the first.
-void appendMarksText(std::string& out, const ComputedPlan& plan, int legs, const std::string& name,
+// One student's part of marksText: "STUDENT: ", the name, (for a class of
+// several exercises "EXERCISE: " with the ident and the file,) an empty line
+// and the report, after an empty line unless it is the first.
+void appendMarksText(std::string& out, const MarkedExercise& e, bool nameExercise, const std::string& name,
                      const StudentTables& tables, const MarkingResults& marks, bool first) {
   if (!first) out += "\n";
-  out += "STUDENT: " + name + "\n\n";
-  for (const std::string& line : reportLines(penaltyReport(plan, tables, marks, legs))) {
+  out += "STUDENT: " + name + "\n";
+  if (nameExercise) out += "EXERCISE: " + e.ident + " (" + e.file + ")\n";
+  out += "\n";
+  for (const std::string& line : reportLines(penaltyReport(*e.plan, tables, marks, e.legs))) {
     appendCp437AsUtf8(out, line, false, false);
     out += "\n";
   }
@@ -352,9 +494,18 @@ void appendMarksText(std::string& out, const ComputedPlan& plan, int legs, const
 }  // namespace
 
 std::string marksText(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students) {
+  const MarkedExercise only{"", "", &plan, legs};
   std::string out;
   for (std::size_t s = 0; s < students.size(); ++s)
-    appendMarksText(out, plan, legs, students[s].name, students[s].tables, students[s].marks, s == 0);
+    appendMarksText(out, only, false, students[s].name, students[s].tables, students[s].marks, s == 0);
+  return out;
+}
+
+std::string classMarksText(const std::vector<MarkedExercise>& exercises, const std::vector<MarkedStudent>& students) {
+  std::string out;
+  for (std::size_t s = 0; s < students.size(); ++s)
+    appendMarksText(out, exercises.at(students[s].exercise), true, students[s].name, students[s].tables,
+                    students[s].marks, s == 0);
   return out;
 }
 
@@ -383,12 +534,20 @@ namespace {
 
 constexpr std::string_view kMarksCsvHeader =
     "student,leg,th,th_planned,th_penalty,leg_time,leg_time_planned,time_penalty,total_penalty\n";
+// A class of several exercises: every row begins with its exercise.
+constexpr std::string_view kExerciseCsvColumns = "file,ident,";
+
+std::string marksCsvHeader(bool nameExercise) {
+  return (nameExercise ? std::string(kExerciseCsvColumns) : std::string()) + std::string(kMarksCsvHeader);
+}
 
 // One student's rows of marksCsv.
-void appendMarksCsv(std::string& out, const ComputedPlan& plan, int legs, const std::string& studentName,
+void appendMarksCsv(std::string& out, const MarkedExercise& e, bool nameExercise, const std::string& studentName,
                     const StudentTables& tables, const MarkingResults& marks) {
-  legs = std::clamp(legs, 0, kLegTableSize - 1);
-  const std::string name = csvField(studentName);
+  const ComputedPlan& plan = *e.plan;
+  const int legs = std::clamp(e.legs, 0, kLegTableSize - 1);
+  const std::string name =
+      (nameExercise ? csvField(e.file) + "," + csvField(e.ident) + "," : std::string()) + csvField(studentName);
   for (int i = 1; i <= legs; ++i) {
     const auto leg = static_cast<std::size_t>(i);
     out += name + "," + std::to_string(i) + "," + typedNumber(tables.studentHeading[leg]) + "," +
@@ -403,22 +562,34 @@ void appendMarksCsv(std::string& out, const ComputedPlan& plan, int legs, const 
 }  // namespace
 
 std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students) {
+  const MarkedExercise only{"", "", &plan, legs};
   std::string out(kMarksCsvHeader);
-  for (const MarkedStudent& s : students) appendMarksCsv(out, plan, legs, s.name, s.tables, s.marks);
+  for (const MarkedStudent& s : students) appendMarksCsv(out, only, false, s.name, s.tables, s.marks);
+  return out;
+}
+
+std::string classMarksCsv(const std::vector<MarkedExercise>& exercises, const std::vector<MarkedStudent>& students) {
+  std::string out = marksCsvHeader(true);
+  for (const MarkedStudent& s : students)
+    appendMarksCsv(out, exercises.at(s.exercise), true, s.name, s.tables, s.marks);
   return out;
 }
 
 MarksWriter::MarksWriter(std::ostream& out, const ComputedPlan& plan, int legs, bool csv)
-    : out_(out), plan_(plan), legs_(legs), csv_(csv) {
-  if (csv_) pending_ = kMarksCsvHeader;
+    : MarksWriter(out, {MarkedExercise{"", "", &plan, legs}}, csv, false) {}
+
+MarksWriter::MarksWriter(std::ostream& out, std::vector<MarkedExercise> exercises, bool csv, bool nameExercise)
+    : out_(out), exercises_(std::move(exercises)), csv_(csv), nameExercise_(nameExercise) {
+  if (csv_) pending_ = marksCsvHeader(nameExercise_);
 }
 
 void MarksWriter::add(const StudentAnswers& student) {
-  const MarkingResults marks = computePenalties(plan_, student.tables, legs_);
+  const MarkedExercise& e = exercises_.at(student.exercise);
+  const MarkingResults marks = computePenalties(*e.plan, student.tables, e.legs);
   if (csv_) {
-    appendMarksCsv(pending_, plan_, legs_, student.name, student.tables, marks);
+    appendMarksCsv(pending_, e, nameExercise_, student.name, student.tables, marks);
   } else {
-    appendMarksText(pending_, plan_, legs_, student.name, student.tables, marks, first_);
+    appendMarksText(pending_, e, nameExercise_, student.name, student.tables, marks, first_);
   }
   first_ = false;
   if (pending_.size() > 65536) {

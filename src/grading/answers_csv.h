@@ -13,6 +13,10 @@
 //   minutes  leg time minutes, as typed into the LEG TIME cells
 //   seconds  leg time seconds
 //   tt, gs   optional: true track and ground speed, kept but not marked
+//   exercise when the answers are marked against named exercise files: the
+//            ident of the row's exercise ("#3"), its file name
+//            ("NAVEX#3.DTA", either case) or its path as given. Needed
+//            when there are several; a student has one exercise.
 // An empty cell is a cell the student left empty.
 //
 // Each value is taken as the flight-plan table would hold it after typing
@@ -45,6 +49,7 @@ struct StudentAnswers {
   std::string name;
   int firstLine = 0;      // the line of the student's first row
   StudentTables tables;
+  std::size_t exercise = 0;  // which of the exercises marked
 };
 
 struct AnswersError {
@@ -57,9 +62,23 @@ struct AnswersError {
 struct AnswersParse {
   std::vector<StudentAnswers> students;
   std::vector<AnswersError> errors;
+  bool exerciseColumn = false;  // the rows name their exercises
 };
 
+// The answers of one exercise of `legs` legs (an exercise column is ignored).
 AnswersParse parseAnswersCsv(std::string_view csv, int legs);
+
+// An exercise file the rows may belong to.
+struct AnswersExercise {
+  std::string file;   // as given on the command line
+  std::string ident;
+  int legs = 0;
+};
+// The answers of a class marked against `exercises`: each row names its
+// exercise in the exercise column, which may be left out when there is one.
+AnswersParse parseAnswersCsv(std::string_view csv, const std::vector<AnswersExercise>& exercises);
+// Whether the header of the answers has the exercise column.
+bool answersNameExercises(std::string_view csv);
 
 // The same rows checked the same way, but each student's answers handed to
 // `each` in the order of their first rows, one student at a time, so that a
@@ -67,11 +86,23 @@ AnswersParse parseAnswersCsv(std::string_view csv, int legs);
 // by line; when there are any, `each` is never called.
 std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, int legs,
                                                 const std::function<void(const StudentAnswers&)>& each);
+// The same for a class marked against `exercises`.
+std::vector<AnswersError> forEachStudentAnswers(std::string_view csv, const std::vector<AnswersExercise>& exercises,
+                                                const std::function<void(const StudentAnswers&)>& each);
 
 struct MarkedStudent {
   std::string name;
   StudentTables tables;
   MarkingResults marks;
+  std::size_t exercise = 0;
+};
+
+// An exercise as the marks show it: its file and ident as printable text.
+struct MarkedExercise {
+  std::string file;
+  std::string ident;
+  const ComputedPlan* plan = nullptr;
+  int legs = 0;
 };
 
 // Marks every student against the computed plan.
@@ -89,20 +120,32 @@ std::string marksText(const ComputedPlan& plan, int legs, const std::vector<Mark
 // (at most 350) under total_penalty.
 std::string marksCsv(const ComputedPlan& plan, int legs, const std::vector<MarkedStudent>& students);
 
+// A class of several exercises: each student against their own exercise.
+// The text reports have "EXERCISE: " with the ident and the file under the
+// student's name; the CSV has the columns file and ident first, on every
+// row, the totals too.
+std::vector<MarkedStudent> markStudents(const std::vector<MarkedExercise>& exercises,
+                                        const std::vector<StudentAnswers>& students);
+std::string classMarksText(const std::vector<MarkedExercise>& exercises, const std::vector<MarkedStudent>& students);
+std::string classMarksCsv(const std::vector<MarkedExercise>& exercises, const std::vector<MarkedStudent>& students);
+
 // Writes the marks of one student after another to `out` as marksText
 // gives them (marksCsv with `csv`), so that a whole year's marks are never
 // held at once: add() each student, then finish().
 class MarksWriter {
  public:
   MarksWriter(std::ostream& out, const ComputedPlan& plan, int legs, bool csv);
+  // A class of several exercises (`nameExercise`: as classMarksText and
+  // classMarksCsv give them).
+  MarksWriter(std::ostream& out, std::vector<MarkedExercise> exercises, bool csv, bool nameExercise);
   void add(const StudentAnswers& student);
   void finish();
 
  private:
   std::ostream& out_;
-  const ComputedPlan& plan_;
-  int legs_;
+  std::vector<MarkedExercise> exercises_;
   bool csv_;
+  bool nameExercise_;
   bool first_ = true;
   std::string pending_;  // written in pieces of some 64 KB
 };

@@ -44,7 +44,7 @@ TEST(Options, MistakesAreExplained) {
   const std::vector<std::vector<std::string>> bad = {
       {"--drive", "Z=/z"}, {"--drive", "AB=/x"}, {"--drive", "A"}, {"--dir"}, {"--bogus"},
       {"init"},            {"plan"},             {"stray"},        {"form", "--csv", "x"},
-      {"mark", "x"},       {"mark", "--answers", "a.csv"},   {"mark", "x", "y", "--answers", "a.csv"},
+      {"mark", "x"},       {"mark", "--answers", "a.csv"},   {"mark", "x", "y"},
       {"plan", "x", "--answers", "a.csv"},   {"mark", "x", "--answers", "a.csv", "--pdf", "o.pdf", "--csv"},
       {"mark", "x", "--answers"},            {"ipex"},            {"ipex", "--csv", "x"}};
   for (const auto& args : bad) {
@@ -97,6 +97,9 @@ TEST(CommandLine, EachFormMeansWhatItSays) {
       {{"form", "--pdf=out.pdf", "x", "y"}, {}, {Command::Form, "", "", "out.pdf", {"x", "y"}}},
       {{"form", "--pdf", "-", "x"}, {}, {Command::Form, "", "", "-", {"x"}}},
       {{"mark", "--answers=class.csv", "--csv", "NAVEX07.DTA"}, {}, {Command::Mark, "", "", "", {"NAVEX07.DTA"}, true}},
+      {{"mark", "--answers=class.csv", "c/NAVEX#0.DTA", "c/NAVEX#1.DTA"},
+       {},
+       {Command::Mark, "", "", "", {"c/NAVEX#0.DTA", "c/NAVEX#1.DTA"}}},
       {{"mark", "--answers=class.csv", "--pdf", "class.pdf", "NAVEX07.DTA"}, {},
        {Command::Mark, "", "", "class.pdf", {"NAVEX07.DTA"}}},
       {{"mark", "--answers=class.csv", "--print", "--printer", "none", "--dir", "/w", "NAVEX07.DTA"}, {},
@@ -183,8 +186,8 @@ TEST(CommandLine, EachRefusalSaysWhy) {
       {{"--", "init"}, {}, "unexpected argument init"},
       {{"PLAN", "x"}, {}, "unknown command PLAN"},
       {{"mark", "x"}, {}, "mark needs --answers CSV"},
-      {{"mark", "--answers", "a.csv"}, {}, "mark needs one FILE"},
-      {{"mark", "x", "y", "--answers", "a.csv"}, {}, "unexpected argument y"},
+      {{"mark", "--answers", "a.csv"}, {}, "mark needs at least one FILE"},
+      {{"mark", "x", "y"}, {}, "mark needs --answers CSV"},
       {{"mark", "x", "--answers="}, {}, "--answers needs a file name"},
       {{"mark", "x", "--answers", "a.csv", "--editor", "vi"}, {}, "--editor is not an option of korvale mark"},
       {{"mark", "x", "--answers", "a.csv", "--csv", "--cp437"}, {}, "choose one of --csv and --cp437"},

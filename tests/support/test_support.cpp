@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -127,6 +128,19 @@ void expectGolden(const std::string& name, const std::string& actual) {
     ADD_FAILURE() << "output differs from " << file << "; candidate written to " << name << ".new\n"
                   << "expected:\n" << expected.str() << "actual:\n" << actual;
   }
+}
+
+Run runKorvale(const TempDir& dir, const std::string& args) {
+  const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER '" KORVALE_BINARY_DIR
+                              "/korvale' " + args + " >.stdout 2>.stderr";
+  Run r;
+  const int raw = std::system(command.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  r.out = dir.read(".stdout");
+  r.err = dir.read(".stderr");
+  std::filesystem::remove(dir.file(".stdout"));
+  std::filesystem::remove(dir.file(".stderr"));
+  return r;
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

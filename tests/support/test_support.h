@@ -68,6 +68,15 @@ struct Harness {
 // (see tests/golden/README.md).
 void expectGolden(const std::string& name, const std::string& actual);
 
+// What a run of the real binary gave.
+struct Run {
+  int status = -1;  // the exit status; -1 when it did not exit
+  std::string out, err;
+};
+// Runs the built korvale in `dir` with `args` (shell words: quote what needs
+// it), without KORVALE_PRINTER.
+Run runKorvale(const TempDir& dir, const std::string& args);
+
 // The lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string& text);
 
