@@ -1,6 +1,7 @@
 // korvale: VFR navigation exercises for flying instructors.
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
 
@@ -59,7 +60,8 @@ int runInteractive(const HostOptions& options) {
   const auto environment = environmentMap();
   const auto path = environment.find("PATH");
   HostShell shell(chooseEditor(options.editor, environment), path == environment.end() ? "" : path->second,
-                  [&] { terminal->suspend(); }, [&] { terminal->resume(); });
+                  [&] { terminal->suspend(); }, [&] { terminal->resume(); }, [&] { terminal->tidyForShell(); },
+                  [&] { return terminal->endRequested(); });
   // Printing and the disk may take a while: the screen drawn for it shows first.
   auto present = [&terminal] { terminal->present(); };
   PresentingPrinter shownPrinter(*printer, present);
@@ -67,7 +69,7 @@ int runInteractive(const HostOptions& options) {
   System sys(Platform{screen, keyboard, terminal->clock(), terminal->speaker(), shownPrinter, shownFiles, shell});
   // Every way out but the exit question saves what would be lost first.
   auto leave = [&](const std::string& why) {
-    std::string note = saveOnTheWayOut(sys, files, localTimestamp(), why);
+    std::string note = saveOnTheWayOut(sys, files, localTimestamp(), why, standardErrorIsTerminal());
     terminal->restore();
     return note;
   };
@@ -81,7 +83,8 @@ int runInteractive(const HostOptions& options) {
     std::cerr << leave(end.signal == SIGHUP    ? "the terminal hung up (SIGHUP)"
                        : end.signal == SIGINT ? "ended by Ctrl-C (SIGINT)"
                        : end.signal == SIGTERM ? "ended by SIGTERM"
-                                               : "ended by signal " + std::to_string(end.signal));
+                                               : "ended by signal " + std::to_string(end.signal) + " (" +
+                                                     ::strsignal(end.signal) + ")");
     return kExitSignalBase + end.signal;
   } catch (const Fault& fault) {
     std::string note = leave("ended by an error");

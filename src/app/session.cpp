@@ -1,6 +1,8 @@
 #include "app/session.h"
 
+#include "platform/cp437.h"
 #include "platform/fault.h"
+#include "formats/exercise_file.h"
 #include "core/screen_kit.h"
 #include "storage/recovery_file.h"
 
@@ -13,6 +15,31 @@ std::string hostName(const std::string& name) {
   for (char& c : shown)
     if (c == '\\') c = '/';
   return shown;
+}
+
+// The exercise file itself, for when no file could take it: it is small, and
+// standard error is the last place left. On a terminal its control bytes
+// show as their glyphs (an ident typed with Esc must not reach the terminal
+// as a command); elsewhere the file's own bytes are written.
+std::string exerciseItself(const System& sys, bool forTerminal) {
+  std::string text;
+  try {
+    text = writeNavexFile(sys.ex);
+  } catch (const std::exception&) {
+    return "\n";
+  }
+  const std::string name = exerciseFileName("NAVEX", sys.ex.navexIdent);
+  std::string out = "; here it is, to keep as the file " + name + " (the lines between the marks):\n-----\n";
+  if (!forTerminal) return out + text + "-----\n";
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find("\r\n", start);
+    if (end == std::string::npos) end = text.size();
+    appendCp437AsUtf8(out, std::string_view(text).substr(start, end - start), true, false);
+    out += "\n";
+    start = end + 2;
+  }
+  return out + "-----\n";
 }
 
 }  // namespace
@@ -33,7 +60,8 @@ std::string tidyAtStart(HostFiles& files) {
   return note;
 }
 
-std::string saveOnTheWayOut(System& sys, Files& files, const std::string& stamp, const std::string& why) {
+std::string saveOnTheWayOut(System& sys, Files& files, const std::string& stamp, const std::string& why,
+                            bool forTerminal) {
   std::string note;
   try {
     if (exerciseUnsaved(sys)) {
@@ -42,9 +70,10 @@ std::string saveOnTheWayOut(System& sys, Files& files, const std::string& stamp,
     }
   } catch (const Fault& f) {
     note = "korvale: " + why + "; the exercise in memory could not be saved (Error " + std::to_string(f.code()) +
-           " in " + f.place() + ")\n";
+           " in " + f.place() + ")" + exerciseItself(sys, forTerminal);
   } catch (const std::exception& e) {
-    note = "korvale: " + why + "; the exercise in memory could not be saved (" + e.what() + ")\n";
+    note = "korvale: " + why + "; the exercise in memory could not be saved (" + e.what() + ")" +
+           exerciseItself(sys, forTerminal);
   }
   discardScreenSave(sys);
   return note;

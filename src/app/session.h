@@ -18,7 +18,10 @@ std::string tidyAtStart(HostFiles& files);
 
 // On a way out: an unsaved exercise in memory is written to
 // RECOVERY\NAVEXnn-`stamp`.DTA, G.BLD is removed. Returns what to tell on
-// standard error (empty when nothing needed saving). Never throws.
-std::string saveOnTheWayOut(System& sys, Files& files, const std::string& stamp, const std::string& why);
+// standard error (empty when nothing needed saving); when the file cannot be
+// written, that holds the exercise file itself, shown for a terminal when
+// `forTerminal`. Never throws.
+std::string saveOnTheWayOut(System& sys, Files& files, const std::string& stamp, const std::string& why,
+                            bool forTerminal = false);
 
 }  // namespace korvale

@@ -88,18 +88,21 @@ class RecordingPrinter : public Printer {
 
 class RecordingShell : public CommandShell {
  public:
-  // Records the file and runs `edit` on it (a stand-in for the user's edit).
-  bool runEditor(const std::string& hostPath) override {
-    editedFiles.push_back(hostPath);
+  // Records the name and the text and runs `edit` on the text (a stand-in
+  // for the user's edit).
+  bool editText(const std::string& name, std::string& text) override {
+    editedFiles.push_back(name);
+    editedTexts.push_back(text);
     if (!editorStarts) return false;
-    if (edit) edit(hostPath);
+    if (edit) edit(text);
     return true;
   }
   bool editorAvailable() override { return editorPresent; }
   std::vector<std::string> editedFiles;
+  std::vector<std::string> editedTexts;
   bool editorPresent = true;
   bool editorStarts = true;
-  std::function<void(const std::string&)> edit;
+  std::function<void(std::string&)> edit;
 };
 
 // A whole headless machine, owning its devices.

@@ -55,9 +55,13 @@ class Printer {
 class CommandShell {
  public:
   virtual ~CommandShell() = default;
-  // Runs the text editor on a host file and waits until the user leaves it.
-  // False when the editor could not be started (nothing ran).
-  virtual bool runEditor(const std::string& hostPath) = 0;
+  // Lets the user edit `text` in the text editor: the editor gets a copy of
+  // its own named `name` (never the stored file, which the program writes
+  // itself afterwards) and the program waits until the user leaves it. Then
+  // `text` is what the copy holds; it stays as it was when the editor did not
+  // end by itself or left no file. False when the editor could not be
+  // started (nothing ran).
+  virtual bool editText(const std::string& name, std::string& text) = 0;
   // Whether there is an editor and its program can be found.
   virtual bool editorAvailable() = 0;
 };

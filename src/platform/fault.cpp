@@ -14,7 +14,9 @@ Fault::Fault(int code, std::string place, std::string hint)
 int faultCodeForErrno(int err) {
   switch (err) {
     case ENOENT: return errc::kFileNotFound;
-    case ENOSPC: return errc::kDiskFull;
+    case ENOSPC:
+    case EFBIG:  // past the file size limit: no more room, as on a full disk
+      return errc::kDiskFull;
 #ifdef EDQUOT
     case EDQUOT: return errc::kDiskFull;
 #endif

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ class Files {
   virtual std::uint64_t freeBytes(const std::string& path) = 0;
   // The host path a program path names (checked like every other access).
   virtual std::string hostPath(const std::string& path) = 0;
+  // The user turned to another drive (a drive question answered with another
+  // letter): a host that keeps its drives open opens this one anew.
+  virtual void driveChanged(char /*letter*/) {}
 };
 
 // DOS-style wildcard match of one name, ignoring case.
@@ -67,13 +71,17 @@ class HostFiles : public Files {
   std::vector<DirEntry> list(const std::string& pattern) override;
   std::uint64_t freeBytes(const std::string& path) override;
   std::string hostPath(const std::string& path) override;
+  // The drive's directory is opened again at its next use.
+  void driveChanged(char letter) override;
 
   const std::string& workDir() const { return workDir_; }
   // The directory behind a drive letter (either case).
   std::string driveDirectory(char letter) const;
   // Removes the temporary files that an earlier program left half-way (it
-  // was killed in the middle of a save) in the working directory and the
-  // drives' directories; returns how many. Each save also cleans its folder.
+  // was killed in the middle of a save) in the working directory, the
+  // drives' directories and every folder below them that a program on this
+  // working directory has written to; returns how many. Each save also
+  // cleans its folder. Called at the start, it also opens the drives.
   int removeStaleTemporaryFiles();
 
  protected:
@@ -83,9 +91,13 @@ class HostFiles : public Files {
  private:
   struct Resolved;
   Resolved resolve(const std::string& path) const;
+  // The host's open directories, kept for the whole run.
+  struct OpenRoots;
+  void noteWrittenFolder(const std::string& folder);
 
   std::string workDir_;
   std::map<char, std::string> drives_;
+  std::shared_ptr<OpenRoots> roots_;
 };
 
 }  // namespace korvale

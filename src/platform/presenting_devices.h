@@ -45,6 +45,7 @@ class PresentingFiles : public Files {
   std::vector<DirEntry> list(const std::string& pattern) override;
   std::uint64_t freeBytes(const std::string& path) override;
   std::string hostPath(const std::string& path) override { return files_.hostPath(path); }
+  void driveChanged(char letter) override { files_.driveChanged(letter); }
 
  private:
   Files& files_;

@@ -1,6 +1,8 @@
 // The save question and the save to the data drive, with the save recovery:
 // a file or device fault while the exercise file is written shows
 // "DISK NOT READY." and asks for the drive again.
+#include <cctype>
+
 #include "platform/fault.h"
 #include "core/answer.h"
 #include "core/line_input.h"
@@ -64,11 +66,25 @@ void showBottomRow(System& sys, const std::string& text) {
 
 std::string readDriveAnswer(System& sys) { return readLine(sys, kDriveAnswerRules); }
 
+namespace {
+// The drive letter a drive text names ("b:" gives B), or 0 for a place in
+// the working directory.
+char driveOf(const std::string& drive) {
+  if (drive.size() < 2 || drive[1] != ':') return 0;
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(drive[0])));
+}
+}  // namespace
+
 void applyDriveAnswer(System& sys, const std::string& typed) {
+  const char before = driveOf(sys.run.dataDrive);
   // A text reply: without its leading blanks, up to a comma or within quotes.
   const std::string answer = textReply(typed);
   if (!answer.empty()) sys.run.dataDrive = answer;
   if (sys.run.dataDrive.size() == 1) sys.run.dataDrive += ":";
+  // The drives stay open from their first use; turning to another drive
+  // opens that one again, as a disk put into a drive is read anew.
+  const char now = driveOf(sys.run.dataDrive);
+  if (now != 0 && now != before) sys.io.files.driveChanged(now);
 }
 
 void askSaveExercise(System& sys) {

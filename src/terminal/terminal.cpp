@@ -50,9 +50,9 @@ constexpr int kEscapeWaitMs = 100;
 struct HandlerState {
   termios shellModes{};    // the terminal as we found it
   termios programModes{};  // the terminal as we run it
-  char leave[256] = {};    // resets attributes and colours, shows the cursor, leaves the alternate screen
+  char leave[512] = {};    // resets modes, attributes and colours, shows the cursor, leaves the alternate screen
   std::size_t leaveLength = 0;
-  char enter[128] = {};    // enters the alternate screen again
+  char enter[256] = {};    // resets the modes another program may have left, enters the alternate screen again
   std::size_t enterLength = 0;
   int wakeRead = -1;
   int wakeWrite = -1;
@@ -70,12 +70,29 @@ volatile sig_atomic_t gEndSignal = 0;
 // alarm ends it where it stands.
 constexpr unsigned kEndGraceSeconds = 10;
 
-constexpr std::array<int, 5> kFatalSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGQUIT};
-// SIGALRM is the alarm set by the first of the others.
-constexpr std::array<int, 4> kEndSignals = {SIGINT, SIGTERM, SIGHUP, SIGALRM};
-constexpr std::array<int, 3> kControlSignals = {SIGTSTP, SIGCONT, SIGWINCH};
+// Signals of a fault of the program itself. Sent by another process, they
+// end it as a hang-up does; raised by the program's own fault, the terminal
+// is given back and the signal takes its course (a core, a sanitizer's
+// report), as nothing can be saved from a crashing state.
+constexpr std::array<int, 7> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
+// Every other signal whose default ends the program: the hang-up way out
+// (the exercise saved, the terminal restored, status 128 + N). SIGALRM is
+// also the alarm of that way out; the real-time signals are added to these.
+constexpr std::array<int, 14> kEndSignals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
+                                             SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Stops (the terminal given back first) and what follows them.
+constexpr std::array<int, 5> kControlSignals = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
 
 struct sigaction gOldActions[NSIG];
+
+// The signals that end the program, with the real-time ones.
+sigset_t endSignalSet() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int sig : kEndSignals) sigaddset(&set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
+  return set;
+}
 
 // Terminal bytes from a signal handler: what cannot be written is lost.
 void writeFromHandler(const char* bytes, std::size_t size) {
@@ -98,30 +115,45 @@ void wake(char event) {
   errno = saved;
 }
 
-extern "C" void onFatalSignal(int sig, siginfo_t* info, void*) {
-  restoreFromHandler();
-  gActive = 0;
-  // Let the previous disposition (the default, or a sanitizer's report) have it.
-  ::sigaction(sig, &gOldActions[sig], nullptr);
-  // A fault of the program repeats when the handler returns; a signal sent
-  // by someone is raised again.
-  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT || sig == SIGQUIT) ::raise(sig);
-}
-
-extern "C" void onEndSignal(int sig) {
-  // While an editor has the terminal, Ctrl-C is the editor's business.
-  if (sig == SIGINT && gSuspended) return;
-  if (sig == SIGALRM) {
-    // The way out took too long (or someone else's alarm): end here.
-    restoreFromHandler();
-    ::_exit(128 + (gEndSignal != 0 ? gEndSignal : sig));
-  }
+// The program is to end: noted for the next wait, with the alarm as a limit.
+void requestEnd(int sig) {
   // A hang-up often comes twice (from the terminal and from the shell); the
   // first one counts.
   if (gEndSignal != 0) return;
   gEndSignal = sig;
   ::alarm(kEndGraceSeconds);
   wake('E');
+}
+
+// Whether another process sent the signal (kill, sigqueue), rather than the
+// kernel for something this program did or the program itself (abort).
+bool sentByAnother(const siginfo_t* info) {
+  return info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid();
+}
+
+extern "C" void onFatalSignal(int sig, siginfo_t* info, void*) {
+  if (sentByAnother(info)) return requestEnd(sig);
+  restoreFromHandler();
+  gActive = 0;
+  // Let the previous disposition (the default, or a sanitizer's report) have it.
+  ::sigaction(sig, &gOldActions[sig], nullptr);
+  // A fault of the program repeats when the handler returns; a signal the
+  // program raised itself is raised again.
+  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT) ::raise(sig);
+}
+
+extern "C" void onEndSignal(int sig, siginfo_t* info, void*) {
+  // While an editor has the terminal, Ctrl-C and Ctrl-\ are the editor's business.
+  if ((sig == SIGINT || sig == SIGQUIT) && gSuspended) return;
+  // A write into a pipe nobody reads: the write fails (EPIPE) as a write to
+  // a full disk does.
+  if (sig == SIGPIPE && !sentByAnother(info)) return;
+  if (sig == SIGALRM && gEndSignal != 0) {
+    // The way out took too long: end here.
+    restoreFromHandler();
+    ::_exit(128 + gEndSignal);
+  }
+  requestEnd(sig);
 }
 
 void installHandler(int sig, void (*handler)(int));
@@ -132,19 +164,22 @@ extern "C" void onControlSignal(int sig) {
     wake('W');
   } else if (sig == SIGCONT) {
     wake('C');
-  } else if (sig == SIGTSTP) {
+  } else {
+    // SIGTSTP, SIGTTIN, SIGTTOU: the terminal goes back to the shell, the
+    // program stops, and takes the terminal again when continued.
     bool owned = gActive && !gSuspended;
     if (owned) restoreFromHandler();
     struct sigaction dfl{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
-    ::sigaction(SIGTSTP, &dfl, nullptr);
+    ::sigaction(sig, &dfl, nullptr);
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, sig);
     ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(SIGTSTP);  // stops here until SIGCONT
-    installHandler(SIGTSTP, onControlSignal);
+    ::raise(sig);  // stops here until SIGCONT
+    ::sigprocmask(SIG_BLOCK, &set, nullptr);
+    installHandler(sig, onControlSignal);
     if (owned && gActive) {
       ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.programModes);
       writeFromHandler(gState.enter, gState.enterLength);
@@ -158,32 +193,42 @@ void installHandler(int sig, void (*handler)(int)) {
   struct sigaction sa{};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
+  // The stops wait for each other: the terminal is written by one at a time.
+  for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&sa.sa_mask, stop);
   sa.sa_flags = SA_RESTART;
   ::sigaction(sig, &sa, nullptr);
 }
 
+void installInfoHandler(int sig, void (*handler)(int, siginfo_t*, void*), int flags) {
+  struct sigaction sa{};
+  sa.sa_sigaction = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_SIGINFO | flags;
+  ::sigaction(sig, &sa, &gOldActions[sig]);
+}
+
 void installHandlers() {
-  for (int sig : kFatalSignals) {
-    struct sigaction sa{};
-    sa.sa_sigaction = onFatalSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_SIGINFO;
-    ::sigaction(sig, &sa, &gOldActions[sig]);
-  }
-  for (int sig : kEndSignals) {
-    ::sigaction(sig, nullptr, &gOldActions[sig]);
-    installHandler(sig, onEndSignal);
-  }
+  for (int sig : kFaultSignals) installInfoHandler(sig, onFatalSignal, 0);
+  for (int sig : kEndSignals) installInfoHandler(sig, onEndSignal, SA_RESTART);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) installInfoHandler(sig, onEndSignal, SA_RESTART);
   for (int sig : kControlSignals) {
     ::sigaction(sig, nullptr, &gOldActions[sig]);
     installHandler(sig, onControlSignal);
   }
+  // A write beyond the file size limit fails (EFBIG) as a write to a full
+  // disk does, instead of ending the program.
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  ::sigaction(SIGXFSZ, &ignore, &gOldActions[SIGXFSZ]);
 }
 
 void removeHandlers() {
-  for (int sig : kFatalSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
+  for (int sig : kFaultSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
   for (int sig : kEndSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ::sigaction(sig, &gOldActions[sig], nullptr);
   for (int sig : kControlSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
+  ::sigaction(SIGXFSZ, &gOldActions[SIGXFSZ], nullptr);
 }
 
 // Blocks the signals that write to the terminal while a frame is sent,
@@ -191,9 +236,7 @@ void removeHandlers() {
 class SignalBlock {
  public:
   SignalBlock() {
-    sigset_t set;
-    sigemptyset(&set);
-    for (int sig : kEndSignals) sigaddset(&set, sig);
+    sigset_t set = endSignalSet();
     for (int sig : kControlSignals) sigaddset(&set, sig);
     ::sigprocmask(SIG_BLOCK, &set, &old_);
   }
@@ -367,6 +410,8 @@ class TtyTerminal final : public Terminal, public KeySource, public Clock, publi
   void suspend() override;
   void resume() override;
   void restore() override;
+  void tidyForShell() override;
+  int endRequested() const override { return gEndSignal; }
   void setFrameObserver(std::function<void()> observer) override { frameObserver_ = std::move(observer); }
 
   std::optional<Key> nextKey(int timeoutMs) override;
@@ -383,6 +428,7 @@ class TtyTerminal final : public Terminal, public KeySource, public Clock, publi
   void send(std::string_view bytes);
   std::optional<Key> keyOf(const DecodeResult& r) const;
   [[noreturn]] void hangUp();
+  void buildControlStrings();
 
   TextScreen& screen_;
   std::unique_ptr<TerminfoEntry> terminfo_;
@@ -391,6 +437,10 @@ class TtyTerminal final : public Terminal, public KeySource, public Clock, publi
   bool active_ = false;
   bool suspended_ = false;
   bool alternateScreen_ = false;
+  int colours_ = 0;
+  bool utf8_ = false;
+  bool mouse_ = false;
+  std::string smcup_;
   std::string bell_;
   int rows_ = 0, columns_ = 0;
 
@@ -457,21 +507,12 @@ TtyTerminal::TtyTerminal(TextScreen& screen) : screen_(screen) {
   writer_ = std::make_unique<FrameWriter>(readControls(ti, colours, utf8), makeGlyphs(utf8, ti.text("acsc")));
   decoder_ = KeyDecoder(readKeySequences(ti));
 
-  gState.leaveLength = 0;
-  appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("sgr0"));
-  if (colours > 0) appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("op"));
-  if (!utf8) appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("rmacs"));
-  appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("cnorm"));
-  if (mouse) appendText(gState.leave, sizeof gState.leave, gState.leaveLength, kMouseOff);
-  if (alternateScreen_) {
-    appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("rmcup"));
-  } else {
-    appendText(gState.leave, sizeof gState.leave, gState.leaveLength, "\r\n");
-  }
-  gState.enterLength = 0;
-  appendText(gState.enter, sizeof gState.enter, gState.enterLength, smcup);
-  appendText(gState.enter, sizeof gState.enter, gState.enterLength, ti.text("enacs"));
-  if (mouse) appendText(gState.enter, sizeof gState.enter, gState.enterLength, kMouseOn);
+  colours_ = colours;
+  utf8_ = utf8;
+  mouse_ = mouse;
+  smcup_ = smcup;
+  rows_ = ti.number("lines");
+  buildControlStrings();
 
   active_ = true;
   gActive = 1;
@@ -484,6 +525,53 @@ TtyTerminal::TtyTerminal(TextScreen& screen) : screen_(screen) {
   gOldTerminate = std::set_terminate(onTerminate);
   send(std::string_view(gState.enter, gState.enterLength));
   remeasure();
+}
+
+// The modes another program (an editor) may leave set, put as this program
+// and the shell expect them: no origin mode, the whole screen as the scroll
+// region, no insert mode, the keypad and cursor keys in their normal mode,
+// automatic margins. (The terminal's reset strings rs1 and rs2 are not
+// used: on many terminals they begin with a full reset that clears the
+// screen the shell gets back.)
+std::string modeResets(const TerminfoEntry& ti, int rows) {
+  std::string out;
+  const std::string region = ti.text("csr");
+  const bool vt100 = region.rfind("\x1b[", 0) == 0;
+  if (vt100) out += "\x1b[?6l";  // origin mode off: no terminfo name for it
+  if (!region.empty()) out += vt100 ? std::string("\x1b[r") : ti.withParameters("csr", 0, std::max(rows, 1) - 1);
+  out += ti.text("rmir");
+  out += ti.text("rmkx");
+  // Entries of terminals that always wrap (screen, tmux) name no smam.
+  const std::string wrap = ti.text("smam");
+  out += wrap.empty() && vt100 ? std::string("\x1b[?7h") : wrap;
+  return out;
+}
+
+// What leaving and entering send (the signal handlers send them too), for
+// the terminal's size now.
+void TtyTerminal::buildControlStrings() {
+  const TerminfoEntry& ti = *terminfo_;
+  SignalBlock block;
+  const std::string resets = modeResets(ti, rows_);
+  gState.leaveLength = 0;
+  appendText(gState.leave, sizeof gState.leave, gState.leaveLength, resets);
+  appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("sgr0"));
+  if (colours_ > 0) appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("op"));
+  if (!utf8_) appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("rmacs"));
+  appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("cnorm"));
+  if (mouse_) appendText(gState.leave, sizeof gState.leave, gState.leaveLength, kMouseOff);
+  if (alternateScreen_) {
+    appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("rmcup"));
+  } else {
+    // Without an alternate screen the shell goes on below the last row.
+    appendText(gState.leave, sizeof gState.leave, gState.leaveLength,
+               ti.withParameters("cup", std::min(std::max(rows_, 1), kScreenRows) - 1, 0) + "\r\n");
+  }
+  gState.enterLength = 0;
+  appendText(gState.enter, sizeof gState.enter, gState.enterLength, resets);
+  appendText(gState.enter, sizeof gState.enter, gState.enterLength, smcup_);
+  appendText(gState.enter, sizeof gState.enter, gState.enterLength, ti.text("enacs"));
+  if (mouse_) appendText(gState.enter, sizeof gState.enter, gState.enterLength, kMouseOn);
 }
 
 void TtyTerminal::send(std::string_view bytes) {
@@ -500,8 +588,6 @@ void TtyTerminal::restore() {
     suspended_ = false;
     gSuspended = 0;
   } else {
-    // Without an alternate screen the shell goes on below the last row.
-    if (!alternateScreen_) send(terminfo_->withParameters("cup", std::min(rows_, kScreenRows) - 1, 0));
     send(std::string_view(gState.leave, gState.leaveLength));
   }
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
@@ -513,6 +599,13 @@ void TtyTerminal::restore() {
     gOpen = nullptr;
     std::set_terminate(gOldTerminate);
   }
+}
+
+void TtyTerminal::tidyForShell() {
+  if (!active_) return;
+  // What the editor left (it stopped without tidying up) goes too.
+  send(std::string_view(gState.leave, gState.leaveLength));
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
 }
 
 void TtyTerminal::suspend() {
@@ -545,6 +638,7 @@ void TtyTerminal::remeasure() {
   }
   writer_->setTerminalSize(rows_, columns_);
   noticeShown_ = false;
+  buildControlStrings();
 }
 
 void TtyTerminal::handleEvents() {

@@ -44,6 +44,12 @@ class Terminal {
   virtual void resume() = 0;
   // Gives the terminal back for good: modes, colours, cursor. Safe to call twice.
   virtual void restore() = 0;
+  // While the terminal is lent: puts it as the shell had it (an external
+  // program stopped and this one is about to stop too).
+  virtual void tidyForShell() = 0;
+  // The terminating signal that has arrived and not yet ended the program
+  // (0: none).
+  virtual int endRequested() const = 0;
 };
 
 }  // namespace korvale

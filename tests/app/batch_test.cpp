@@ -1,8 +1,11 @@
 // The batch commands through the real binary.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -299,6 +302,32 @@ TEST(BatchCommands, IpexNamesWhatIsMissing) {
 
   EXPECT_EQ(korvale(dir, "ipex").status, 2);
   EXPECT_EQ(korvale(dir, "ipex --csv IPEX07.DTA").status, 2);
+}
+
+
+// /proc/kmsg is a "regular file" of size 0 whose reads wait for the next
+// kernel message (EAGAIN without waiting): both readers of the batch
+// commands refuse it at once instead of trying again without end. The test
+// reads the kernel's messages waiting there, so it runs only where the file
+// can be opened (as root).
+TEST(BatchCommands, AFileThatNeverEndsIsRefusedAtOnce) {
+  const int probe = ::open("/proc/kmsg", O_RDONLY | O_NONBLOCK);
+  if (probe < 0) GTEST_SKIP() << "/proc/kmsg cannot be opened here";
+  ::close(probe);
+  TempDir dir;
+  dir.write("NAVEX07.DTA", workedExampleFile("07"));
+  for (const char* args : {"plan /proc/kmsg", "mark --answers /proc/kmsg NAVEX07.DTA"}) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string command = "cd '" + dir.path() + "' && timeout -s KILL 20 '" KORVALE_BINARY_DIR "/korvale' " +
+                                args + " >/dev/null 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    Outcome r{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, "", dir.read("stderr.txt")};
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 1) << args;
+    EXPECT_LT(seconds, 5.0) << args;
+    EXPECT_NE(r.err.find("/proc/kmsg: "), std::string::npos) << args << ": " << r.err;
+    EXPECT_NE(r.err.find("gives no bytes without waiting"), std::string::npos) << args << ": " << r.err;
+  }
 }
 
 }  // namespace

@@ -108,5 +108,37 @@ TEST(DriveQuestionScenario, AnAnswerTakenBackKeepsTheOfferedDrive) {
   }
 }
 
+
+// Drives stay open from their first use; an answer that turns to another
+// drive has that drive opened anew (a folder put in its place since is the
+// one then used), an answer naming the same drive keeps it.
+TEST(DriveQuestion, TurningToAnotherDriveOpensItAnew) {
+  Harness h;
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* before;
+    const char* typed;
+    bool reopened;  // the folder renamed away is no longer the drive's
+  } cases[] = {
+      {"A:", "", false},       {"A:", "a", false},       {"a:", "A:\\DATA\\", false},
+      {"B:", "A:", true},      {"B:", "a", true},        {"Ab", "A:", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.before) + " then " + c.typed);
+    fs::remove_all(h.dir.file("A"));
+    fs::remove_all(h.dir.file("A.old"));
+    fs::create_directories(h.dir.file("A/DATA"));
+    h.sys.io.files.driveChanged('A');
+    h.sys.io.files.write("A:FIRST.DTA", "1");
+    fs::rename(h.dir.file("A"), h.dir.file("A.old"));
+    fs::create_directories(h.dir.file("A/DATA"));
+    h.sys.run.dataDrive = c.before;
+    applyDriveAnswer(h.sys, c.typed);
+    h.sys.io.files.write("A:SECOND.DTA", "2");
+    EXPECT_EQ(h.dir.exists("A/SECOND.DTA"), c.reopened);
+    EXPECT_EQ(h.dir.exists("A.old/SECOND.DTA"), !c.reopened);
+  }
+}
+
 }  // namespace
 }  // namespace korvale

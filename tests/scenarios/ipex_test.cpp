@@ -3,6 +3,7 @@
 // menu's head; real files in a temporary working directory (drive A: is its
 // folder A).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <optional>
@@ -419,27 +420,35 @@ TEST(IpexScenario, ChangeOpensTheStoredListInTheEditor) {
   Harness h;
   loadExercise(h, kNavexInMm, kWorkedFixes);
   h.sys.run.dataDrive = "a:";
-  // The stand-in for the user: CHURCH moves to 40 mm.
-  h.machine.shell.edit = [&](const std::string&) {
-    std::string text = h.dir.read("A/IPEX07.DTA");
-    text.replace(text.find(" 20.00"), 6, " 40.00");
-    h.dir.write("A/IPEX07.DTA", text);
-  };
+  // The stand-in for the user: CHURCH moves to 40 mm in the editor's copy,
+  // which goes back to the drive.
+  h.machine.shell.edit = [&](std::string& text) { text.replace(text.find(" 20.00"), 6, " 40.00"); };
   h.keys("<F8><F4><F5>");
   h.runMenusUntilScriptEnds();
   ASSERT_EQ(h.machine.shell.editedFiles.size(), 1u);
-  EXPECT_EQ(h.machine.shell.editedFiles[0], h.dir.file("A/IPEX07.DTA"));
+  EXPECT_EQ(h.machine.shell.editedFiles[0], "IPEX07.DTA");
+  EXPECT_EQ(h.machine.shell.editedTexts[0], kWorkedFixes);
+  EXPECT_NE(h.dir.read("A/IPEX07.DTA").find("\"CHURCH\", 40.00"), std::string::npos);
   ASSERT_EQ(h.machine.printer.finishedJobs.size(), 1u);
   EXPECT_EQ(textLines(h.machine.printer.finishedJobs[0])[13], "    CHURCH                                       11.37");
   EXPECT_EQ(h.row(25), kIpexSoftKeys);
 
-  // A missing list is passed as it is.
+  // A list left as it was is not written again (the file stays the same one).
+  struct stat before{}, after{};
+  ::stat(h.dir.file("A/IPEX07.DTA").c_str(), &before);
+  h.machine.shell.edit = nullptr;
+  h.keys("<F4>");
+  h.runMenusUntilScriptEnds();
+  ::stat(h.dir.file("A/IPEX07.DTA").c_str(), &after);
+  EXPECT_EQ(before.st_ino, after.st_ino);
+
+  // A missing list is begun empty, and stays missing when nothing was typed.
   Harness g;
   loadExercise(g, kNavexInMm, "");
   g.keys("<F8>4");
   g.runMenusUntilScriptEnds();
   ASSERT_EQ(g.machine.shell.editedFiles.size(), 1u);
-  EXPECT_EQ(g.machine.shell.editedFiles[0], g.dir.file("A/IPEX07.DTA"));
+  EXPECT_EQ(g.machine.shell.editedTexts[0], "");
   EXPECT_FALSE(g.dir.exists("A/IPEX07.DTA"));
 }
 

@@ -3,9 +3,15 @@
 // the exercise-file format, and the next start tells where it is. An
 // exercise that a file already holds is not saved again.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
+#include <cerrno>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 #include "app/session.h"
@@ -138,6 +144,61 @@ TEST(Recovery, TheNextStartTellsWhereTheRecoveredExerciseIs) {
   again.keys("<F3><Enter><Enter>");
   again.runMenusUntilScriptEnds();
   EXPECT_EQ(writeNavexFile(again.sys.ex), kExampleFile);
+}
+
+
+// Writes of file data fail with `error` (a read-only or full disk).
+class RefusingFiles : public HostFiles {
+ public:
+  RefusingFiles(const std::string& dir, int error) : HostFiles(dir, {}), error_(error) {}
+
+ protected:
+  void beforeWrite(const std::string& hostPath) override { throw hostFault(error_, hostPath); }
+
+ private:
+  int error_;
+};
+
+// When RECOVERY cannot take the file, the exercise itself is in what the
+// program tells on standard error, so nothing is lost.
+TEST(Recovery, AnExerciseThatNoFileCanTakeGoesToStandardError) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& dir)> prepare;
+    int error;  // of every write (0: none)
+  } cases[] = {
+      {"RECOVERY a symlink", [](const std::string& d) { fs::create_symlink("/tmp", d + "/RECOVERY"); }, 0},
+      {"RECOVERY a file", [](const std::string& d) { std::FILE* f = std::fopen((d + "/RECOVERY").c_str(), "w");
+                                                     if (f) std::fclose(f); }, 0},
+      {"RECOVERY a FIFO", [](const std::string& d) { ::mkfifo((d + "/RECOVERY").c_str(), 0644); }, 0},
+      {"a read-only disk", [](const std::string&) {}, EROFS},
+      {"a full disk", [](const std::string&) {}, ENOSPC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int error = c.error;
+    Harness h([&](const std::string& dir) -> std::unique_ptr<Files> {
+      if (error != 0) return std::make_unique<RefusingFiles>(dir, error);
+      return std::make_unique<HostFiles>(dir, std::map<char, std::string>{});
+    });
+    c.prepare(h.dir.path());
+    Outcome o = hangUpAfter(h, kNewExample);
+    EXPECT_FALSE(o.file.has_value());
+    EXPECT_NE(o.note.find("the exercise in memory could not be saved (Error "), std::string::npos) << o.note;
+    EXPECT_NE(o.note.find("to keep as the file NAVEX07.DTA (the lines between the marks):\n-----\n" + kExampleFile +
+                          "-----\n"),
+              std::string::npos)
+        << o.note;
+  }
+  // For a terminal, control characters of a text show as their glyphs.
+  Harness h;
+  fs::create_symlink("/tmp", h.dir.file("RECOVERY"));
+  h.keys(kNewExample);
+  h.runMenusUntilScriptEnds();
+  h.sys.ex.navexIdent = "\x1b]";
+  const std::string note = saveOnTheWayOut(h.sys, *h.machine.files, kStamp, "ended by SIGTERM", true);
+  EXPECT_NE(note.find("-----\n\"\u2190]\",50000,3,270,15,90,\"10:30:00\",5,10\n45,123.5\n"), std::string::npos) << note;
+  EXPECT_EQ(note.find('\x1b'), std::string::npos);
 }
 
 }  // namespace

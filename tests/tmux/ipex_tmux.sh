@@ -90,13 +90,20 @@ first=$(stat -c %s "$printer")
 tl_keys F4
 tl_wait_for "STAND-IN EDITOR ON IPEX07.DTA"
 tl_screen | grep -qF "VFR NAVIGATION EXERCISES" && tl_fail "the program's screen is still shown while the editor runs"
-[ "$(cat "$TL_TMP/editor.args")" = "--line"$'\n'"3"$'\n'"$stored" ] ||
+# The editor works on a private copy (a folder of mode 0700 of korvale's own), never on the stored file.
+mapfile -t args <"$TL_TMP/editor.args"
+[ "${#args[@]}" = 3 ] && [ "${args[0]}" = "--line" ] && [ "${args[1]}" = 3 ] ||
   tl_fail "editor arguments: $(cat "$TL_TMP/editor.args")"
+copy=${args[2]}
+[ "$(basename "$copy")" = IPEX07.DTA ] && [ "$copy" != "$stored" ] || tl_fail "the editor got $copy"
+[ "$(stat -c '%a %u' "$(dirname "$copy")")" = "700 $(id -u)" ] || tl_fail "the copy's folder: $(stat -c '%a %u' "$(dirname "$copy")")"
 [ "$(cat "$TL_TMP/editor.stty")" = "$(cat "$TL_TMP/stty.before")" ] ||
   tl_fail "the editor got the terminal settings $(cat "$TL_TMP/editor.stty"), not $(cat "$TL_TMP/stty.before")"
 tl_keys Enter
 tl_wait_for "$TL_IPEX_SOFT_KEYS"
 tl_wait_for "VFR NAVIGATION EXERCISES"  # the screen is drawn again
+[ ! -e "$copy" ] || tl_fail "the editor's copy is left at $copy"
+grep -q '"CHURCH", 40.00' "$stored" || tl_fail "the edit did not reach the stored list: $(cat -A "$stored")"
 tl_screen | grep -qF "STAND-IN EDITOR" && tl_fail "the editor's text is still on the screen"
 
 # PRINT again shows the change; the batch command gives the same bytes.

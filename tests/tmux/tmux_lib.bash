@@ -54,7 +54,7 @@ stty -g >"$3/stty.before"
 if [ -n "${TL_PATH:-}" ]; then export PATH="$TL_PATH"; fi
 bash -c 'echo $$ >"$0/korvale.pid"; exec "$1" --dir "$2"' "$3" "$1" "$2"
 status=$?
-while [ "$status" = 147 ] || [ "$status" = 148 ]; do  # stopped (SIGSTOP, SIGTSTP): fg when told
+while [ "$status" -ge 147 ] && [ "$status" -le 150 ]; do  # stopped (STOP, TSTP, TTIN, TTOU): fg when told
   touch "$3/stopped"
   while [ ! -e "$3/go" ]; do sleep 0.05; done
   rm -f "$3/go" "$3/stopped"

@@ -92,19 +92,35 @@ std::string chooseEditor(const std::optional<std::string>& configured,
                          const std::map<std::string, std::string>& environment);
 
 // Starts the editor command (its words, the program looked up on
-// `searchPath`, never through a shell) with the file as its last argument and
-// waits for it. `beforeRun`/`afterRun` give the terminal away and take it back.
+// `searchPath`, never through a shell) on a private copy of the text, in a
+// folder of mode 0700 of its own, with the copy as its last argument, and
+// waits for it; the folder goes afterwards (as crontab -e and visudo do).
+// `beforeRun`/`afterRun` give the terminal away and take it back. While the
+// editor runs: when it stops (its own Ctrl-Z, a SIGSTOP), `editorStopped`
+// puts the terminal as the shell had it and this program stops too, and both
+// go on when continued; when `endRequested` tells of a terminating signal,
+// the editor gets it passed on (SIGTERM, else SIGHUP), a short time to end
+// and then SIGKILL, and its copy is dropped unless it ended by itself.
 class HostShell : public CommandShell {
  public:
   HostShell(std::string editorCommand, std::string searchPath, std::function<void()> beforeRun,
-            std::function<void()> afterRun);
-  bool runEditor(const std::string& hostPath) override;
+            std::function<void()> afterRun, std::function<void()> editorStopped = {},
+            std::function<int()> endRequested = {});
+  bool editText(const std::string& name, std::string& text) override;
   bool editorAvailable() override;
 
+  // How long an editor that was passed a terminating signal has to end.
+  static constexpr int kEditorEndMs = 2000;
+
  private:
+  // Runs the editor on `file` and waits; whether it started, and whether it
+  // ended by itself (its own exit, not a signal nor ours).
+  bool run(const std::string& file, bool& endedByItself);
+
   std::string editorCommand_;
   std::string searchPath_;
-  std::function<void()> beforeRun_, afterRun_;
+  std::function<void()> beforeRun_, afterRun_, editorStopped_;
+  std::function<int()> endRequested_;
 };
 
 }  // namespace korvale

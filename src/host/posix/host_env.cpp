@@ -48,6 +48,8 @@ std::map<std::string, std::string> environmentMap() {
   return env;
 }
 
+bool standardErrorIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
+
 std::string localTimestamp() {
   std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -12,6 +12,8 @@ void createDirectories(const std::string& hostPath);
 bool directoryExists(const std::string& hostPath);
 std::string currentDirectory();
 std::map<std::string, std::string> environmentMap();
+// Whether standard error goes to a terminal.
+bool standardErrorIsTerminal();
 // The local date and time as YYYYMMDD-HHMMSS.
 std::string localTimestamp();
 

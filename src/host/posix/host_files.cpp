@@ -1,11 +1,13 @@
 // Host file system behind the drive letters. A path is resolved by
-// descriptor: the drive's directory is opened once, each folder below it is
-// opened relative to the one before without following a symlink, and the
-// file is then read, written, listed or removed relative to the last folder.
-// So a folder that another program swaps for a symlink half-way cannot lead
-// outside the drive: the walk fails on the symlink, or the file lands in the
-// folder that was opened. Every write replaces its file through AtomicFile;
-// every host error becomes a Fault.
+// descriptor: the working directory and each drive's directory are opened
+// once and kept open for the whole run, each folder below them is opened
+// relative to the one before without following a symlink, and the file is
+// then read, written, listed or removed relative to the last folder. So a
+// folder that another program swaps for a symlink (the drive's own folder
+// and the working directory included) cannot lead outside the drive: the
+// walk fails on the symlink, or the file lands in the folder that was
+// opened. Every write replaces its file through AtomicFile; every host error
+// becomes a Fault.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -13,6 +15,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <set>
 
 #include "platform/fault.h"
 #include "platform/files.h"
@@ -58,12 +61,39 @@ Fault refusedFault(const FileRefused& refused, const std::string& place) {
   return Fault(errc::kPathAccess, place, place + " is " + refused.explanation());
 }
 
+// The folders below the roots that saves have written to, one program name a
+// line ("A:\DATA\"), kept in the working directory: a save killed half-way
+// may leave its temporary file in one of them, and the next start cleans
+// them all. Hidden, so no listing shows it.
+constexpr char kWrittenFolders[] = ".korvale.folders";
+
+// A directory that was removed while we held it: nothing can be made in it.
+bool removedDirectory(const Fd& directory) {
+  struct stat st{};
+  return ::fstat(directory.get(), &st) == 0 && st.st_nlink == 0;
+}
+
 }  // namespace
 
 struct HostFiles::Resolved {
   Fd directory;               // the folder that holds the file, opened by descriptor
   std::string hostDirectory;  // its host path, for messages and hostPath()
   std::string name;           // last part of the path as found (may be empty)
+  std::string folder;         // the folder below its root as the program names it ("A:\DATA\"); empty for a root
+};
+
+struct HostFiles::OpenRoots {
+  Fd workDir;
+  std::map<char, Fd> drives;  // by upper-case letter
+  std::set<std::string> writtenFolders;
+
+  // `held`, opened by `open` at its first use (or again when its directory
+  // was removed meanwhile).
+  template <typename Open>
+  static const Fd& kept(Fd& held, Open&& open) {
+    if (!held || removedDirectory(held)) held = open();
+    return held;
+  }
 };
 
 bool matchesPattern(std::string_view pattern, std::string_view name) {
@@ -89,7 +119,17 @@ bool matchesPattern(std::string_view pattern, std::string_view name) {
 }
 
 HostFiles::HostFiles(std::string workDir, std::map<char, std::string> drives)
-    : workDir_(std::move(workDir)), drives_(std::move(drives)) {}
+    : workDir_(std::move(workDir)), drives_(std::move(drives)), roots_(std::make_shared<OpenRoots>()) {
+  try {
+    roots_->workDir = openDirectory(workDir_);
+  } catch (const HostError&) {
+    // Opened at its first use, or that use fails.
+  }
+}
+
+void HostFiles::driveChanged(char letter) {
+  roots_->drives.erase(static_cast<char>(std::toupper(static_cast<unsigned char>(letter))));
+}
 
 std::string HostFiles::driveDirectory(char letter) const {
   char up = static_cast<char>(std::toupper(static_cast<unsigned char>(letter)));
@@ -102,14 +142,12 @@ HostFiles::Resolved HostFiles::resolve(const std::string& path) const {
   std::string root = workDir_;
   std::string rest = path;
   const std::string& place = path;
-  bool drive = false;
   char letter = 0;
   if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
     letter = static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])));
     if (letter > 'M') throw Fault(errc::kDeviceUnavailable, "drive " + std::string(1, letter) + ":");
     root = driveDirectory(letter);
     rest = path.substr(2);
-    drive = true;
   }
   std::vector<std::string> parts;
   std::string part;
@@ -128,13 +166,25 @@ HostFiles::Resolved HostFiles::resolve(const std::string& path) const {
   Resolved r;
   try {
     // The drive's (or working) directory itself is what the user set up: a
-    // symlink there is followed, once, here.
-    r.directory = openDirectory(root);
+    // symlink there is followed, once, when it is first opened.
+    const Fd& workDir = OpenRoots::kept(roots_->workDir, [&] { return openDirectory(workDir_); });
+    if (letter == 0) {
+      r.directory = duplicate(workDir);
+    } else {
+      auto given = drives_.find(letter);
+      r.directory = duplicate(OpenRoots::kept(roots_->drives[letter], [&] {
+        // A drive of the working directory is its folder there, whatever
+        // path the working directory has by now.
+        return given != drives_.end() ? openDirectory(given->second)
+                                      : openDirectory(std::string(1, letter), workDir.get());
+      }));
+    }
   } catch (const HostError& e) {
-    if (drive) throw Fault(errc::kDiskNotReady, "drive " + std::string(1, letter) + ": (" + root + ")");
+    if (letter != 0) throw Fault(errc::kDiskNotReady, "drive " + std::string(1, letter) + ": (" + root + ")");
     throw hostFault(e.error(), place);
   }
   r.hostDirectory = root;
+  if (letter != 0) r.folder = std::string(1, letter) + ":";
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     const std::string& p = parts[i];
     if (p.empty()) continue;
@@ -147,11 +197,27 @@ HostFiles::Resolved HostFiles::resolve(const std::string& path) const {
       throw Fault(errc::kPathNotFound, place);
     }
     r.hostDirectory += "/" + found;
+    r.folder += found + "\\";
   }
+  if (!r.folder.empty() && r.folder.back() != '\\') r.folder.clear();  // the drive itself: a root
   const std::string& name = parts.back();
   if (name == "." || name == "..") throw Fault(errc::kPathNotFound, place);
   r.name = name.empty() ? name : findEntry(r.directory, name);
   return r;
+}
+
+void HostFiles::noteWrittenFolder(const std::string& folder) {
+  if (folder.empty() || !roots_->writtenFolders.insert(folder).second) return;
+  // Best effort: a working directory that takes no file only makes the next
+  // start's clean-up less thorough, never a save fail.
+  try {
+    std::string lines;
+    for (const std::string& f : roots_->writtenFolders) lines += f + "\n";
+    AtomicFile journal(duplicate(OpenRoots::kept(roots_->workDir, [&] { return openDirectory(workDir_); })));
+    journal.write(lines);
+    journal.replace(kWrittenFolders);
+  } catch (const HostError&) {
+  }
 }
 
 std::string HostFiles::hostPath(const std::string& path) {
@@ -179,6 +245,9 @@ void HostFiles::write(const std::string& path, std::string_view bytes) {
   if (r.name.empty()) throw Fault(errc::kBadFileName, path);
   EntryType type = entryType(r.directory, r.name);
   if (type == EntryType::Symlink || type == EntryType::Folder) throw Fault(errc::kPathAccess, path);
+  // Noted before its temporary file exists, so a save killed at any point
+  // leaves nothing that the next start does not look for.
+  noteWrittenFolder(r.folder);
   try {
     korvale::removeStaleTemporaryFiles(r.directory);
     AtomicFile file(std::move(r.directory));
@@ -242,14 +311,44 @@ std::uint64_t HostFiles::freeBytes(const std::string& path) {
 
 int HostFiles::removeStaleTemporaryFiles() {
   int removed = 0;
-  std::vector<std::string> roots{workDir_};
-  for (char letter = 'A'; letter <= 'M'; ++letter) roots.push_back(driveDirectory(letter));
-  for (const std::string& root : roots) {
+  for (char letter : std::string("\0ABCDEFGHIJKLM", 14)) {
     try {
-      removed += korvale::removeStaleTemporaryFiles(openDirectory(root));
-    } catch (const HostError&) {
+      removed += korvale::removeStaleTemporaryFiles(resolve(letter ? std::string(1, letter) + ":" : "").directory);
+    } catch (const Fault&) {
       // A drive that is not there has nothing to clean.
     }
+  }
+  // The folders below them that were written to. Each one cleaned goes from
+  // the list until a save writes there again; one that cannot be reached
+  // now stays on it.
+  std::string journal;
+  try {
+    journal = read(kWrittenFolders);
+  } catch (const Fault&) {
+    return removed;
+  }
+  std::set<std::string> unreached;
+  std::size_t start = 0;
+  while (start < journal.size()) {
+    std::size_t end = journal.find('\n', start);
+    if (end == std::string::npos) end = journal.size();
+    const std::string folder = journal.substr(start, end - start);
+    start = end + 1;
+    if (folder.empty()) continue;
+    try {
+      removed += korvale::removeStaleTemporaryFiles(resolve(folder).directory);
+    } catch (const Fault&) {
+      unreached.insert(folder);
+    }
+  }
+  roots_->writtenFolders.clear();
+  try {
+    if (unreached.empty()) {
+      remove(kWrittenFolders);
+    } else {
+      for (const std::string& f : unreached) noteWrittenFolder(f);
+    }
+  } catch (const Fault&) {
   }
   return removed;
 }

@@ -162,11 +162,18 @@ int readAll(int fd, std::string& bytes) {
   }
 }
 
-Fd openDirectory(const std::string& hostPath) {
-  Fd directory(::open(hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!directory && errno == EACCES) directory.reset(::open(hostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+Fd openDirectory(const std::string& hostPath, int base) {
+  Fd directory(::openat(base, hostPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!directory && errno == EACCES)
+    directory.reset(::openat(base, hostPath.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!directory) throw HostError(errno);
   return directory;
+}
+
+Fd duplicate(const Fd& fd) {
+  Fd copy(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+  if (!copy) throw HostError(errno);
+  return copy;
 }
 
 Fd openFolder(const Fd& parent, const std::string& name) {
@@ -188,6 +195,7 @@ FileRefused::FileRefused(Reason reason, std::uint64_t size, std::size_t limit)
       explanation_ = std::to_string(size) + " bytes or more, larger than the " + std::to_string(limit) +
                      " bytes such a file can hold";
       break;
+    case Reason::NoProgress: explanation_ = "a file that gives no bytes without waiting (such as /proc/kmsg)"; break;
   }
 }
 
@@ -197,6 +205,16 @@ Fd openForReading(int directory, const std::string& name, bool followSymlink) {
   Fd file(::openat(directory, name.c_str(), flags));
   if (!file) throw HostError(errno);
   return file;
+}
+
+std::size_t readSome(const Fd& file, char* buffer, std::size_t size) {
+  for (;;) {
+    ssize_t n = ::read(file.get(), buffer, size);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) throw FileRefused(FileRefused::Reason::NoProgress, 0, size);
+    throw HostError(errno);
+  }
 }
 
 std::string readRegularFile(const Fd& file, std::size_t limit) {
@@ -211,11 +229,9 @@ std::string readRegularFile(const Fd& file, std::size_t limit) {
   char buffer[16384];
   for (;;) {
     std::size_t room = limit + 1 - bytes.size();
-    ssize_t n = ::read(file.get(), buffer, room < sizeof buffer ? room : sizeof buffer);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n < 0) throw HostError(errno);
+    std::size_t n = readSome(file, buffer, room < sizeof buffer ? room : sizeof buffer);
     if (n == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    bytes.append(buffer, n);
     if (bytes.size() > limit) throw FileRefused(FileRefused::Reason::TooLarge, bytes.size(), limit);
   }
 }

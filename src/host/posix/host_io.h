@@ -8,6 +8,8 @@
 // (openDirectory, openPipe, AtomicFile) throws HostError, so the temporary
 // file and the descriptors are cleaned up on every way out. Callers turn the
 // errno into the Fault of their own device (a file code, a printer code).
+#include <fcntl.h>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -69,20 +71,24 @@ Pipe openPipe(int flags = 0);
 [[nodiscard]] int readAll(int fd, std::string& bytes);
 
 // An open directory, to create, rename and sync files in by descriptor.
-// Follows symlinks, like the path would. A directory that may be written but
-// not listed is still opened (for names only; then it cannot be synced).
-Fd openDirectory(const std::string& hostPath);
+// Follows symlinks, like the path would; a relative path starts at `base`.
+// A directory that may be written but not listed is still opened (for names
+// only; then it cannot be synced).
+Fd openDirectory(const std::string& hostPath, int base = AT_FDCWD);
+// A second descriptor of the same open file (or directory).
+Fd duplicate(const Fd& fd);
 // The folder `name` inside an open directory, never through a symlink (ELOOP
 // or ENOTDIR then): what a path names below `parent` stays below it, whatever
 // another program swaps in meanwhile. `name` is one name without "/".
 Fd openFolder(const Fd& parent, const std::string& name);
 
 // A file refused before its bytes are read: a folder; a FIFO, device or
-// socket (reading one may block for good or never end); or a file larger
-// than the reader's limit.
+// socket (reading one may block for good or never end); a file larger than
+// the reader's limit; or one whose read gives neither bytes nor its end
+// (such as /proc/kmsg, which has nothing to give without waiting).
 class FileRefused : public std::runtime_error {
  public:
-  enum class Reason { Folder, NotRegular, TooLarge };
+  enum class Reason { Folder, NotRegular, TooLarge, NoProgress };
   FileRefused(Reason reason, std::uint64_t size, std::size_t limit);
   Reason reason() const noexcept { return reason_; }
   // A sentence for the user ("a FIFO, not a file", "4294967296 bytes, more than ...").
@@ -98,6 +104,12 @@ class FileRefused : public std::runtime_error {
 // (AT_FDCWD: the current directory). A symlink is followed only with
 // `followSymlink`. Throws HostError.
 Fd openForReading(int directory, const std::string& name, bool followSymlink);
+// One read(2) of at most `size` bytes into `buffer`, again after EINTR: the
+// number of bytes, 0 at the end of the file. A read that would wait (EAGAIN:
+// the descriptor is non-blocking, as openForReading makes it) throws
+// FileRefused(NoProgress) instead of being tried again and again; another
+// failure throws HostError.
+std::size_t readSome(const Fd& file, char* buffer, std::size_t size);
 // All bytes of an open file that is a regular file of at most `limit` bytes;
 // anything else throws FileRefused before a byte is read (a file that grows
 // past the limit while it is read, after `limit` + 1 bytes). Throws HostError

@@ -25,11 +25,12 @@
 namespace korvale {
 namespace {
 
-// A printer that cannot take its bytes: a full disk is a printer out of
-// paper, everything else an I/O fault of the printer.
+// A printer that cannot take its bytes: a full disk (or a file at its size
+// limit) is a printer out of paper, everything else an I/O fault of the
+// printer.
 Fault printerFault(int err, const std::string& place) {
   int code = errc::kDeviceIo;
-  if (err == ENOSPC) code = errc::kOutOfPaper;
+  if (err == ENOSPC || err == EFBIG) code = errc::kOutOfPaper;
 #ifdef EDQUOT
   if (err == EDQUOT) code = errc::kOutOfPaper;
 #endif

@@ -7,17 +7,21 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include "platform/fault.h"
 #include "platform/files.h"
+#include "app/menus.h"
 #include "host/posix/host_devices.h"
+#include "ipex/ipex_mode.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -80,6 +84,105 @@ TEST(ConfinedFiles, AFolderSwappedForASymlinkDuringSavesNeverLeadsOutside) {
   EXPECT_EQ(entriesIn(real), 2u);
   EXPECT_TRUE(fs::exists(real + "/NAVEX07.DTA"));
   EXPECT_TRUE(fs::exists(real + "/NAVEX08.DTA"));
+}
+
+// The drive's own folder, a folder given by --drive and the working
+// directory itself swapped for a symlink to a folder outside, as fast as
+// another program can, while this one saves (after its start, as in the
+// program): every save lands in the folder that was there at the start.
+TEST(ConfinedFiles, TheDriveAndWorkingFoldersSwappedForSymlinksNeverLeadOutside) {
+  struct Case {
+    const char* what;
+    const char* swapped;  // the folder swapped, inside the test's parent folder
+    const char* work;     // the working directory there
+    std::map<char, std::string> drives;
+    const char* folder;   // the folder of the saves, as the program names it
+  } cases[] = {
+      {"the drive folder inside the working directory", "work/A", "work", {}, "A:"},
+      {"a folder given by --drive", "drive", "work", {{'B', "drive"}}, "B:"},
+      {"the working directory", "work", "work", {}, ""},
+      {"a folder in the working directory (RECOVERY)", "work", "work", {}, "RECOVERY\\"},
+  };
+  constexpr int kTries = 1000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir parent, outside;
+    fs::create_directories(parent.file("work/A"));
+    fs::create_directories(parent.file("drive"));
+    fs::create_directories(parent.file("work/RECOVERY"));
+    fs::create_directories(outside.file("RECOVERY"));
+    std::map<char, std::string> drives;
+    for (const auto& [letter, dir] : c.drives) drives[letter] = parent.file(dir);
+    HostFiles files(parent.file(c.work), drives);
+    files.removeStaleTemporaryFiles();  // start-up
+    const std::string real = parent.file(c.swapped), swap = parent.file("swap");
+    fs::create_symlink(outside.path(), swap);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+      while (!stop.load())
+        if (::renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    });
+    int saved = 0;
+    for (int i = 0; i < kTries; ++i) {
+      try {
+        files.write(std::string(c.folder) + "N" + std::to_string(i) + ".DTA", "\"07\",1,1,0,0,90,\"10:00:00\",5,4\r\n");
+        ++saved;
+      } catch (const Fault&) {
+      }
+    }
+    stop = true;
+    swapper.join();
+    std::size_t outsideFiles = 0;
+    for (const auto& e : fs::recursive_directory_iterator(outside.path())) outsideFiles += e.is_regular_file();
+    std::cout << "[ figures  ] " << c.what << ": " << kTries << " saves during " << swaps.load() << " swaps, "
+              << saved << " saved, " << outsideFiles << " written outside\n";
+    EXPECT_GT(swaps.load(), 100);
+    EXPECT_EQ(outsideFiles, 0u);
+    EXPECT_EQ(saved, kTries);
+  }
+}
+
+// CHANGE in IPEX mode while the drive's folder is swapped for a symlink to
+// a folder outside as fast as another program can: every edit (a real
+// editor program that adds a line) goes to the list inside the drive, none
+// outside, and none is lost.
+TEST(ConfinedFiles, EditsOfTheStoredListStayInsideTheDriveWhileItsFolderIsSwapped) {
+  test::Harness h;
+  TempDir outside, tools;
+  tools.write("editor", "#!/bin/sh\nprintf 'x\\r\\n' >>\"$1\"\n");
+  ::chmod(tools.file("editor").c_str(), 0755);
+  HostShell editor(tools.file("editor"), "", {}, {});
+  System sys(Platform{h.machine.screen, h.machine.keyboard, h.machine.clock, h.machine.speaker, h.machine.printer,
+                      *h.machine.files, editor});
+  startUp(sys);
+  sys.ex.navexIdent = "07";
+  sys.run.dataDrive = "A:";
+  h.dir.write("A/IPEX07.DTA", "\"07\",500000,\"SP\",0\r\n");
+  editIpexList(sys);  // the drive is in use from here on
+
+  const std::string real = h.dir.file("A"), swap = h.dir.file("swap");
+  fs::create_symlink(outside.path(), swap);
+  std::atomic<bool> stop{false};
+  std::atomic<long> swaps{0};
+  std::thread swapper([&] {
+    while (!stop.load())
+      if (::renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+  });
+  constexpr int kTries = 1000;
+  for (int i = 0; i < kTries; ++i) editIpexList(sys);
+  stop = true;
+  swapper.join();
+  const std::string inside = fs::is_symlink(real) ? swap : real;
+  const std::size_t outsideFiles = entriesIn(outside.path());
+  const std::string list = h.dir.read(inside.substr(h.dir.path().size() + 1) + "/IPEX07.DTA");
+  const auto edits = static_cast<int>(std::count(list.begin(), list.end(), '\n')) - 1;
+  std::cout << "[ figures  ] " << kTries << " edits during " << swaps.load() << " swaps: " << edits
+            << " in the list inside the drive, " << outsideFiles << " files outside\n";
+  EXPECT_GT(swaps.load(), 100);
+  EXPECT_EQ(outsideFiles, 0u);
+  EXPECT_EQ(edits, kTries + 1);
 }
 
 // Names the program reads that are not small regular files.

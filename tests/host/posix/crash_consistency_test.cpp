@@ -40,10 +40,14 @@ struct Tally {
   int strayBeforeStart = 0;  // temporary files the killed saves left visible
 };
 
-Tally killSavesAtRandomPoints(bool unnamedTemporaryFiles, int tries) {
+// Saves into `folder` of the working directory (the drive A, or a folder
+// below it), which the program names `drive`.
+Tally killSavesAtRandomPoints(bool unnamedTemporaryFiles, int tries, const std::string& folder,
+                              const std::string& drive) {
   TempDir work;
-  fs::create_directory(work.file("A"));
-  work.write("A/NAVEX07.DTA", version('a'));
+  fs::create_directories(work.file(folder));
+  const std::string file = folder + "/NAVEX07.DTA";
+  work.write(file, version('a'));
   // Kills are spread over a few saves' time, measured here, so they fall
   // before and after the rename however fast the machine is just now.
   AtomicFile::setUnnamedFiles(unnamedTemporaryFiles);
@@ -51,19 +55,19 @@ Tally killSavesAtRandomPoints(bool unnamedTemporaryFiles, int tries) {
   {
     HostFiles files(work.path(), {});
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < 5; ++i) files.write("A:SCRATCH.DTA", version('s'));
+    for (int i = 0; i < 5; ++i) files.write(drive + "SCRATCH.DTA", version('s'));
     saveUs = static_cast<long>(
                  std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
                      .count()) /
              5;
-    files.remove("A:SCRATCH.DTA");
+    files.remove(drive + "SCRATCH.DTA");
   }
   AtomicFile::setUnnamedFiles(true);
   std::mt19937 random(12345);
   std::uniform_int_distribution<long> delay(0, 3 * std::max(saveUs, 50L));
   Tally t;
   for (int i = 0; i < tries; ++i) {
-    const std::string before = work.read("A/NAVEX07.DTA");
+    const std::string before = work.read(file);
     const char next = before[0] == 'a' ? 'b' : 'a';
     int ready[2];
     if (::pipe(ready) != 0) {
@@ -78,7 +82,7 @@ Tally killSavesAtRandomPoints(bool unnamedTemporaryFiles, int tries) {
       // Saving starts now: the parent's clock for the kill starts here.
       if (::write(ready[1], "r", 1) != 1) ::_exit(1);
       // The same new version again and again: the kill lands somewhere in one.
-      for (;;) files.write("A:NAVEX07.DTA", bytes);
+      for (;;) files.write(drive + "NAVEX07.DTA", bytes);
     }
     ::close(ready[1]);
     char byte = 0;
@@ -90,40 +94,43 @@ Tally killSavesAtRandomPoints(bool unnamedTemporaryFiles, int tries) {
     ::waitpid(child, &status, 0);
     ++t.tries;
 
-    const std::string now = work.read("A/NAVEX07.DTA");
+    const std::string now = work.read(file);
     EXPECT_TRUE(now == version('a') || now == version('b')) << "try " << i << ": " << now.size() << " bytes";
     if (now == before) ++t.oldFile;
     if (now == version(next)) ++t.newFile;
 
     std::size_t names = 0;
-    for (const auto& e : fs::directory_iterator(work.file("A"))) {
-      (void)e;
-      ++names;
-    }
+    for (const auto& e : fs::directory_iterator(work.file(folder))) names += e.is_regular_file();
     if (names > 1) ++t.strayBeforeStart;
     // The next start cleans up what the killed program left.
     HostFiles files(work.path(), {});
     tidyAtStart(files);
     std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(work.file("A"))) left.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(work.file(folder)))
+      if (e.is_regular_file()) left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"NAVEX07.DTA"}) << "try " << i;
   }
   return t;
 }
 
 TEST(CrashConsistency, ASaveKilledAnywhereLeavesTheOldOrTheNewFileAndNoStrayFile) {
-  for (bool unnamed : {true, false}) {
-    SCOPED_TRACE(unnamed ? "unnamed temporary files" : "named temporary files");
-    Tally t = killSavesAtRandomPoints(unnamed, 200);
-    std::cout << "[ figures  ] " << (unnamed ? "unnamed" : "named") << " temporary files: " << t.tries
-              << " kills, " << t.oldFile << " left the old file, " << t.newFile << " the new one, "
-              << t.strayBeforeStart << " left a temporary file that the next start removed\n";
-    EXPECT_EQ(t.oldFile + t.newFile, t.tries);
-    // Kills fell before and after the rename alike.
-    EXPECT_GT(t.newFile, 0);
-    EXPECT_GT(t.oldFile, 0);
-    if (unnamed) {
-      EXPECT_LT(t.strayBeforeStart, t.tries / 10);  // only between link and rename
+  // The drive itself, and a folder below it (which the next start knows of
+  // because a save wrote there).
+  const std::pair<std::string, std::string> folders[] = {{"A", "A:"}, {"A/DATA/DEEP", "A:\\DATA\\DEEP\\"}};
+  for (const auto& [folder, drive] : folders) {
+    for (bool unnamed : {true, false}) {
+      SCOPED_TRACE(folder + (unnamed ? ": unnamed temporary files" : ": named temporary files"));
+      Tally t = killSavesAtRandomPoints(unnamed, 200, folder, drive);
+      std::cout << "[ figures  ] " << folder << ", " << (unnamed ? "unnamed" : "named")
+                << " temporary files: " << t.tries << " kills, " << t.oldFile << " left the old file, " << t.newFile
+                << " the new one, " << t.strayBeforeStart << " left a temporary file that the next start removed\n";
+      EXPECT_EQ(t.oldFile + t.newFile, t.tries);
+      // Kills fell before and after the rename alike.
+      EXPECT_GT(t.newFile, 0);
+      EXPECT_GT(t.oldFile, 0);
+      if (unnamed) {
+        EXPECT_LT(t.strayBeforeStart, t.tries / 10);  // only between link and rename
+      }
     }
   }
   AtomicFile::setUnnamedFiles(true);

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/posix/host_devices.h"
@@ -69,10 +75,14 @@ TEST(HostEditor, ProgramsAreFoundOnThePath) {
   for (const auto& c : cases) EXPECT_EQ(chooseEditor(c.configured, c.environment), c.chosen) << c.what;
 }
 
-TEST(HostEditor, TheEditorGetsTheFileAsItsLastArgument) {
+TEST(HostEditor, TheEditorGetsAPrivateCopyAsItsLastArgument) {
   TempDir dir;
   const std::string record = dir.file("args");
-  program(dir, "stand-in", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >>'" + record + "'; done\n");
+  // Records its arguments and the mode of the copy's folder, and adds a line.
+  program(dir, "stand-in",
+          "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >>'" + record + "'; done\n"
+          "for last; do :; done\nstat -c %a \"$(dirname \"$last\")\" >'" + dir.file("mode") + "'\n"
+          "printf 'added\\r\\n' >>\"$last\"\n");
   std::vector<std::string> events;
   auto shell = [&](const std::string& command) {
     return HostShell(command, dir.path(), [&] { events.push_back("away"); }, [&] { events.push_back("back"); });
@@ -80,21 +90,36 @@ TEST(HostEditor, TheEditorGetsTheFileAsItsLastArgument) {
 
   HostShell withOptions = shell("stand-in  -n +3");
   EXPECT_TRUE(withOptions.editorAvailable());
-  EXPECT_TRUE(withOptions.runEditor(dir.file("A/IPEX07 ;$(x).DTA")));
-  EXPECT_EQ(dir.read("args"), "-n\n+3\n" + dir.file("A/IPEX07 ;$(x).DTA") + "\n");
+  std::string text = "\"07\",1,\"SP\",0\r\n";
+  EXPECT_TRUE(withOptions.editText("IPEX07.DTA", text));
+  EXPECT_EQ(text, "\"07\",1,\"SP\",0\r\nadded\r\n");
+  const std::vector<std::string> args = test::linesOf(dir.read("args"));
+  ASSERT_EQ(args.size(), 3u);
+  EXPECT_EQ(args[0], "-n");
+  EXPECT_EQ(args[1], "+3");
+  const std::string copy = args[2];
+  EXPECT_EQ(copy.substr(copy.rfind('/') + 1), "IPEX07.DTA");
+  EXPECT_EQ(copy.rfind(dir.path(), 0), std::string::npos);
+  EXPECT_EQ(dir.read("mode"), "700\n");
+  EXPECT_FALSE(std::filesystem::exists(copy.substr(0, copy.rfind('/'))));  // the folder goes afterwards
   EXPECT_EQ(events, (std::vector<std::string>{"away", "back"}));
 
-  // A file name that would read as an option is passed as a path.
-  std::remove(record.c_str());
-  EXPECT_TRUE(shell("stand-in").runEditor("-rf"));
-  EXPECT_EQ(dir.read("args"), "./-rf\n");
+  // Editors that end by a signal or take the file away leave the text as it was.
+  for (const char* body : {"kill -TERM $$\n", "rm -f \"$1\"\n"}) {
+    program(dir, "leaver", std::string("#!/bin/sh\nprintf 'x' >>\"$1\"\n") + body);
+    std::string kept = "kept";
+    EXPECT_TRUE(shell("leaver").editText("IPEX07.DTA", kept)) << body;
+    EXPECT_EQ(kept, "kept") << body;
+  }
 
   // Nothing to start: the terminal is not given away.
   events.clear();
   for (const char* command : {"", "absent-editor -n", "args"}) {
     HostShell none = shell(command);
     EXPECT_FALSE(none.editorAvailable()) << command;
-    EXPECT_FALSE(none.runEditor(dir.file("IPEX07.DTA"))) << command;
+    std::string unchanged = "x";
+    EXPECT_FALSE(none.editText("IPEX07.DTA", unchanged)) << command;
+    EXPECT_EQ(unchanged, "x");
   }
   EXPECT_TRUE(events.empty());
 
@@ -102,8 +127,54 @@ TEST(HostEditor, TheEditorGetsTheFileAsItsLastArgument) {
   program(dir, "broken", "\x7f" "ELF not really");
   HostShell broken = shell("broken");
   EXPECT_TRUE(broken.editorAvailable());
-  EXPECT_FALSE(broken.runEditor(dir.file("IPEX07.DTA")));
+  std::string unchanged = "x";
+  EXPECT_FALSE(broken.editText("IPEX07.DTA", unchanged));
   EXPECT_EQ(events, (std::vector<std::string>{"away", "back"}));
+}
+
+extern "C" void onWake(int) {}
+
+// A terminating signal while the editor runs: the editor gets it passed on
+// and a short time to end, then SIGKILL; its copy is not taken.
+TEST(HostEditor, ATerminatingSignalIsPassedOnToTheEditor) {
+  struct sigaction wake{}, previous{};
+  wake.sa_handler = onWake;
+  sigemptyset(&wake.sa_mask);
+  ::sigaction(SIGUSR1, &wake, &previous);
+  struct Case {
+    const char* what;
+    const char* body;   // the editor's script after its start mark
+    double atMost;      // seconds from the signal to the end
+  } cases[] = {
+      {"an editor that ends on SIGTERM",
+       "trap 'echo TERM >\"$0.got\"; exit 1' TERM\nwhile :; do sleep 0.05; done\n", 1.5},
+      {"an editor that ignores it", "trap '' TERM HUP\nwhile :; do sleep 0.05; done\n", 4.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    program(dir, "editor", std::string("#!/bin/bash\n: >\"$0.started\"\nprintf 'typed' >>\"$1\"\n") + c.body);
+    std::atomic<int> end{0};
+    HostShell shell(dir.file("editor"), "", {}, {}, {}, [&] { return end.load(); });
+    const pthread_t waiting = ::pthread_self();
+    std::thread terminator([&] {
+      while (!dir.exists("editor.started")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      end = SIGTERM;
+      ::pthread_kill(waiting, SIGUSR1);  // the terminal's handler would wake it so
+    });
+    std::string text = "stored";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(shell.editText("IPEX07.DTA", text));
+    terminator.join();
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, c.atMost + 0.2);
+    EXPECT_EQ(text, "stored");
+    if (std::string(c.what).find("ends") != std::string::npos) {
+      EXPECT_EQ(dir.read("editor.got"), "TERM\n");
+    }
+  }
+  ::sigaction(SIGUSR1, &previous, nullptr);
 }
 
 }  // namespace

@@ -67,6 +67,60 @@ TEST_F(HostFilesTest, DriveTextsReachTheirDirectories) {
   EXPECT_EQ(files.read("B:NAVEX09.DTA"), "c");
 }
 
+// A drive is the folder that was there when it was first used, until the
+// user turns to another drive and back; a drive folder that was removed is
+// looked up again.
+TEST_F(HostFilesTest, ADriveStaysTheFolderItWasUntilTheUserTurnsToAnother) {
+  HostFiles files(work.path(), {});
+  files.write("A:ONE.DTA", "1");
+  fs::rename(work.file("A"), work.file("A.old"));
+  fs::create_directory(work.file("A"));
+  files.write("A:TWO.DTA", "2");
+  EXPECT_TRUE(work.exists("A.old/TWO.DTA"));
+  EXPECT_FALSE(work.exists("A/TWO.DTA"));
+  files.driveChanged('a');
+  files.write("A:THREE.DTA", "3");
+  EXPECT_TRUE(work.exists("A/THREE.DTA"));
+
+  fs::remove_all(work.file("A"));
+  fs::create_directory(work.file("A"));
+  files.write("A:FOUR.DTA", "4");
+  EXPECT_TRUE(work.exists("A/FOUR.DTA"));
+}
+
+// The next start cleans every folder a save has written to, however deep,
+// and leaves folders no save wrote to (and files of running programs) alone.
+TEST_F(HostFilesTest, TheNextStartCleansTheFoldersSavesWroteTo) {
+  fs::create_directories(work.file("A/DATA/DEEP"));
+  fs::create_directories(work.file("A/OTHER"));
+  fs::create_directories(work.file("RECOVERY"));
+  {
+    HostFiles files(work.path(), {});
+    files.write("A:\\DATA\\DEEP\\NAVEX07.DTA", "x");
+    files.write("RECOVERY\\NAVEX07-1.DTA", "x");
+  }
+  // What a save killed half-way leaves: a temporary file of a process that
+  // no longer runs (pid numbers never reach 4194305).
+  const char* stale = ".korvale-4194305-AbCdEf";
+  const std::string live = ".korvale-" + std::to_string(::getpid()) + "-AbCdEf";
+  for (const char* folder : {"A/DATA/DEEP", "RECOVERY", "A/OTHER"}) {
+    work.write(std::string(folder) + "/" + stale, "partial");
+    work.write(std::string(folder) + "/" + live, "partial");
+  }
+  HostFiles next(work.path(), {});
+  EXPECT_EQ(next.removeStaleTemporaryFiles(), 2);
+  EXPECT_FALSE(work.exists(std::string("A/DATA/DEEP/") + stale));
+  EXPECT_FALSE(work.exists(std::string("RECOVERY/") + stale));
+  EXPECT_TRUE(work.exists(std::string("A/OTHER/") + stale));  // never written to by a save
+  for (const char* folder : {"A/DATA/DEEP", "RECOVERY"}) EXPECT_TRUE(work.exists(std::string(folder) + "/" + live));
+  // Cleaned, the folders leave the list until a save writes there again.
+  work.write(std::string("A/DATA/DEEP/") + stale, "partial");
+  EXPECT_EQ(HostFiles(work.path(), {}).removeStaleTemporaryFiles(), 0);
+  next.write("A:\\DATA\\DEEP\\NAVEX08.DTA", "y");
+  work.write(std::string("A/DATA/DEEP/") + stale, "partial");
+  EXPECT_EQ(HostFiles(work.path(), {}).removeStaleTemporaryFiles(), 1);
+}
+
 TEST_F(HostFilesTest, NamesThatLeaveTheDriveAreRefused) {
   HostFiles files(work.path(), {});
   fs::create_symlink(outside.path(), work.file("A/OUT"));

@@ -246,8 +246,9 @@ TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
       {"PDF of the batch commands",
        [&](const TempDir& d) { writeHostFileAtomically(d.file("A/NAVEX07.DTA"), tooBig); },
        faultCodeForErrno(EFBIG)},
+      // A printer with no room left is out of paper.
       {"numbered printout", [&](const TempDir& d) { writeNumberedPrintout(d.file("A"), "txt", tooBig); },
-       errc::kDeviceIo},
+       errc::kOutOfPaper},
       {"the atomic file itself",
        [&](const TempDir& d) {
          AtomicFile file(openDirectory(d.file("A")));
@@ -400,6 +401,33 @@ TEST(AtomicFile, AFolderThatCanBeWrittenButNotListed) {
   fs::permissions(dir.file("A"), fs::perms::owner_all);
   EXPECT_EQ(dir.read("A/NAVEX07.DTA"), "bytes");
   EXPECT_EQ(namesIn(dir.file("A")), std::vector<std::string>{"NAVEX07.DTA"});
+}
+
+
+// A descriptor that has nothing to give without waiting (here a FIFO whose
+// writer sends nothing) is refused at the first read, never read again and
+// again; an ordinary file is read to its end.
+TEST(ReadSome, AReadThatWouldWaitIsRefused) {
+  TempDir dir;
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  Fd reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  Fd writer(::open(fifo.c_str(), O_WRONLY | O_CLOEXEC));
+  ASSERT_TRUE(reader && writer);
+  char buffer[16];
+  const auto start = std::chrono::steady_clock::now();
+  try {
+    static_cast<void>(readSome(reader, buffer, sizeof buffer));
+    ADD_FAILURE() << "the read that would wait was taken";
+  } catch (const FileRefused& refused) {
+    EXPECT_EQ(refused.reason(), FileRefused::Reason::NoProgress);
+  }
+  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.0);
+
+  dir.write("file", "12345");
+  Fd file = openForReading(AT_FDCWD, dir.file("file"), false);
+  EXPECT_EQ(readSome(file, buffer, sizeof buffer), 5u);
+  EXPECT_EQ(readSome(file, buffer, sizeof buffer), 0u);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // The printing modules through the real binary: which libraries each kind of
 // run maps, and the PDF printout's font.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -166,6 +168,67 @@ TEST(PrintModules, APdfNeedsAMonospacedFontWithTheBoxCharacters) {
     EXPECT_EQ(printer.err.rfind("korvale: NAVEX07.DTA: printer not ready (Error 25 in PDF printout (" + named, 0), 0u)
         << c.what << "\n" << printer.err;
     EXPECT_FALSE(dir.exists("out/korvale-0001.pdf")) << c.what;
+  }
+}
+
+
+// The program copied into DIR/bin loads its modules from where they are
+// installed relative to it (DIR/lib/ARCH/korvale): a module there is loaded only when its folder and file belong to root or to
+// the user and no one else may write them. Otherwise the printout fails,
+// says why, and the module's code never runs.
+TEST(PrintModules, AModuleIsLoadedOnlyFromAFolderAndFileNoOneElseCanWrite) {
+  namespace fs = std::filesystem;
+  constexpr uid_t kSomeoneElse = 65534;
+  const bool asRoot = ::geteuid() == 0;
+  struct Case {
+    const char* what;
+    bool foreign;           // the stand-in module instead of the real one
+    mode_t folderMode, fileMode;
+    bool otherOwner;        // the folder (or, for the file cases, the file) belongs to someone else
+    bool fileOwner;
+    bool loads;
+  } cases[] = {
+      {"the real module, folder and file the user's", false, 0755, 0755, false, false, true},
+      {"a folder anyone may write", true, 0777, 0755, false, false, false},
+      {"a folder the group may write", true, 0775, 0755, false, false, false},
+      {"a file anyone may write", true, 0755, 0666, false, false, false},
+      {"a folder of another user", true, 0755, 0755, true, false, false},
+      {"a file of another user", true, 0755, 0755, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if ((c.otherOwner || c.fileOwner) && !asRoot) continue;  // only root can give files away
+    TempDir dir;
+    fs::create_directories(dir.file("bin"));
+    const std::string modules = fs::weakly_canonical(dir.file("bin/" KORVALE_MODULE_DIR_FROM_BIN)).string();
+    fs::create_directories(modules);
+    fs::copy_file(KORVALE_BINARY_DIR "/korvale", dir.file("bin/korvale"));
+    const std::string module = modules + "/korvale-pdf.so";
+    fs::copy_file(c.foreign ? KORVALE_FOREIGN_MODULE : KORVALE_BINARY_DIR "/korvale-pdf.so", module);
+    ::chmod(module.c_str(), c.fileMode);
+    ::chmod(modules.c_str(), c.folderMode);
+    if (c.otherOwner) {
+      ASSERT_EQ(::chown(modules.c_str(), kSomeoneElse, kSomeoneElse), 0);
+    }
+    if (c.fileOwner) {
+      ASSERT_EQ(::chown(module.c_str(), kSomeoneElse, kSomeoneElse), 0);
+    }
+    dir.write("NAVEX07.DTA", kExercise);
+    const std::string mark = dir.file("module-ran");
+    const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER KORVALE_TEST_MARK='" + mark +
+                                "' ./bin/korvale plan --pdf plan.pdf NAVEX07.DTA >/dev/null 2>stderr.txt";
+    const int raw = std::system(command.c_str());
+    const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    const std::string err = dir.read("stderr.txt");
+    if (c.loads) {
+      EXPECT_EQ(status, 0) << err;
+      EXPECT_EQ(test::pdfPages(dir.file("plan.pdf")), 1);
+      continue;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_FALSE(dir.exists("module-ran")) << "the module's code ran";
+    EXPECT_FALSE(dir.exists("plan.pdf"));
+    EXPECT_NE(err.find("/korvale/korvale-pdf.so not loaded: "), std::string::npos) << err;
   }
 }
 
