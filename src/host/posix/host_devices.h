@@ -11,6 +11,7 @@
 
 #include "host/posix/host_io.h"
 #include "platform/devices.h"
+#include "host/posix/host_io.h"
 #include "platform/files.h"
 
 namespace korvale {
@@ -51,6 +52,25 @@ std::string outputRefusal(const std::string& hostPath, OutputKind kind, const st
 // replaced. An existing file that does not hold `kind` is left as it is.
 // Throws a Fault with the file code of the failure.
 void writeOutputFile(const std::string& hostPath, std::string_view bytes, OutputKind kind);
+
+// The same output file written piece by piece: a file that is replaced
+// appears at commit(), whole; without commit() it never appears. Throws
+// Faults with the file code of the failure.
+class OutputFile {
+ public:
+  OutputFile(const std::string& hostPath, OutputKind kind);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  void write(std::string_view bytes);
+  void commit();
+
+ private:
+  std::string path_, name_;
+  Fd opened_;
+  int direct_ = -1;
+  std::unique_ptr<AtomicFile> atomic_;
+};
 
 // The words of an editor command, split at blanks and tabs (never through a
 // shell): "vim -n" gives "vim" and "-n".
