@@ -4,9 +4,10 @@
 #   - `korvale plan` on 1,000 and 10,000 generated exercise files against
 #     `cat` of the same files, and how the time grows from one to the other;
 #   - `korvale --version` and `korvale plan FILE` against /bin/true;
-#   - PDF pages per second (`korvale form --pdf` of 1,000 forms), against
-#     the text printout of the same files and, when BASELINE is given, the
-#     PDF pages per second of that other korvale binary.
+#   - the PDF figures: the size of a one-page plan and of 1,000 forms, the
+#     time of 20,000 forms against the same forms as text, pages per
+#     second and peak memory, each beside its bound and, when BASELINE is
+#     given, the same figures of that other korvale binary.
 # Times come from hyperfine when it is installed, otherwise from a loop
 # timed with $EPOCHREALTIME.
 #   bash bench/printing.sh [KORVALE] [BASELINE] [RUNS]
@@ -97,15 +98,40 @@ true_ms=$(median_exec_ms /bin/true)
 line "korvale --version" "$(median_exec_ms "$korvale" --version)" "/bin/true" "$true_ms"
 line "korvale plan FILE" "$(median_exec_ms "$korvale" plan "$tmp/1000/E8.DTA")" "/bin/true" "$true_ms"
 
-pages_per_s() { awk -v ms="$1" 'BEGIN { printf "%.0f", 1000 * 1000 / ms }'; }
-pdf=$(median_ms "cd '$tmp/1000' && '$korvale' form --pdf '$tmp/forms.pdf' E*.DTA")
-pages=$(pdfinfo "$tmp/forms.pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }' || true)
-text=$(median_ms "cd '$tmp/1000' && '$korvale' form E*.DTA >/dev/null")
+# The PDF figures, each beside its bound and, when BASELINE is given, the
+# same figure of that other korvale binary (its PDF writer).
+pages_per_s() { awk -v ms="$1" -v n="$2" 'BEGIN { printf "%.0f", n * 1000 / ms }'; }
+# median_peak_kb COMMAND: the median peak memory (resident set) of a shell command.
+median_peak_kb() {
+  local peaks=() i
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f '%M' -o "$tmp/peak" bash -c "$1" >/dev/null 2>&1 || { echo "printing.sh: failed: $1" >&2; exit 1; }
+    peaks+=("$(tail -1 "$tmp/peak")")
+  done
+  printf '%s\n' "${peaks[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+}
+size() { stat -c %s "$1"; }
+figure() { printf '%-34s %12s   %-26s %12s\n' "$1" "$2" "$3" "$4"; }
+bins=("$korvale")
+[ -n "$baseline" ] && bins+=("$baseline")
+make_files "$tmp/20000" 20000
+mkdir -p "$tmp/one"
+cp "$tmp/1000/E8.DTA" "$tmp/one/NAVEX08.DTA"  # eight legs, the longest plan
+
 echo
-printf '%-34s %10s pages/s (%s pages in %s ms)\n' "PDF, korvale form --pdf" "$(pages_per_s "$pdf")" "${pages:-?}" "$pdf"
-printf '%-34s %10s pages/s   ratio text/PDF %s\n' "text, korvale form (same files)" "$(pages_per_s "$text")" \
-  "$(ratio "$pdf" "$text")"
-if [ -n "$baseline" ]; then
-  old=$(median_ms "cd '$tmp/1000' && '$baseline' form --pdf '$tmp/old.pdf' E*.DTA")
-  printf '%-34s %10s pages/s   ratio %s\n' "PDF, baseline $baseline" "$(pages_per_s "$old")" "$(ratio "$old" "$pdf")"
-fi
+echo "PDF (korvale first$([ -n "$baseline" ] && echo ", then the baseline $baseline"))"
+for bin in "${bins[@]}"; do
+  tag=$([ "$bin" = "$korvale" ] && echo korvale || echo baseline)
+  (cd "$tmp/one" && "$bin" plan --pdf "$tmp/plan-$tag.pdf" NAVEX08.DTA)
+  (cd "$tmp/1000" && "$bin" form --pdf "$tmp/forms-$tag.pdf" E*.DTA)
+  figure "$tag: one-page plan" "$(size "$tmp/plan-$tag.pdf") B" "bound" "12000 B"
+  figure "$tag: 1,000 forms" "$(size "$tmp/forms-$tag.pdf") B" "bound" "1000000 B"
+  pdf20k=$(median_ms "cd '$tmp/20000' && '$bin' form --pdf '$tmp/f20k-$tag.pdf' E*.DTA")
+  text20k=$(median_ms "cd '$tmp/20000' && '$bin' form E*.DTA >/dev/null")
+  pages=$(pdfinfo "$tmp/f20k-$tag.pdf" 2>/dev/null | awk '/^Pages:/ { print $2 }' || true)
+  pages=${pages:-20000}
+  line "$tag: 20,000 forms as PDF" "$pdf20k" "as text (bound 4x)" "$text20k"
+  figure "$tag: PDF pages per second" "$(pages_per_s "$pdf20k" "$pages")" "bound" "20000"
+  figure "$tag: peak memory, 20,000 pages" "$(median_peak_kb "cd '$tmp/20000' && '$bin' form --pdf '$tmp/m.pdf' E*.DTA") KB" \
+    "as text / bound" "$(median_peak_kb "cd '$tmp/20000' && '$bin' form E*.DTA") KB / 40960 KB"
+done

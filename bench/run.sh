@@ -5,7 +5,9 @@
 #   - start-up to the drawn main menu beside a minimal ncurses program, and
 #     `korvale --version` beside /bin/true (bench/startup.sh);
 #   - `korvale plan` on 1,000 and 10,000 files beside `cat` of the same files,
-#     `korvale plan FILE` beside /bin/true, PDF pages per second (bench/printing.sh);
+#     `korvale plan FILE` beside /bin/true, and the PDF figures: sizes, time
+#     beside the text printout, pages per second, peak memory; with
+#     KORVALE_BASELINE=OTHER_KORVALE, the same of that binary (bench/printing.sh);
 #   - a class: `korvale auto --count 36` and `form --pdf` of the 36 beside
 #     mkdir with /bin/true and cat of the files (bench/class_day.sh);
 #   - `korvale mark` of 10,000 students beside `cat` and `wc -l` of the
@@ -30,7 +32,7 @@ echo "== start-up"
 bash "$here/startup.sh" "$build" 15
 echo
 echo "== batch and PDF"
-bash "$here/printing.sh" "$build/korvale" "" 5
+bash "$here/printing.sh" "$build/korvale" "${KORVALE_BASELINE:-}" 5
 echo
 echo "== a class: 36 exercises and their forms"
 bash "$here/class_day.sh" "$build/korvale" 11

@@ -2,8 +2,6 @@
 # korvale.exe, the PDF font with its licence, the README and the LICENSE in
 # one folder; the installer adds a Start-menu entry (korvale.exe opens its
 # own console window at 80x25).
-set(KORVALE_FONT_FILE /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf CACHE FILEPATH
-    "DejaVu Sans Mono, shipped beside korvale.exe for the PDF printouts")
 set(KORVALE_FONT_LICENCE /usr/share/doc/fonts-dejavu-core/copyright CACHE FILEPATH "The licence of the font")
 
 install(TARGETS korvale RUNTIME DESTINATION .)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <functional>
 #include <iomanip>
 #include <memory>
 #include <optional>
@@ -196,8 +197,9 @@ std::unique_ptr<Printer> openBatchPrinter(const HostOptions& options, std::ostre
 // text or printer bytes, each to the printer, or all into one PDF at the end.
 class PrintoutDelivery {
  public:
-  PrintoutDelivery(Output output, Printer* printer, std::ostream& out, std::ostream& err)
-      : output_(output), printer_(printer), out_(out), err_(err) {}
+  PrintoutDelivery(Output output, Printer* printer, std::ostream& out, std::ostream& err,
+                   std::optional<std::string> pdfOut = {})
+      : output_(output), printer_(printer), out_(out), err_(err), pdfOut_(std::move(pdfOut)) {}
 
   // One printout; `label` names it in messages (the file it came from).
   // False when the printer failed on it (said on err).
@@ -205,7 +207,7 @@ class PrintoutDelivery {
     switch (output_) {
       case Output::Text: out_ << printerBytesToText(bytes); break;
       case Output::Cp437: out_ << bytes; break;
-      case Output::Pdf: pdfJobs_.push_back(bytes); break;
+      case Output::Pdf: return addToPdf(bytes);
       case Output::Printer:
         try {
           printer_->setJobTitle(title);
@@ -225,31 +227,60 @@ class PrintoutDelivery {
     return true;
   }
 
-  // With --pdf OUT, the one PDF of every printout; false when it could not
-  // be written (said on err).
-  bool finish(const std::optional<std::string>& pdfOut) {
-    if (output_ != Output::Pdf || pdfJobs_.empty()) return true;
+  // With --pdf OUT, the end of the one PDF of every printout; false when it
+  // could not be written (said on err).
+  bool finish() {
+    if (pdfFailed_) return false;
+    if (!pdf_) return true;
     try {
-      const std::string pdf = renderPrinterPdf(pdfJobs_);
-      if (*pdfOut == "-") {
-        out_ << pdf;
-      } else {
-        writeOutputFile(*pdfOut, pdf, OutputKind::Pdf);
-      }
+      pdf_->finish();
+      if (pdfFile_) pdfFile_->commit();
     } catch (const Fault& fault) {
-      err_ << "korvale: " << *pdfOut << ": cannot write the PDF (" << fault.what() << ")\n";
-      if (!fault.hint().empty()) err_ << "korvale: " << fault.hint() << "\n";
-      return false;
+      return pdfFault(fault);
     }
     return true;
   }
 
  private:
+  // The PDF is written as the printouts come, so that it takes no more
+  // memory for many pages than for one. It is opened with the first
+  // printout: without any, OUT stays as it was.
+  bool addToPdf(const std::string& bytes) {
+    if (pdfFailed_) return false;
+    try {
+      if (!pdf_) {
+        std::function<void(std::string_view)> write;
+        if (*pdfOut_ == "-") {
+          write = [this](std::string_view b) { out_.write(b.data(), static_cast<std::streamsize>(b.size())); };
+        } else {
+          pdfFile_ = std::make_unique<OutputFile>(*pdfOut_, OutputKind::Pdf);
+          write = [file = pdfFile_.get()](std::string_view b) { file->write(b); };
+        }
+        pdf_ = std::make_unique<PrinterPdfWriter>(std::move(write));
+      }
+      pdf_->addJob(bytes);
+    } catch (const Fault& fault) {
+      return pdfFault(fault);
+    }
+    return true;
+  }
+  bool pdfFault(const Fault& fault) {
+    pdfFailed_ = true;
+    pdf_.reset();
+    pdfFile_.reset();
+    err_ << "korvale: " << *pdfOut_ << ": cannot write the PDF (" << fault.what() << ")\n";
+    if (!fault.hint().empty()) err_ << "korvale: " << fault.hint() << "\n";
+    return false;
+  }
+
   Output output_;
   Printer* printer_;
   std::ostream& out_;
   std::ostream& err_;
-  std::vector<std::string> pdfJobs_;
+  std::optional<std::string> pdfOut_;
+  std::unique_ptr<OutputFile> pdfFile_;      // OUT, unless it is standard output
+  std::unique_ptr<PrinterPdfWriter> pdf_;   // writes into pdfFile_: goes first
+  bool pdfFailed_ = false;
 };
 
 // Every student's penalty report on paper, one printout a student, headed
@@ -260,7 +291,7 @@ int printMarks(const HostOptions& options, const std::vector<Exercise>& exercise
   const Output output = chosenOutput(options);
   std::unique_ptr<Printer> printer;
   if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
-  PrintoutDelivery delivery(output, printer.get(), out, err);
+  PrintoutDelivery delivery(output, printer.get(), out, err, options.pdfOut);
   bool allPrinted = true;
   for (const MarkedStudent& student : marked) {
     const Exercise& ex = exercises.at(student.exercise);
@@ -272,7 +303,7 @@ int printMarks(const HostOptions& options, const std::vector<Exercise>& exercise
     const std::string title = printoutTitle(ExerciseKind::Navex, ex.navexIdent, "mark");
     if (!delivery.deliver("student " + student.name, job.bytes(), title)) allPrinted = false;
   }
-  if (!delivery.finish(options.pdfOut)) return kExitFailure;
+  if (!delivery.finish()) return kExitFailure;
   return allPrinted ? kExitOk : kExitFailure;
 }
 
@@ -410,7 +441,7 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
 
   std::unique_ptr<Printer> printer;
   if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
-  PrintoutDelivery delivery(output, printer.get(), out, err);
+  PrintoutDelivery delivery(output, printer.get(), out, err, options.pdfOut);
 
   if (output == Output::Csv) out << kCsvHeader;
   bool allPrinted = true;
@@ -444,7 +475,7 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
     }
     if (!delivery.deliver(path, job.bytes(), title)) allPrinted = false;
   }
-  if (!delivery.finish(options.pdfOut)) return kExitFailure;
+  if (!delivery.finish()) return kExitFailure;
   out.flush();
   if (!out) {
     err << "korvale: cannot write the output\n";

@@ -386,8 +386,14 @@ constexpr std::string_view kEnvironment =
     "  KORVALE_PRINTER       where printouts go, as --printer\n"
     "  KORVALE_EDITOR        the text editor, as --editor; then VISUAL, EDITOR\n"
 #ifdef _WIN32
+    "  KORVALE_FONT          the TrueType font file of the PDF printouts; default:\n"
+    "                        DejaVuSansMono.ttf beside the program, else in the\n"
+    "                        Windows fonts folder, else Consolas\n"
     "  LOCALAPPDATA          the default working directory: %LOCALAPPDATA%\\korvale\n";
 #else
+    "  KORVALE_FONT          the TrueType font file of the PDF printouts; default:\n"
+    "                        korvale.ttf beside the program, else fontconfig's\n"
+    "                        monospaced font (DejaVu Sans Mono first)\n"
     "  XDG_DATA_HOME, HOME   the default working directory: $XDG_DATA_HOME/korvale,\n"
     "                        or $HOME/.local/share/korvale\n"
     "  TERM                  the terminal type\n"

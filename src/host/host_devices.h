@@ -52,6 +52,23 @@ std::string outputRefusal(const std::string& hostPath, OutputKind kind, const st
 // Throws a Fault with the file code of the failure.
 void writeOutputFile(const std::string& hostPath, std::string_view bytes, OutputKind kind);
 
+// The same output file written piece by piece: a file that is replaced
+// appears at commit(), whole; without commit() it never appears. Throws
+// Faults with the file code of the failure.
+class OutputFile {
+ public:
+  OutputFile(const std::string& hostPath, OutputKind kind);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  void write(std::string_view bytes);
+  void commit();
+
+ private:
+  struct Target;  // where the bytes go, as the host holds it
+  std::unique_ptr<Target> target_;
+};
+
 // The words of an editor command, split at blanks and tabs (never through a
 // shell): "vim -n" gives "vim" and "-n".
 std::vector<std::string> editorWords(const std::string& command);

@@ -2,6 +2,7 @@
 // The printer sinks behind makePrinter, and the helpers they share with the
 // batch commands: the printer byte stream as UTF-8 text, numbered printout
 // files written atomically, and the PDF page renderer.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,8 +50,25 @@ inline constexpr PageSize kLetter{612.0, 792.0};
 
 // Printer jobs (CP437 byte streams) as one PDF: 80 columns across the page in
 // a monospaced font, a new page at every form feed (and when a page is full);
-// a final form feed ends the last page. Throws a Fault with a printer code
-// when no such font is installed or the renderer fails.
+// a final form feed ends the last page. The PDF goes to `write` piece by
+// piece as the jobs are added. Throws a Fault with a printer code when no
+// such font is installed or the writer fails; an exception of `write` comes
+// through as it is. A writer not finished writes nothing more.
+class PrinterPdfWriter {
+ public:
+  explicit PrinterPdfWriter(std::function<void(std::string_view)> write, PageSize page = kA4);
+  ~PrinterPdfWriter();
+  PrinterPdfWriter(const PrinterPdfWriter&) = delete;
+  PrinterPdfWriter& operator=(const PrinterPdfWriter&) = delete;
+  void addJob(std::string_view job);
+  void finish();
+
+ private:
+  struct Document;
+  std::unique_ptr<Document> document_;
+};
+
+// The same for jobs at hand, as one PDF in memory.
 std::string renderPrinterPdf(const std::vector<std::string>& jobs, PageSize page = kA4);
 
 }  // namespace korvale

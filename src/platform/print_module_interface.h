@@ -1,7 +1,7 @@
 #pragma once
 // The C interface between the program and its two printing modules, shared
-// objects it loads only when a printout needs them: the PDF renderer (fontconfig
-// and FreeType) and the print service client (libcups). The terminal
+// objects it loads only when a printout needs them: the PDF writer (with
+// fontconfig to find its font) and the print service client (libcups). The terminal
 // and the text printouts never map either library.
 //
 // Each module exports one function, named by the interface's version, that
@@ -32,14 +32,24 @@ struct KorvaleBytes {
 typedef void (*KorvaleAppend)(void* sink, const char* data, size_t size);
 
 // ---- korvale-pdf.so ----
-#define KORVALE_PDF_MODULE_ENTRY "korvale_pdf_module_v1"
+#define KORVALE_PDF_MODULE_ENTRY "korvale_pdf_module_v2"
+
+typedef struct KorvalePdfDocument KorvalePdfDocument;
 
 struct KorvalePdfModule {
-  // Renders printer jobs (CP437 byte streams) as one PDF on pages of
-  // width x height points; the PDF goes to `append`. On failure `message`
-  // (of `messageSize` bytes) holds a sentence for the user.
-  int (*render)(const KorvaleBytes* jobs, size_t jobCount, double widthPt, double heightPt, KorvaleAppend append,
-                void* sink, char* message, size_t messageSize);
+  // Starts one PDF of pages width x height points in the TrueType font
+  // `fontFile` (NULL or empty: the monospaced font fontconfig finds, looked
+  // for once per process). Its bytes go to `append` as pages are made. On
+  // failure `message` (of `messageSize` bytes) holds a sentence for the user
+  // and no document is made.
+  int (*begin)(const char* fontFile, double widthPt, double heightPt, KorvaleAppend append, void* sink,
+               KorvalePdfDocument** document, char* message, size_t messageSize);
+  // Adds the pages of one printer job (a CP437 byte stream).
+  int (*addJob)(KorvalePdfDocument* document, KorvaleBytes job, char* message, size_t messageSize);
+  // Writes the end of the PDF; the document is freed either way.
+  int (*finish)(KorvalePdfDocument* document, char* message, size_t messageSize);
+  // Frees a document that is not to be finished.
+  void (*discard)(KorvalePdfDocument* document);
 };
 typedef const KorvalePdfModule* (*KorvalePdfModuleEntry)(void);
 

@@ -60,6 +60,7 @@ TEST(PdfOutput, SymlinksPipesAndStandardOutput) {
     ASSERT_EQ(run(dir, *c.setup ? c.setup : "true"), 0);
     EXPECT_EQ(run(dir, c.command), 0);
     EXPECT_TRUE(isPdf(dir.read(c.pdfAt))) << dir.read(c.pdfAt).substr(0, 40);
+    test::expectSoundPdf(dir.file(c.pdfAt));
     EXPECT_EQ(run(dir, c.check), 0);
     // No temporary file is left anywhere in the folder.
     for (const auto& e : fs::recursive_directory_iterator(dir.path()))

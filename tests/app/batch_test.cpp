@@ -125,6 +125,64 @@ TEST(BatchCommands, OnePdfForAllFilesAPagePerFormFeed) {
   EXPECT_EQ(pdfPages(dir.file("forms.pdf")), 3);
 }
 
+// The words of each line, single blanks between them; empty lines left out.
+std::vector<std::string> wordsByLine(const std::string& text) {
+  std::vector<std::string> lines;
+  for (const std::string& line : test::linesOf(text)) {
+    std::istringstream in(line);
+    std::string word, words;
+    while (in >> word) words += (words.empty() ? "" : " ") + word;
+    if (!words.empty()) lines.push_back(words);
+  }
+  return lines;
+}
+
+// The text taken from the PDF is the printout, word for word, line for line.
+TEST(BatchCommands, APdfReadsBackAsTheTextPrintout) {
+  TempDir dir;
+  dir.write("NAVEX07.DTA", workedExampleFile("07"));
+  dir.write("NAVEX##.DTA", workedExampleFile("##"));
+  for (const char* command : {"plan", "form"}) {
+    SCOPED_TRACE(command);
+    Outcome text = korvale(dir, std::string(command) + " NAVEX07.DTA NAVEX##.DTA");
+    Outcome pdf = korvale(dir, std::string(command) + " --pdf out.pdf NAVEX07.DTA NAVEX##.DTA");
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    EXPECT_EQ(pdfPages(dir.file("out.pdf")), 2);
+    std::string read;
+    if (FILE* p = ::popen(("pdftotext -layout '" + dir.file("out.pdf") + "' - 2>&1").c_str(), "r")) {
+      char buf[4096];
+      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) read.append(buf, n);
+      ::pclose(p);
+    }
+    std::string printout = text.out;
+    for (char& c : printout)
+      if (c == '\f') c = '\n';
+    for (char& c : read)
+      if (c == '\f') c = '\n';
+    EXPECT_EQ(wordsByLine(read), wordsByLine(printout));
+  }
+}
+
+// An ident with the characters a PDF string must escape gives a sound PDF
+// whose text reads back as printed.
+TEST(BatchCommands, APdfOfAnIdentWithBracketsAndBackslashes) {
+  TempDir dir;
+  for (const char* ident : {"\\)", "(\\", "))"}) {
+    SCOPED_TRACE(ident);
+    dir.write("NAVEX.DTA", workedExampleFile(ident));
+    Outcome r = korvale(dir, "plan --pdf plan.pdf NAVEX.DTA");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(pdfPages(dir.file("plan.pdf")), 1);
+    std::string text;
+    if (FILE* p = ::popen(("pdftotext -layout '" + dir.file("plan.pdf") + "' - 2>&1").c_str(), "r")) {
+      char buf[4096];
+      for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
+      ::pclose(p);
+    }
+    EXPECT_NE(text.find(std::string("NAVEX ") + ident + "   "), std::string::npos) << text;
+  }
+}
+
 TEST(BatchCommands, PrintGoesToThePrinterSink) {
   TempDir dir;
   dir.write("NAVEX07.DTA", workedExampleFile("07"));

@@ -128,6 +128,7 @@ TEST(CommandLineBinary, PrintedFilesAreNamedByExerciseAndKind) {
     Outcome r = korvale(dir, c.args);
     EXPECT_EQ(r.status, kExitOk) << c.args << "\n" << r.err;
     EXPECT_TRUE(dir.exists(c.file)) << c.args;
+    if (std::string(c.file).ends_with(".pdf")) test::expectSoundPdf(dir.file(c.file));
   }
 }
 

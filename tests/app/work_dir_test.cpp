@@ -106,6 +106,7 @@ TEST(WorkDir, BatchPrintoutsGoWhereTheProgramsWould) {
   Outcome r = korvaleIn(dir, "", "plan --print NAVEX07.DTA");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(dir.exists("home/.local/share/korvale/PRINTOUT/NAVEX07-plan-0001.pdf")) << r.err;
+  test::expectSoundPdf(dir.file("home/.local/share/korvale/PRINTOUT/NAVEX07-plan-0001.pdf"));
   // It says where, since nothing on the command line named the place.
   EXPECT_EQ(r.err, "korvale: NAVEX07.DTA: written to " + dir.file("home/.local/share/korvale/PRINTOUT/") +
                        "NAVEX07-plan-0001.pdf\n");

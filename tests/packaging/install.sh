@@ -31,6 +31,8 @@ printf '"07",500000,3,270,20,100,"10:00:00",5,4\r\n360,50\r\n90,74\r\n200,40\r\n
 "$p/bin/korvale" plan --pdf "$tmp/plan.pdf" "$tmp/NAVEX07.DTA" 2>"$tmp/pdf.err" ||
   fail "the installed korvale cannot write a PDF: $(cat "$tmp/pdf.err")"
 [ "$(head -c 5 "$tmp/plan.pdf")" = "%PDF-" ] || fail "the installed korvale wrote no PDF"
+source "$source/tests/support/pdf_check.bash"
+sound_pdf "$tmp/plan.pdf" || fail "the installed korvale wrote a PDF that qpdf finds fault with"
 # The installed image sources build the installed images.
 for image in KVL_BKGR KVL_NMNU; do
   "$p/libexec/korvale/bldtool" build "$p/share/korvale/$image.txt" "$tmp/$image.BLD" >/dev/null ||

@@ -44,7 +44,20 @@ char* mkdtemp(char* tmpl) {
 #define pclose _pclose
 #endif
 
+void expectSoundPdf(const std::string& path) {
+  std::string out;
+  int status = -1;
+  if (FILE* p = ::popen(("qpdf --check '" + path + "' 2>&1").c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    status = ::pclose(p);
+  }
+  // qpdf answers 0 for a sound file, 2 for errors and 3 for warnings.
+  EXPECT_EQ(status, 0) << "qpdf --check " << path << ":\n" << out;
+}
+
 int pdfPages(const std::string& path) {
+  expectSoundPdf(path);
   std::string out;
   if (FILE* p = ::popen(("pdfinfo '" + path + "' 2>/dev/null").c_str(), "r")) {
     char buf[256];

@@ -11,7 +11,12 @@
 
 namespace korvale::test {
 
-// The number of pages of a PDF file (pdfinfo), or -1 when it cannot be read.
+// Fails the test unless qpdf --check finds the PDF file sound: no damage, no
+// warnings. Every PDF a test makes goes through it (pdfPages calls it).
+void expectSoundPdf(const std::string& path);
+
+// The number of pages of a PDF file (pdfinfo), or -1 when it cannot be read;
+// the file is checked with expectSoundPdf first.
 int pdfPages(const std::string& path);
 
 // A fresh directory under the system's temporary directory, removed at the end.

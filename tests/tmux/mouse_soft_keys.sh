@@ -4,6 +4,7 @@
 # button, or while the soft-key line is hidden do nothing. Mouse reporting
 # is on while korvale runs and off again when it ends.
 source "$(dirname "$0")/tmux_lib.bash"
+source "$(dirname "$0")/../support/pdf_check.bash"
 tl_setup "$1"
 tl_start 80 25
 tl_wait_for "$TL_SOFT_KEYS"
@@ -38,6 +39,8 @@ tl_wait_for "EST LANDINGTIME" 10
 tl_wait_for "$TL_SOFT_KEYS" 10
 for ((i = 0; i < 100; i++)); do [ -n "$(ls -A "$TL_WORK/PRINTOUT" 2>/dev/null)" ] && break; sleep 0.05; done
 [ -n "$(ls -A "$TL_WORK/PRINTOUT" 2>/dev/null)" ] || tl_fail "a click on 5PRINT printed nothing"
+for ((i = 0; i < 100; i++)); do [ -n "$(ls "$TL_WORK"/PRINTOUT/*.pdf 2>/dev/null)" ] && break; sleep 0.05; done
+for pdf in "$TL_WORK"/PRINTOUT/*.pdf; do sound_pdf "$pdf" || tl_fail "the printout $pdf is not a sound PDF"; done
 
 click 0 77 25  # "0DOS"
 tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"

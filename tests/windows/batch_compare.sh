@@ -16,6 +16,8 @@ export WINEPREFIX="${KORVALE_WINEPREFIX:-$HOME/.cache/korvale-wine}" WINEDEBUG=-
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 mkdir -p "$WINEPREFIX"
 unset KORVALE_PRINTER KORVALE_EDITOR
+# Both programs draw the PDFs in the one font file, so the PDFs match byte for byte.
+export KORVALE_FONT=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
 
 # The fixture: exercise files, a working directory, a fix list with its
 # exercise, a class's answers, and files that must be refused.
@@ -53,6 +55,8 @@ cases=(
   "auto --count 5 --tas 90 --seed 7 --into class" "auto --count 36 --tas 120 --seed 1"
   "auto --count 2 --tas 95 --seed 7 --into missing/class" "auto --count 37 --tas 90" "auto --count 2 --tas 93"
   "auto --help" "mark --help"
+  "plan --pdf - ex/example.dta ex/worked.dta" "form --pdf out.pdf ex/example.dta" "ipex --pdf - ipex/IPEX07.DTA"
+  "mark --pdf - --answers class.csv NAVEX07.DTA" "plan --printer pdf:pdfs --print ex/example.dta ex/eleven.dta"
 )
 
 status=0
@@ -88,7 +92,8 @@ for line in "${cases[@]}"; do
     *--help*)
       for f in "$d/linux.out" "$d/windows.out"; do
         grep -v -e XDG -e local/share -e LOCALAPPDATA -e 'AppData' -e '^  TERM ' -e NO_COLOR -e 'monochrome terminal' \
-          -e 'Default: VISUAL, EDITOR' "$f" >"$f.kept"
+          -e 'Default: VISUAL, EDITOR' -e KORVALE_FONT -e 'beside the program' -e 'fontconfig' \
+          -e 'fonts folder' -e 'DejaVu Sans Mono first' "$f" >"$f.kept"
         mv "$f.kept" "$f"
       done ;;
   esac

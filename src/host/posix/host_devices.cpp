@@ -125,14 +125,6 @@ bool namesOpenDescriptor(const std::string& hostPath) {
          hostPath.rfind("/proc/", 0) == 0;
 }
 
-void writeDirectly(const std::string& hostPath, std::string_view bytes, bool truncate) {
-  int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (truncate ? O_TRUNC : 0);
-  Fd out(::open(hostPath.c_str(), flags));
-  if (!out) throw hostFault(errno, hostPath);
-  if (int err = writeAll(out.get(), bytes)) throw hostFault(err, hostPath);
-  if (int err = out.close()) throw hostFault(err, hostPath);
-}
-
 }  // namespace
 
 namespace {
@@ -162,9 +154,19 @@ std::string outputRefusal(const std::string& hostPath, OutputKind kind, const st
   return "";
 }
 
-void writeOutputFile(const std::string& hostPath, std::string_view bytes, OutputKind kind) {
+struct OutputFile::Target {
+  std::string path_, name_;
+  Fd opened_;
+  int direct_ = -1;
+  std::unique_ptr<AtomicFile> atomic_;
+};
+
+OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(std::make_unique<Target>()) {
+  Target& t = *target_;
+  t.path_ = hostPath;
   if (hostPath == "-") {
-    if (int err = writeAll(STDOUT_FILENO, bytes)) throw hostFault(err, "standard output");
+    t.direct_ = STDOUT_FILENO;
+    t.path_ = "standard output";
     return;
   }
   struct stat st{};
@@ -172,16 +174,73 @@ void writeOutputFile(const std::string& hostPath, std::string_view bytes, Output
   if (exists && S_ISDIR(st.st_mode)) throw hostFault(EISDIR, hostPath);
   if (std::string why = outputRefusal(hostPath, kind, {}); !why.empty())
     throw Fault(errc::kPathAccess, hostPath, hostPath + ": " + why + "; it was left as it is");
-  // A pipe, a terminal or a device takes the bytes as they come.
-  if (exists && !S_ISREG(st.st_mode)) return writeDirectly(hostPath, bytes, false);
-  if (exists && namesOpenDescriptor(hostPath)) return writeDirectly(hostPath, bytes, true);
+  // A pipe, a terminal or a device takes the bytes as they come; so does a
+  // descriptor the program already has (standard output by name).
+  const bool device = exists && !S_ISREG(st.st_mode);
+  if (device || (exists && namesOpenDescriptor(hostPath))) {
+    int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (device ? 0 : O_TRUNC);
+    t.opened_.reset(::open(hostPath.c_str(), flags));
+    if (!t.opened_) throw hostFault(errno, hostPath);
+    t.direct_ = t.opened_.get();
+    return;
+  }
   std::string target;
   try {
     target = symlinkTarget(hostPath);
   } catch (const HostError& e) {
     throw hostFault(e.error(), hostPath);
   }
-  writeHostFileAtomically(target, bytes);
+  std::size_t slash = target.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  t.name_ = slash == std::string::npos ? target : target.substr(slash + 1);
+  try {
+    Fd folder = openDirectory(dir);
+    removeStaleTemporaryFiles(folder);
+    t.atomic_ = std::make_unique<AtomicFile>(std::move(folder));
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), target);
+  }
+  t.path_ = target;
+}
+
+OutputFile::~OutputFile() = default;
+
+void OutputFile::write(std::string_view bytes) {
+  Target& t = *target_;
+  if (!t.atomic_) {
+    if (int err = writeAll(t.direct_, bytes)) throw hostFault(err, t.path_);
+    return;
+  }
+  try {
+    t.atomic_->write(bytes);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), t.path_);
+  }
+}
+
+void OutputFile::commit() {
+  Target& t = *target_;
+  if (!t.atomic_) {
+    if (t.opened_)
+      if (int err = t.opened_.close()) throw hostFault(err, t.path_);
+    return;
+  }
+  try {
+    if (t.name_.empty()) {
+      // "DIR/" names the folder itself, which a file cannot replace.
+      t.atomic_->sync();
+      throw HostError(ENOTDIR);
+    }
+    t.atomic_->replace(t.name_);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), t.path_);
+  }
+}
+
+void writeOutputFile(const std::string& hostPath, std::string_view bytes, OutputKind kind) {
+  OutputFile out(hostPath, kind);
+  out.write(bytes);
+  out.commit();
 }
 
 std::vector<std::string> editorWords(const std::string& command) {

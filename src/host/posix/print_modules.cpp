@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,7 +23,7 @@
 #endif
 #endif
 #ifdef KORVALE_LEAK_CHECKED
-// fontconfig, which the PDF module asks for the font, keeps its configuration
+// fontconfig, which the PDF module may ask for the font, keeps its configuration
 // for the life of the process: one set of allocations, however many PDFs are
 // drawn. (The leak checker reads this from the program, not from a module.)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -143,6 +144,12 @@ const KorvaleCupsModule& cupsModule() {
   static const KorvaleCupsModule& loaded = module<KorvaleCupsModule, KorvaleCupsModuleEntry>(
       "korvale-cups.so", KORVALE_CUPS_MODULE_ENTRY, "print service");
   return loaded;
+}
+
+std::string pdfFontFile() {
+  if (const char* named = std::getenv("KORVALE_FONT"); named && *named) return named;
+  const std::string beside = programDirectory() + "/korvale.ttf";
+  return ::access(beside.c_str(), F_OK) == 0 ? beside : std::string();
 }
 
 void setPrintModuleDirectory(std::string dir) { chosenDirectory() = std::move(dir); }

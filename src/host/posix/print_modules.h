@@ -13,6 +13,11 @@ namespace korvale {
 const KorvalePdfModule& pdfModule();
 const KorvaleCupsModule& cupsModule();
 
+// The font file of the PDF printouts when the program has one: KORVALE_FONT,
+// else korvale.ttf beside the program; empty when the PDF module is to ask
+// fontconfig for one.
+std::string pdfFontFile();
+
 // Looks for the modules in `dir` alone (for a program that is not run from
 // the build or install tree, as the tests are).
 void setPrintModuleDirectory(std::string dir);

@@ -131,45 +131,100 @@ std::string outputRefusal(const std::string& hostPath, OutputKind kind, const st
   return "";
 }
 
-void writeOutputFile(const std::string& hostPath, std::string_view bytes, OutputKind kind) {
+struct OutputFile::Target {
+  std::string path;   // for messages
+  HANDLE direct = nullptr;  // standard output, or `opened`
+  Handle opened;            // a pipe, the console, a device
+  Handle folder;            // the folder of a file that is replaced, held
+  std::unique_ptr<AtomicFile> atomic;
+  std::string name;
+};
+
+OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(std::make_unique<Target>()) {
+  Target& t = *target_;
+  t.path = hostPath;
   if (hostPath == "-") {
-    if (int err = writeAllTo(::GetStdHandle(STD_OUTPUT_HANDLE), bytes)) throw hostFault(err, "standard output");
+    t.direct = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    t.path = "standard output";
     return;
   }
-  std::wstring path;
+  std::string target = hostPath;
   try {
-    path = longPath(hostPath);
-  } catch (const WinError& e) {
-    throw hostFault(e.errnoValue(), hostPath);
-  }
-  // What stands there now, its links followed.
-  Handle existing(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!existing && ::GetLastError() == ERROR_ACCESS_DENIED && entryType(path) == EntryType::Folder)
-    throw hostFault(EISDIR, hostPath);
-  if (existing && entryType(path) != EntryType::Folder)
-    if (std::string why = outputRefusal(hostPath, kind, {}); !why.empty())
-      throw Fault(errc::kPathAccess, hostPath, hostPath + ": " + why + "; it was left as it is");
-  if (existing) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool disk = ::GetFileType(existing.get()) == FILE_TYPE_DISK;
-    if (disk && ::GetFileInformationByHandle(existing.get(), &info) &&
-        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    const std::wstring path = longPath(hostPath);
+    // What stands there now, its links followed.
+    Handle existing(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!existing && ::GetLastError() == ERROR_ACCESS_DENIED && entryType(path) == EntryType::Folder)
       throw hostFault(EISDIR, hostPath);
-    if (!disk) {
-      // A pipe, a console or a device (NUL) takes the bytes as they come.
-      if (int err = writeAllTo(existing.get(), bytes)) throw hostFault(err, hostPath);
-      return;
+    if (existing) {
+      BY_HANDLE_FILE_INFORMATION info{};
+      const bool disk = ::GetFileType(existing.get()) == FILE_TYPE_DISK;
+      if (disk && ::GetFileInformationByHandle(existing.get(), &info) &&
+          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        throw hostFault(EISDIR, hostPath);
+      if (std::string why = outputRefusal(hostPath, kind, {}); !why.empty())
+        throw Fault(errc::kPathAccess, hostPath, hostPath + ": " + why + "; it was left as it is");
+      if (!disk) {
+        // A pipe, a console or a device (NUL) takes the bytes as they come.
+        t.opened = std::move(existing);
+        t.direct = t.opened.get();
+        return;
+      }
+      // A link stays a link: the file it leads to is replaced.
+      DWORD n = ::GetFinalPathNameByHandleW(existing.get(), nullptr, 0, FILE_NAME_NORMALIZED);
+      std::wstring final(n, L'\0');
+      n = ::GetFinalPathNameByHandleW(existing.get(), final.data(), n, FILE_NAME_NORMALIZED);
+      final.resize(n);
+      if (n > 0) target = narrow(final);
     }
-    // A link stays a link: the file it leads to is replaced.
-    DWORD n = ::GetFinalPathNameByHandleW(existing.get(), nullptr, 0, FILE_NAME_NORMALIZED);
-    std::wstring target(n, L'\0');
-    n = ::GetFinalPathNameByHandleW(existing.get(), target.data(), n, FILE_NAME_NORMALIZED);
-    target.resize(n);
-    existing.reset();
-    if (n > 0) return writeHostFileAtomically(narrow(target), bytes);
+    const auto [dir, name] = splitPath(target);
+    const std::wstring folder = longPath(dir);
+    t.folder = openFolder(folder, true);
+    removeStaleTemporaryFiles(folder);
+    t.atomic = std::make_unique<AtomicFile>(folder);
+    t.name = name;
+  } catch (const WinError& e) {
+    throw hostFault(e.errnoValue(), target);
   }
-  writeHostFileAtomically(hostPath, bytes);
+}
+
+OutputFile::~OutputFile() = default;
+
+void OutputFile::write(std::string_view bytes) {
+  Target& t = *target_;
+  if (!t.atomic) {
+    if (int err = writeAllTo(t.direct, bytes)) throw hostFault(err, t.path);
+    return;
+  }
+  try {
+    t.atomic->write(bytes);
+  } catch (const WinError& e) {
+    throw hostFault(e.errnoValue(), t.path);
+  }
+}
+
+void OutputFile::commit() {
+  Target& t = *target_;
+  if (!t.atomic) {
+    if (t.opened && !::CloseHandle(t.opened.release())) throw hostFault(errnoForWinError(::GetLastError()), t.path);
+    return;
+  }
+  try {
+    if (t.name.empty()) {
+      // "DIR\" names the folder itself, which a file cannot replace.
+      t.atomic->sync();
+      throw WinError(ERROR_DIRECTORY);
+    }
+    t.atomic->replace(t.name);
+  } catch (const WinError& e) {
+    throw hostFault(e.errnoValue(), t.path);
+  }
+}
+
+void writeOutputFile(const std::string& hostPath, std::string_view bytes, OutputKind kind) {
+  OutputFile out(hostPath, kind);
+  out.write(bytes);
+  out.commit();
 }
 
 std::vector<std::string> editorWords(const std::string& command) {

@@ -395,11 +395,6 @@ std::string writeNumberedPrintout(const std::string& dir, const std::string& ext
   }
 }
 
-std::string renderPrinterPdf(const std::vector<std::string>&, PageSize) {
-  throw Fault(errc::kDeviceFault, "PDF printout (no PDF writer in this build)",
-              "Choose another printer with --printer (dir:DIR, file:PATH or lp:PRINTER).");
-}
-
 std::unique_ptr<Printer> makeDirPrinter(std::string dir) { return std::make_unique<DirPrinter>(std::move(dir)); }
 std::unique_ptr<Printer> makePdfPrinter(std::string dir) { return std::make_unique<PdfPrinter>(std::move(dir)); }
 std::unique_ptr<Printer> makeFilePrinter(std::string path) { return std::make_unique<FilePrinter>(std::move(path)); }

@@ -63,16 +63,64 @@ TEST(PrintModules, TheTextPathsNeverMapCairoNorTheFontStackNorCups) {
       {"form --print --printer pdf:out NAVEX07.DTA", true},
   };
   for (const auto& c : cases) {
-    Outcome r = korvale(dir, "LD_DEBUG=files", c.args);
+    Outcome r = korvale(dir, "-u KORVALE_FONT LD_DEBUG=files", c.args);
     EXPECT_EQ(r.status, 0) << c.args;
     EXPECT_FALSE(mapped(r.err, "libcairo.so")) << c.args;  // the PDF is written without it
     EXPECT_EQ(mapped(r.err, "libfontconfig.so"), c.pdf) << c.args;
     EXPECT_EQ(mapped(r.err, "libfreetype.so"), c.pdf) << c.args;
     EXPECT_FALSE(mapped(r.err, "libcups.so")) << c.args;
   }
+  EXPECT_EQ(test::pdfPages(dir.file("plan.pdf")), 1);
+  test::expectSoundPdf(dir.file("out/NAVEX07-form-0001.pdf"));
   // Nor does the program link them.
   const std::string libraries = firstLine("ldd '" KORVALE_BINARY_DIR "/korvale' | grep -cE 'cairo|fontconfig|cups'");
   EXPECT_EQ(libraries, "0");
+}
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+// fontconfig is started once per process, and not at all for a font the
+// program is given (KORVALE_FONT, or korvale.ttf beside the program). A
+// broken configuration shows when it starts: it says so on standard error.
+TEST(PrintModules, FontconfigStartsOnceAndOnlyWhenNoFontIsNamed) {
+  const std::string mono = firstLine("fc-match -f '%{file}' 'DejaVu Sans Mono:spacing=mono'");
+  if (mono.find("DejaVuSansMono") == std::string::npos) GTEST_SKIP() << "fonts-dejavu-core is not installed";
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExercise);
+  dir.write("broken.conf", "<fontconfig><dir>/nowhere</dir><broken");
+  const std::string broken = "FONTCONFIG_FILE='" + dir.file("broken.conf") + "'";
+  const std::string complaint = "Cannot load config file";
+
+  Outcome three = korvale(dir, "-u KORVALE_FONT " + broken,
+                          "plan --print --printer pdf:out NAVEX07.DTA NAVEX07.DTA NAVEX07.DTA");
+  EXPECT_EQ(count(three.err, complaint), 1u) << three.err;
+
+  Outcome named = korvale(dir, broken + " KORVALE_FONT='" + mono + "'", "plan --pdf named.pdf NAVEX07.DTA");
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(named.err, "");
+  EXPECT_EQ(test::pdfPages(dir.file("named.pdf")), 1);
+
+  // A copy of the program with its module and a font beside it.
+  std::filesystem::create_directory(dir.file("bin"));
+  for (const char* file : {"korvale", "korvale-pdf.so"})
+    std::filesystem::copy_file(KORVALE_BINARY_DIR "/" + std::string(file), dir.file("bin/" + std::string(file)));
+  std::filesystem::copy_file(mono, dir.file("bin/korvale.ttf"));
+  const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER -u KORVALE_FONT " + broken +
+                              " bin/korvale plan --pdf beside.pdf NAVEX07.DTA >/dev/null 2>stderr.txt";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(dir.read("stderr.txt"), "");
+  EXPECT_EQ(test::pdfPages(dir.file("beside.pdf")), 1);
+
+  // A named file that is no font is a printer fault that names it.
+  dir.write("not-a-font.ttf", "plain text");
+  Outcome bad = korvale(dir, "KORVALE_FONT=not-a-font.ttf", "plan --pdf bad.pdf NAVEX07.DTA");
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("not-a-font.ttf: the file is not a TrueType font"), std::string::npos) << bad.err;
+  EXPECT_FALSE(dir.exists("bad.pdf"));
 }
 
 // A fontconfig configuration that knows only the fonts in `fontDir`.
@@ -109,6 +157,7 @@ TEST(PrintModules, APdfNeedsAMonospacedFontWithTheBoxCharacters) {
       EXPECT_EQ(pdf.status, 0) << c.what << "\n" << pdf.err;
       EXPECT_EQ(test::pdfPages(dir.file("form.pdf")), 1) << c.what;
       EXPECT_EQ(printer.status, 0) << c.what << "\n" << printer.err;
+      test::expectSoundPdf(dir.file("out/NAVEX07-form-0001.pdf"));
       continue;
     }
     const std::string named = "no monospaced font with the box-drawing and shading characters was found";

@@ -221,33 +221,5 @@ TEST(PdfPrinter, TheTextReadsBackColumnForColumn) {
                 std::string(13, '-') + "\n");
 }
 
-// The first page as a grey image (pdftoppm), to compare drawings.
-std::string firstPageImage(const TempDir& dir, const std::string& pdf) {
-  dir.write("image.pdf", pdf);
-  if (std::system(("pdftoppm -gray -r 60 -f 1 -l 1 -singlefile '" + dir.file("image.pdf") + "' '" +
-                   dir.file("image") + "'")
-                      .c_str()) != 0)
-    return "";
-  return dir.read("image.pgm");
-}
-
-// A long line that repeats is drawn once and named again; the page looks
-// the same as one whose lines are all drawn (a blank printed after a line
-// makes it a line of its own, drawn the same).
-TEST(PdfPrinter, ARepeatedLineLooksLikeOneDrawnAgain) {
-  const std::string rule = "\xDD" + std::string(69, '\xDF') + "\xDE";
-  const std::string row = "\xDD  1  \xB3 13.5 \xB3" + std::string(40, ' ') + "\xBA  :  :  \xDE";
-  auto page = [&](const std::string& blank) {
-    return rule + "\r\n" + row + "\r\n" + rule + blank + "\r\n" + row + blank + "\r\n" + "  44.3  N.m.\r\n\f";
-  };
-  TempDir dir;
-  const std::string shared = firstPageImage(dir, renderPrinterPdf({page("")}));
-  const std::string drawn = firstPageImage(dir, renderPrinterPdf({page(" ")}));
-  ASSERT_FALSE(drawn.empty());
-  EXPECT_TRUE(shared == drawn);
-  const std::string blankPage = firstPageImage(dir, renderPrinterPdf({"\f"}));
-  EXPECT_FALSE(shared == blankPage);
-}
-
 }  // namespace
 }  // namespace korvale

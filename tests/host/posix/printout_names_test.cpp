@@ -69,6 +69,7 @@ TEST(PrintoutNames, PdfFilesAreNamedTheSameWay) {
   lines.print("x");
   lines.finishJob();
   EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"NAVEX07-form-0001.pdf"});
+  test::expectSoundPdf(dir.file("NAVEX07-form-0001.pdf"));
 }
 
 // A sink that fails the job: the title still ends with it.

@@ -1,0 +1,90 @@
+#pragma once
+// The TrueType font of the PDF printouts: read from its file, measured, and
+// cut down to the glyphs a document uses.
+//
+// Written by hand on purpose: the printouts need only a handful of tables
+// (cmap, metrics, glyf/loca) and a subset of at most 256 glyphs, and no
+// library in Debian subsets TrueType fonts and also builds for Windows with
+// mingw-w64 (FreeType reads fonts but does not write them; cairo and
+// HarfBuzz's subsetter have no mingw packages). The code is plain C++ so that
+// both hosts share it.
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvale::pdf {
+
+// A font file that cannot be used; the message says why.
+class FontError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An axis-aligned rectangle in font units, y upwards.
+struct FontRect {
+  std::int32_t x0, y0, x1, y1;
+};
+
+class TrueTypeFont {
+ public:
+  // Parses the font file (a single TrueType font, not a collection).
+  // Throws FontError when it is not one or is damaged.
+  explicit TrueTypeFont(std::string file);
+
+  std::uint16_t unitsPerEm() const { return unitsPerEm_; }
+  std::int32_t ascent() const { return ascent_; }    // above the baseline, font units
+  std::int32_t descent() const { return descent_; }  // below the baseline, positive
+  std::int32_t capHeight() const { return capHeight_; }
+  const std::array<std::int16_t, 4>& boundingBox() const { return bbox_; }
+  const std::string& postScriptName() const { return postScriptName_; }
+  bool fixedPitch() const { return fixedPitch_; }
+
+  // The glyph of a Unicode character, 0 when the font has none.
+  std::uint16_t glyphOf(char32_t c) const;
+  std::uint16_t advanceOf(std::uint16_t glyph) const;
+
+  // The outline of a glyph as rectangles, when it is made only of straight
+  // horizontal and vertical edges (box-drawing and block characters are);
+  // false otherwise. An empty glyph gives true and no rectangles.
+  bool rectangles(std::uint16_t glyph, std::vector<FontRect>& out) const;
+
+  // A font file holding glyph `glyphs[i]` of this font as glyph i (glyph 0
+  // should be this font's glyph 0, the missing-glyph box), with the glyphs
+  // their composite outlines need added after them. A glyph listed as 0
+  // beyond index 0 is left empty (its advance stays). Its cmap maps code i
+  // to glyph i, and `characters[i]` (when given) to glyph i.
+  std::string subset(const std::vector<std::uint16_t>& glyphs, const std::vector<char32_t>& characters = {}) const;
+
+ private:
+  struct Table {
+    std::uint32_t offset = 0, length = 0;
+  };
+  Table table(const char* tag) const;
+  std::string_view tableBytes(const char* tag) const;
+  std::string_view glyphData(std::uint16_t glyph) const;
+  void readCmap();
+  void readName();
+  bool outline(std::uint16_t glyph, int depth, std::int32_t dx, std::int32_t dy,
+               std::vector<std::vector<std::array<std::int32_t, 2>>>& contours) const;
+
+  std::string file_;
+  std::vector<std::pair<std::string, Table>> tables_;
+  std::uint16_t unitsPerEm_ = 0, glyphCount_ = 0, metricCount_ = 0;
+  bool longLoca_ = false, fixedPitch_ = false;
+  std::int32_t ascent_ = 0, descent_ = 0, capHeight_ = 0;
+  std::array<std::int16_t, 4> bbox_{};
+  std::string postScriptName_;
+  // Unicode to glyph, from the font's cmap: segments of format 4 or 12.
+  struct Segment {
+    char32_t first, last;
+    std::int32_t delta;      // glyph = code + delta (mod 65536), when ranges is 0
+    std::uint32_t glyphsAt;  // else the offset of the glyph id of `first` in the file
+  };
+  std::vector<Segment> segments_;
+  bool format12_ = false;
+};
+
+}  // namespace korvale::pdf
