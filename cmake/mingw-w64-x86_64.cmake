@@ -12,6 +12,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# korvale.exe links zlib in (the DLL would have to ship beside it).
+set(ZLIB_USE_STATIC_LIBS ON)
 # Test programs run under wine when it is there.
 find_program(KORVALE_WINE wine)
 if(KORVALE_WINE)
