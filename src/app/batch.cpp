@@ -217,7 +217,7 @@ class PrintoutDelivery {
             err_ << "korvale: " << label << ": " << receipt << "\n";
         } catch (const Fault& fault) {
           printer_->abandonJob();
-          err_ << "korvale: " << label << ": printer not ready (" << fault.what() << ")\n";
+          err_ << "korvale: " << label << ": printer not ready: " << fault.place() << "\n";
           if (!fault.hint().empty()) err_ << "korvale: " << fault.hint() << "\n";
           return false;
         }
