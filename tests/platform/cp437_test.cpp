@@ -54,5 +54,14 @@ TEST(Cp437, TheControlBytesShowTheirScreenGlyphs) {
   for (int b = 0x20; b < 0x7F; ++b) EXPECT_EQ(cp437ToUnicode(static_cast<std::uint8_t>(b)), char32_t(b));
 }
 
+// What code page 437 has no character for shows as "?", never as a blank
+// or nothing, so a name with such a character still shows that it has one.
+TEST(Cp437, CharactersWithoutACp437FormBecomeAQuestionMark) {
+  EXPECT_EQ(unicodeToCp437(U'\u2713'), '?');
+  EXPECT_EQ(unicodeToCp437(U'\u20AC'), '?');
+  EXPECT_EQ(toCp437("A/\u2713x\u20AC.DTA"), "A/?x?.DTA");
+  EXPECT_EQ(toCp437("\u00E9t\u00E9"), "\x82t\x82");
+}
+
 }  // namespace
 }  // namespace korvale
