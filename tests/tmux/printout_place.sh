@@ -6,7 +6,6 @@
 source "$(dirname "$0")/tmux_lib.bash"
 tl_setup "$1"
 unset KORVALE_PRINTER
-command -v fc-match >/dev/null && fc-match -s monospace >/dev/null 2>&1 || { echo "skip: no fonts"; exit 77; }
 
 printf '"07",50000,3,270,15,90,"10:30:00",5,10\r\n45,123.5\r\n130,88\r\n280,97\r\n' >"$TL_WORK/A/NAVEX07.DTA"
 printf '"07",50000,"SP",0\r\n"CHURCH",20\r\n"TP",0\r\n"FP",0\r\n' >"$TL_WORK/A/IPEX07.DTA"
@@ -62,4 +61,21 @@ tl_wait_for "PRINTER NOT READY. CHECK PRINTER AND TRY AGAIN"
 tl_wait_for "$TL_SOFT_KEYS"
 tl_row 24 | grep -qF "No such file or directory" || tl_fail "row 24 does not say why: \"$(tl_row 24)\""
 tl_row 24 | grep -qF "printer.out" || tl_fail "row 24 does not name the printer: \"$(tl_row 24)\""
+
+# A print service that does not answer.
+tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
+rm -f "$TL_TMP/korvale.pid" "$TL_TMP/status" "$TL_TMP/done" "$TL_TMP/stty.before" "$TL_TMP/stty.after"
+TL_ENV=("KORVALE_PRINTER=lp:office" "CUPS_SERVER=127.0.0.1:9")
+tl_start 80 25
+tl_wait_for "$TL_SOFT_KEYS"
+tl_keys F3
+tl_wait_for "RETRIVE NAVEX FROM DRIVE A:"
+tl_keys Enter
+tl_wait_for "THESE NAVEX ARE STORED ON A:"
+tl_keys Enter
+tl_wait_for "EST LANDINGTIME" 10
+tl_wait_for "$TL_SOFT_KEYS"
+tl_keys F6
+tl_wait_for "PRINTER NOT READY. CHECK PRINTER AND TRY AGAIN" 20
+tl_wait_row 24 "Printer lp:office (the print service at 127.0.0.1:9 does not answer)" 10
 echo "ok: printouts named and located on the screen"
