@@ -71,10 +71,12 @@ WorkDirChoice chooseWorkDir(const std::map<std::string, std::string>& environmen
   return {dataHomeWorkDir(environment), true};
 }
 
-int prepareDataHomeWorkDir(const std::string& dir, std::ostream& err) {
+int prepareDataHomeWorkDir(const std::string& dir, std::ostream& err, bool* made) {
   try {
     std::ostringstream quiet;
-    if (!writeDefaultFiles(dir, quiet).empty())
+    const bool written = !writeDefaultFiles(dir, quiet).empty();
+    if (made) *made = written;
+    if (written)
       err << "korvale: made the working directory " << dir << " with the default files (another: --dir DIR)\n";
     return kExitOk;
   } catch (const Fault& f) {

@@ -28,8 +28,8 @@ std::string dataHomeWorkDir(const std::map<std::string, std::string>& environmen
 
 // Makes the data directory's working directory usable: writes the default
 // files that are missing and says so on `err` (once: later runs find them).
-// Returns the exit status.
-int prepareDataHomeWorkDir(const std::string& dir, std::ostream& err);
+// Returns the exit status; `made` tells whether files were written now.
+int prepareDataHomeWorkDir(const std::string& dir, std::ostream& err, bool* made = nullptr);
 
 // Whether a working directory named by --dir is there; when it is not, says
 // so on `err` and how to make one.

@@ -217,7 +217,7 @@ class PrintoutDelivery {
             err_ << "korvale: " << label << ": " << receipt << "\n";
         } catch (const Fault& fault) {
           printer_->abandonJob();
-          err_ << "korvale: " << label << ": printer not ready (" << fault.what() << ")\n";
+          err_ << "korvale: " << label << ": printer not ready: " << fault.place() << "\n";
           if (!fault.hint().empty()) err_ << "korvale: " << fault.hint() << "\n";
           return false;
         }
@@ -318,6 +318,12 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
   bool allLoaded = true;
   for (const std::string& path : paths) {
     std::optional<Exercise> ex = loadExercise(path, err);
+    // Marking some legs only would give a report that looks whole.
+    if (ex && !markableWhole(*ex)) {
+      err << "korvale: " << path << ": " << ex->legs() << " legs; marking takes exercises of at most "
+          << kPlanTableLegs << " legs (the rows of the flight-plan table)\n";
+      ex.reset();
+    }
     allLoaded = allLoaded && ex.has_value();
     if (ex) exercises.push_back(std::move(*ex));
   }

@@ -61,13 +61,14 @@ constexpr const char* kVersionNotice =
 
 int runInteractive(const HostOptions& options) {
   std::string workDir = options.workDir;
+  bool madeWorkDir = false;
   if (workDir.empty()) {
     WorkDirChoice choice = chooseWorkDir(environmentMap());
     workDir = choice.path;
     if (choice.dataHome) {
       // No working directory is made for a screen that cannot be shown.
       Terminal::requireTerminal();
-      if (prepareDataHomeWorkDir(workDir, std::cerr) != kExitOk) return kExitFailure;
+      if (prepareDataHomeWorkDir(workDir, std::cerr, &madeWorkDir) != kExitOk) return kExitFailure;
     }
   }
   if (!workDirExists(workDir, std::cerr)) return kExitFailure;
@@ -105,6 +106,7 @@ int runInteractive(const HostOptions& options) {
   };
   try {
     startUp(sys);
+    showStartNotes(sys, madeWorkDir ? workDir : "");
     runMenus(sys);
   } catch (const ExitProgram& exit) {
     terminal->restore();

@@ -1,5 +1,7 @@
 #include "app/session.h"
 
+#include <vector>
+
 #include "platform/cp437.h"
 #include "platform/fault.h"
 #include "formats/exercise_file.h"
@@ -58,6 +60,39 @@ std::string tidyAtStart(HostFiles& files) {
             ") and choose it with SELECT, or print it with: korvale plan " + shown + "\n";
   }
   return note;
+}
+
+namespace {
+
+// The widest line a window at the default position keeps on the screen.
+constexpr std::size_t kWidestLine = 74;
+
+// A long path keeps its end.
+std::string fitted(const std::string& text) {
+  return text.size() <= kWidestLine ? text : "..." + text.substr(text.size() - (kWidestLine - 3));
+}
+
+}  // namespace
+
+void showStartNotes(System& sys, const std::string& madeWorkDir) {
+  std::vector<std::string> lines;
+  const std::vector<std::string> recovered = recoveryFiles(sys.io.files);
+  if (recovered.size() == 1) {
+    const std::string shown = hostName(recovered.front());
+    const std::string base = shown.substr(shown.rfind('/') + 1);
+    lines.push_back(fitted("UNSAVED EXERCISE KEPT IN " + shown));
+    // NAVEXnn-YYYYMMDD-HHMMSS.DTA: SELECT loads NAVEXnn.DTA.
+    if (base.size() > 20) lines.push_back("TO LOAD IT, COPY IT TO A DRIVE AS " + base.substr(0, base.size() - 20) + ".DTA");
+  } else if (recovered.size() > 1) {
+    lines.push_back(std::to_string(recovered.size()) + " UNSAVED EXERCISES KEPT IN RECOVERY/");
+    lines.push_back(fitted("THE LATEST: " + hostName(recovered.back()).substr(9)));
+  }
+  if (!madeWorkDir.empty()) lines.push_back(fitted("NEW WORKING DIRECTORY " + madeWorkDir));
+  if (lines.empty()) return;
+  lines.resize(3);
+  // Host paths are UTF-8; the screen shows CP437.
+  showMessage(sys, MessageStyle::Information, kDefaultMessagePosition,
+              {toCp437(lines[0]), toCp437(lines[1]), toCp437(lines[2])});
 }
 
 std::string saveOnTheWayOut(System& sys, Files& files, const std::string& stamp, const std::string& why,

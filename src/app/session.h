@@ -16,6 +16,11 @@ namespace korvale {
 // recovered exercises waiting in RECOVERY (empty when there are none).
 std::string tidyAtStart(HostFiles& files);
 
+// The notes of the start in a window over the first menu, since the screen
+// covers what went to standard error: the working directory made just now
+// (`madeWorkDir`, empty when none was), the exercises waiting in RECOVERY.
+void showStartNotes(System& sys, const std::string& madeWorkDir);
+
 // On a way out: an unsaved exercise in memory is written to
 // RECOVERY\NAVEXnn-`stamp`.DTA, G.BLD is removed. Returns what to tell on
 // standard error (empty when nothing needed saving); when the file cannot be

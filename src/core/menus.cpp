@@ -14,6 +14,7 @@ void menuHead(System& sys, const MenuTable& table) {
   sys.io.screen.setColours(7, 0);
   sys.io.screen.showSoftKeys(sys.io.keyboard.softKeys());
   sys.setNormalColours();
+  showRowNote(sys);
   sys.run.commandBuffer.clear();
   sys.run.currentFunction = table.atHead;
 }

@@ -24,6 +24,41 @@ void drawBackground(System& sys) {
 void showFunctionBar(System& sys) {
   sys.io.screen.hideSoftKeys();
   loadScreenImage(sys, "KVL_NMNU.BLD", 23 * kBytesPerRow);
+  sys.run.functionBarRow = sys.io.screen.rowText(24);
+}
+
+void noteOnRow24(System& sys, std::string note) { sys.run.rowNote = std::move(note); }
+
+void showRowNote(System& sys) {
+  std::string note;
+  note.swap(sys.run.rowNote);
+  if (note.empty()) return;
+  note = toCp437(note);  // host paths and the printer's words are UTF-8
+  auto& s = sys.io.screen;
+  // Row 24 is the function bar's or empty, unless a screen scrolled onto it.
+  const std::string row = s.rowText(24);
+  const bool free = row == sys.run.functionBarRow || row.find_first_not_of(' ') == std::string::npos;
+  if (!free) return;
+  constexpr std::size_t kWidth = kScreenColumns;
+  // A long note keeps its end, where the file name stands.
+  if (note.size() > kWidth) note = "..." + note.substr(note.size() - (kWidth - 3));
+  note.resize(kWidth, ' ');
+  const int row0 = s.row(), column0 = s.column();
+  sys.setNormalColours();
+  s.printAt(24, 1, note);
+  s.locate(row0, column0);
+}
+
+void noteWherePrintoutWent(System& sys) {
+  std::string receipt = sys.printer.lastJobReceipt();
+  if (receipt.empty()) return;
+  // Inside the working directory the place is named as the program names it.
+  const std::string workDir = sys.io.files.hostPath("");
+  if (!workDir.empty()) {
+    const std::string prefix = workDir + "/";
+    if (std::size_t at = receipt.find(prefix); at != std::string::npos) receipt.erase(at, prefix.size());
+  }
+  noteOnRow24(sys, "Printout " + receipt);
 }
 
 // ---- Message window ----

@@ -17,6 +17,16 @@ void drawBackground(System& sys);
 // Hides the soft-key line and shows the function bar on row 24.
 void showFunctionBar(System& sys);
 
+// A line for row 24, said once at the next menu head: the function bar's
+// row is the program's own, so the note takes it when it shows the bar or
+// nothing; a screen that reaches row 24 keeps it. CP437 text.
+void noteOnRow24(System& sys, std::string note);
+// Where the printout that just finished went ("Printout written to
+// PRINTOUT/NAVEX07-plan-0001.pdf"), when the printer can tell.
+void noteWherePrintoutWent(System& sys);
+// At the head of a menu: the note on row 24, then it is gone.
+void showRowNote(System& sys);
+
 // ---- Message window ----
 enum class MessageStyle { Information, Question, Warning, Error, Blinking };
 

@@ -80,6 +80,8 @@ struct RunState {
   std::string chosenName;              // exercise file being loaded, for messages
   Recovery recovery = Recovery::None;  // the recovery in force
   std::string storedExercise;          // the exercise file last saved or loaded, as written
+  std::string rowNote;                 // for row 24 at the next menu head (see noteOnRow24)
+  std::string functionBarRow;          // row 24 as the function bar shows it
 };
 
 // The screen under the last message window. G.BLD on disk is the saved copy;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "grading/grading_messages.h"
 #include "navcalc/flight_plan.h"
 #include "core/numbers.h"
 #include "core/plan_layout.h"
@@ -11,6 +12,8 @@
 namespace korvale {
 
 int planTableLegs(const Exercise& ex) { return std::min(ex.legs(), kPlanTableLegs); }
+
+bool markableWhole(const Exercise& ex) { return ex.legs() <= kPlanTableLegs; }
 
 void drawPlanTable(System& sys) {
   using namespace ruledTable;
@@ -48,8 +51,11 @@ void showPlanTable(System& sys) {
   withSharedRecovery(sys, [&] {
     if (!sys.ex.inMemory() || sys.ex.legs() == 0) msg::noExerciseInMemory(sys);
     requireComputedPlan(sys);
+    const bool marking = sys.run.currentFunction == MenuFunction::FpPen;
+    // Marking only some legs would give a report that looks whole.
+    if (marking && !markableWhole(sys.ex)) msg::tooManyLegsToMark(sys);
     drawPlanTable(sys);
-    if (sys.run.currentFunction == MenuFunction::FpPen) editStudentPlan(sys);
+    if (marking) editStudentPlan(sys);
   });
 }
 

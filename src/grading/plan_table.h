@@ -10,6 +10,9 @@ inline constexpr int kPlanTableLegs = 8;
 
 // The legs the table shows, and so the legs typed and marked.
 int planTableLegs(const Exercise& ex);
+// Whether every leg has its row, so that a marking covers the whole exercise
+// (files written elsewhere may hold up to 11 legs).
+bool markableWhole(const Exercise& ex);
 
 // The screen row of a leg (8, 10, ...); the rule below it stands on the next row.
 constexpr int planTableLegRow(int leg) { return 6 + 2 * leg; }

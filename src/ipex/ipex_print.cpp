@@ -44,6 +44,7 @@ void printInterpolationList(System& sys) {
     try {
       writeInterpolationPrintout(sys.printer, list, sys.settings, sys.run.currentRow);
       sys.printer.finishJob();
+      noteWherePrintoutWent(sys);
     } catch (...) {
       sys.printer.abandonJob();
       throw;

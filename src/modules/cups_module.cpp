@@ -109,6 +109,8 @@ bool letterMedia(const std::string& media) {
   return false;
 }
 
+bool queueStopped(http_t* http, const char* queue, std::string& reasons);
+
 int describe(const char* queue, KorvaleQueue* out, char* message, std::size_t messageSize) {
   *out = KorvaleQueue{};
   Connection http;
@@ -137,6 +139,11 @@ int describe(const char* queue, KorvaleQueue* out, char* message, std::size_t me
   if (accepting && std::strcmp(accepting, "true") != 0) out->flags |= KORVALE_QUEUE_REJECTING;
   if (rawModel(model)) out->flags |= KORVALE_QUEUE_RAW;
   if (reasons && std::strcmp(reasons, "none") != 0) setText(out->reasons, sizeof out->reasons, reasons);
+  if (out->flags & KORVALE_QUEUE_STOPPED) {
+    // With the state message, where whoever stopped the queue said why.
+    std::string said;
+    if (queueStopped(http.get(), dest->name, said) && !said.empty()) setText(out->reasons, sizeof out->reasons, said);
+  }
 
   if (!(out->flags & KORVALE_QUEUE_RAW)) {
     // The user's own default for the queue (lpoptions), else the queue's.

@@ -141,6 +141,7 @@ void printFlightPlan(System& sys) {
     msg::printing(sys, sys.run.exerciseKind, sys.ex.navexIdent);
     sys.printer.setJobTitle(printoutTitle(sys.run.exerciseKind, sys.ex.navexIdent, "plan"));
     printJob(sys.printer, [&] { writeFlightPlanPrintout(sys.printer, sys.ex); });
+    noteWherePrintoutWent(sys);
   });
 }
 
@@ -150,6 +151,7 @@ void printBlankForm(System& sys) {
     msg::printingInProgress(sys);
     sys.printer.setJobTitle(printoutTitle(sys.run.exerciseKind, sys.ex.navexIdent, "form"));
     printJob(sys.printer, [&] { writeBlankFormPrintout(sys.printer, sys.ex); });
+    noteWherePrintoutWent(sys);
   });
 }
 

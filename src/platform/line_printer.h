@@ -35,6 +35,9 @@ class LinePrinter {
   // printout is finished or abandoned.
   void setJobTitle(std::string title) { sink_.setJobTitle(std::move(title)); }
 
+  // Where the last finished printout went, when the sink can tell.
+  std::string lastJobReceipt() const { return sink_.lastJobReceipt(); }
+
   // The printout is complete / failed (for sinks that keep each apart).
   void finishJob();
   void abandonJob();

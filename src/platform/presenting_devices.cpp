@@ -7,17 +7,20 @@ void PresentingPrinter::send(std::string_view bytes) {
     present_();
     jobStarted_ = true;
   }
+  passTitleOn();
   printer_.send(bytes);
 }
 
 void PresentingPrinter::finishJob() {
   jobStarted_ = false;
   present_();
+  passTitleOn();
   printer_.finishJob();
 }
 
 void PresentingPrinter::abandonJob() {
   jobStarted_ = false;
+  passTitleOn();
   printer_.abandonJob();
 }
 

@@ -26,8 +26,12 @@ class PresentingPrinter : public Printer {
   // So does the finished job, which the print service may take its time over.
   void finishJob() override;
   void abandonJob() override;
+  std::string lastJobReceipt() const override { return printer_.lastJobReceipt(); }
 
  private:
+  // The printer behind names the job as this one was told.
+  void passTitleOn() { printer_.setJobTitle(jobTitle()); }
+
   Printer& printer_;
   std::function<void()> present_;
   bool jobStarted_ = false;

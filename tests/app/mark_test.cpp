@@ -360,5 +360,26 @@ TEST(MarkCommand, TheBytesOfACellNeverReachTheTerminal) {
   EXPECT_NE(r.err.find("\u2190]0;owned"), std::string::npos) << r.err;  // ←]0;owned: Esc as its glyph
 }
 
+// An exercise of more legs than the flight-plan table shows is not marked
+// in part: the command names it and writes nothing, whatever the answers hold.
+TEST(MarkCommand, AnExerciseOfMoreLegsThanTheTableIsRefusedWhole) {
+  TempDir dir;
+  std::string nineLegs = "\"09\",500000,9,270,20,100,\"10:00:00\",5,4\r\n";
+  for (int leg = 0; leg < 9; ++leg) nineLegs += (leg % 2 ? "90" : "360") + std::string(",20\r\n");
+  dir.write("NAVEX09.DTA", nineLegs);
+  std::string csv = "student,leg,th,minutes,seconds\n";
+  for (int leg = 1; leg <= 8; ++leg) csv += "Anna," + std::to_string(leg) + ",90,1,1\n";
+  dir.write("class.csv", csv);
+  const Outcome r = korvale(dir, "mark NAVEX09.DTA --answers class.csv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("korvale: NAVEX09.DTA: 9 legs", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("at most 8"), std::string::npos) << r.err;
+  // the plan of the same file still prints all its legs
+  const Outcome plan = korvale(dir, "plan NAVEX09.DTA");
+  EXPECT_EQ(plan.status, 0) << plan.err;
+  EXPECT_NE(plan.out.find("     9 "), std::string::npos) << plan.out;
+}
+
 }  // namespace
 }  // namespace korvale

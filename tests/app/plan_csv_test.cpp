@@ -109,5 +109,20 @@ TEST(PlanCsv, EveryRowCarriesItsExerciseAndTheLegTimeInSeconds) {
   EXPECT_EQ(rows[1][column("procedure_turn")], "1");
 }
 
+// A file name with a double quote and a comma: the field is quoted and the
+// quote written twice, so the row keeps its columns.
+TEST(PlanCsv, AFileNameWithAQuoteIsEscaped) {
+  TempDir dir;
+  dir.write("say \"hi\",07.DTA", "\"07\",500000,1,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n");
+  int status = -1;
+  const std::string csv = csvOf(dir, "'say \"hi\",07.DTA'", status);
+  EXPECT_EQ(status, 0) << dir.read("err.txt");
+  const std::vector<std::string> rows = test::linesOf(csv);
+  ASSERT_EQ(rows.size(), 2u) << csv;
+  EXPECT_EQ(rows[1].rfind("\"say \"\"hi\"\",07.DTA\",07,", 0), 0u) << rows[1];
+  EXPECT_EQ(fields(rows[1]).size(), fields(rows[0]).size());
+  EXPECT_EQ(fields(rows[1])[0], "say \"hi\",07.DTA");
+}
+
 }  // namespace
 }  // namespace korvale

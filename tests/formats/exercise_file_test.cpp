@@ -125,6 +125,12 @@ TEST(ExerciseFile, LineFeedsAloneAndMissingFinalLineEndAreAccepted) {
   EXPECT_EQ(writeNavexFile(b), kExampleFile);
 }
 
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
 TEST(ExerciseFile, BadFilesAreRefusedAndLeaveTheRecordAlone) {
   struct Case {
     const char* what;
@@ -139,7 +145,8 @@ TEST(ExerciseFile, BadFilesAreRefusedAndLeaveTheRecordAlone) {
       {"trailing letters", "\"07\",50000,0,270x,15,90,\"10:30:00\",5,10\r\n"},
       {"nan count", "\"07\",50000,nan,270,15,90,\"10:30:00\",5,10\r\n"},
       {"negative count", "\"07\",50000,-1,270,15,90,\"10:30:00\",5,10\r\n"},
-      {"twelve legs", "\"07\",50000,12,270,15,90,\"10:30:00\",5,10\r\n" + std::string(12 * 6, '1')},
+      {"twelve legs", "\"07\",50000,12,270,15,90,\"10:30:00\",5,10\r\n" + repeated("10,1\r\n", 12)},
+      {"twelve and a half legs", "\"07\",50000,12.5,270,15,90,\"10:30:00\",5,10\r\n" + repeated("10,1\r\n", 12)},
       {"huge count", "\"07\",50000,1e9,270,15,90,\"10:30:00\",5,10\r\n"},
       {"number out of range", "\"07\",50000,0,1" + std::string(60, '0') + ",15,90,\"10:30:00\",5,10\r\n"},
       {"end of file mark", "\"07\",50000,1,270,15,90,\"10:30:00\",5,10\r\n\x1a"},
@@ -193,6 +200,11 @@ TEST(ExerciseFile, ValuesNoEntryScreenGivesAreRefusedWithTheirField) {
       {oneLegFile("07", "1", "10:30:00", "-10000", "12.5"), "the true track of leg 1 -10000 is not between"},
       {oneLegFile("07", "1", "10:30:00", "45", "360.5"), "the length of leg 1 360.5 is not between -9999 and 360"},
       {oneLegFile("07", "1", "10:30:00", "45", "-10000"), "the length of leg 1 -10000 is not between"},
+      // Eleven legs fill the tables; a twelfth has no entry.
+      {"\"07\",50000,12,270,15,90,\"10:30:00\",5,10\r\n" + repeated("10,1\r\n", 12),
+       "the number of legs 12 is not between 0 and 11"},
+      {"\"07\",50000,11.5,270,15,90,\"10:30:00\",5,10\r\n" + repeated("10,1\r\n", 12),
+       "the number of legs 11.5 is not between 0 and 11"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.bytes);

@@ -112,6 +112,26 @@ TEST(AnswersCsv, RefusesBadRowsByLineAndKeepsNothing) {
   }
 }
 
+// A quote inside a quoted name is written twice, both ways: the name read
+// from the answers comes out of the marks CSV as it went in.
+TEST(AnswersCsv, DoubledQuotesInANameBothWays) {
+  const std::string csv = "student,leg,th,minutes,seconds\n"
+                          "\"Bo \"\"the pen\"\", Berg\",1,90,5,0\n"
+                          "\"\"\"\"\"\",1,90,5,0\n";
+  const AnswersParse parsed = parseAnswersCsv(csv, 1);
+  ASSERT_TRUE(parsed.errors.empty()) << parsed.errors.front().message;
+  ASSERT_EQ(parsed.students.size(), 2u);
+  EXPECT_EQ(parsed.students[0].name, "Bo \"the pen\", Berg");
+  EXPECT_EQ(parsed.students[1].name, "\"\"");
+  ComputedPlan plan;
+  plan.legHeading[1] = 90;
+  plan.legHeadingText[1] = "090";
+  plan.legTimeText[1] = "05:00";
+  const std::string marks = marksCsv(plan, 1, markStudents(plan, 1, parsed.students));
+  EXPECT_NE(marks.find("\n\"Bo \"\"the pen\"\", Berg\",1,"), std::string::npos) << marks;
+  EXPECT_NE(marks.find("\n\"\"\"\"\"\",1,"), std::string::npos) << marks;
+}
+
 ComputedPlan twoLegPlan() {
   ComputedPlan plan;
   plan.legHeading[1] = 87;

@@ -98,6 +98,26 @@ TEST(ComputePenalties, HeadingsLegTimesTotalsAndTone) {
   }
 }
 
+// Differences past 180 degrees are measured the short way round: 181 to 190
+// degrees off cost less than the cap, each 2 points below the one before.
+TEST(ComputePenalties, HeadingsMoreThanHalfARoundOff) {
+  const struct {
+    float planned, typed, points;
+  } cases[] = {
+      {5, 186, 350},   // 181 off: 179 the short way, still the cap
+      {5, 189, 348},   // 184 off: 176
+      {360, 175, 346}, {360, 174, 344}, {360, 173, 342}, {360, 172, 340}, {360, 171, 338},
+      {360, 170, 336},  // 190 off: 170
+      {10, 195, 346}, {195, 10, 346},  // either side
+  };
+  for (const auto& c : cases) {
+    ComputedPlan plan;
+    StudentTables student;
+    load({{c.planned, c.typed, "05:00", "05", "00", 0, 0, ""}}, plan, student);
+    EXPECT_EQ(computePenalties(plan, student, 1).headingPenalty[1], c.points) << c.planned << " against " << c.typed;
+  }
+}
+
 TEST(ComputePenalties, MarksOnlyTheExercisesLegs) {
   ComputedPlan plan;
   StudentTables student;

@@ -123,6 +123,12 @@ TEST(Interpolation, PassingTimesAlongTheLegs) {
       {"an exercise without legs still has its start", navex("10:00:00", 5, 50000, {}), 50000, {{"SP", 0}, {"A", 30}},
        "SP 5.00|FP 5.00 #0"},
       {"a list that ends at once", navex("10:00:00", 5, 50000, leg120), 50000, {}, "SP 5.00|FP 17.00 #0"},
+      {"a fix passed at exactly minute 60 is minute 0 of the next hour",
+       navex("10:50:00", 5, 50000, {{100, "11:05:00"}}), 50000, {{"SP", 0}, {"HOUR", 50}, {"AFTER", 60}},
+       "SP 55.00|HOUR 0.00|AFTER 1.00|FP 5.00 #2"},
+      {"a leg that ends at exactly minute 60", navex("10:50:00", 5, 50000, {{100, "11:00:00"}, {100, "11:10:00"}}),
+       50000, {{"SP", 0}, {"LAST", 100}, {"TP", 0}, {"AT TP", 0}, {"HALF", 50}},
+       "SP 55.00|LAST 0.00|TP 0.00|AT TP 0.00|HALF 5.00|FP 10.00 #3"},
   };
   for (const auto& c : cases) {
     StoredFixList fixes{"07", c.fixMapScale, c.pairs};

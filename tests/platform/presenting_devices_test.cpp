@@ -47,6 +47,28 @@ TEST(PresentingPrinter, AFaultOfThePrinterStillComesAfterTheScreen) {
   EXPECT_EQ(log, std::vector<std::string>{"present"});
 }
 
+// The sink behind names its files and jobs by the title the printing code
+// gave the presenting printer, and tells where the job went.
+TEST(PresentingPrinter, TheJobsTitleAndReceiptPassThrough) {
+  struct TitledSink : Printer {
+    void send(std::string_view) override { titles.push_back("send " + jobTitle()); }
+    void finishJob() override { titles.push_back("finish " + jobTitle()); }
+    void abandonJob() override { titles.push_back("abandon " + jobTitle()); }
+    std::string lastJobReceipt() const override { return "written to P/NAVEX07-plan-0001.pdf"; }
+    std::vector<std::string> titles;
+  } sink;
+  PresentingPrinter printer(sink, [] {});
+  printer.setJobTitle("NAVEX07-plan");
+  printer.send("a");
+  printer.finishJob();
+  printer.setJobTitle("NAVEX07-form");
+  printer.send("b");
+  printer.abandonJob();
+  EXPECT_EQ(sink.titles, (std::vector<std::string>{"send NAVEX07-plan", "finish NAVEX07-plan", "send NAVEX07-form",
+                                                   "abandon NAVEX07-form"}));
+  EXPECT_EQ(printer.lastJobReceipt(), "written to P/NAVEX07-plan-0001.pdf");
+}
+
 TEST(PresentingFiles, EveryDiskAccessDrawsTheScreenFirst) {
   test::TempDir dir;
   HostFiles host(dir.path(), {});

@@ -169,6 +169,28 @@ TEST(FpPenScenario, ATableEmptyInLegOneKeepsItsOtherLegs) {
   EXPECT_EQ(h.rowPart(10, 40, 44), "120.0");
 }
 
+// An exercise of more legs than the table has rows for is not marked in
+// part: FP.PEN says so in a window and the main menu takes over, with no
+// cell armed and nothing marked.
+TEST(FpPenScenario, AnExerciseOfMoreLegsThanTheTableIsNotMarked) {
+  Harness h;
+  std::string file = "\"09\",500000,9,270,20,100,\"10:00:00\",5,4\r\n";
+  for (int leg = 0; leg < 9; ++leg) file += (leg % 2 ? "90" : "360") + std::string(",20\r\n");
+  h.dir.write("A/NAVEX09.DTA", file);
+  h.keys(kSelectOnlyFile);
+  h.runMenusUntilScriptEnds();
+  ASSERT_EQ(h.sys.ex.legs(), 9);
+  h.keys("<F7><Right>");
+  h.runMenusUntilScriptEnds();
+  EXPECT_NE(h.row(11).find("NAVEX09 HAS 9 LEGS"), std::string::npos) << textArea(h);
+  EXPECT_NE(h.row(12).find("FP.PEN MARKS NOT MORE THAN 8 LEGS"), std::string::npos) << textArea(h);
+  EXPECT_TRUE(h.screen().softKeysShown());
+  EXPECT_FALSE(h.sys.io.keyboard.armed(Trap::Down));
+  EXPECT_EQ(h.sys.run.currentFunction, MenuFunction::None);
+  EXPECT_EQ(h.sys.ex.totalPenalty, 0);
+  EXPECT_TRUE(h.machine.speaker.tones.empty());
+}
+
 // A screen image that is gone when the report is drawn: the shared recovery
 // takes the fault, and the typed plan is still in the record for the next try.
 class ImageVanishes : public HostFiles {

@@ -29,6 +29,7 @@ leave() {
 
 start_here 1
 tl_wait_for "$TL_SOFT_KEYS"
+tl_wait_for "NEW WORKING DIRECTORY $data"
 for f in SETUP1.KVL SETUP2.KVL KVL_BKGR.BLD KVL_NMNU.BLD; do
   [ -f "$data/$f" ] || tl_fail "$data/$f was not made"
 done
@@ -40,6 +41,8 @@ leave 1
 
 start_here 2
 tl_wait_for "$TL_SOFT_KEYS"
+sleep 0.3
+tl_screen | grep -qF "NEW WORKING DIRECTORY" && tl_fail "the second start shows the note again"
 leave 2
 [ -s "$TL_TMP/err.2" ] && tl_fail "the second start said: $(cat "$TL_TMP/err.2")"
 echo "ok: default working directory"

@@ -65,10 +65,12 @@ class FilePrinter : public Printer {
     if (int err = writeAll(file_.get(), bytes)) throw printerFault(err, "printer file " + path_);
   }
   void finishJob() override {
+    receipt_.clear();
     if (int err = file_.close()) throw printerFault(err, "printer file " + path_);
+    receipt_ = "appended to " + path_;
   }
   void abandonJob() override { file_.reset(); }
-  std::string lastJobReceipt() const override { return "appended to " + path_; }
+  std::string lastJobReceipt() const override { return receipt_; }
 
  private:
   // Whether the file open for appending is empty or ends as printer bytes
@@ -86,6 +88,7 @@ class FilePrinter : public Printer {
   }
 
   std::string path_;
+  std::string receipt_;
   Fd file_;  // open from the first byte of a job to its end
   bool checked_ = false;  // the file was found to take printer bytes
 };
@@ -97,41 +100,41 @@ class JobPrinter : public Printer {
   void finishJob() override {
     std::string job;
     job.swap(job_);
-    if (!job.empty()) deliver(job);
+    receipt_.clear();
+    if (!job.empty()) receipt_ = deliver(job);
   }
   void abandonJob() override { job_.clear(); }
+  std::string lastJobReceipt() const override { return receipt_; }
 
  protected:
-  virtual void deliver(const std::string& job) = 0;
+  // Hands the printout over; returns where it went.
+  virtual std::string deliver(const std::string& job) = 0;
 
  private:
   std::string job_;
+  std::string receipt_;
 };
 
 class DirPrinter : public JobPrinter {
  public:
   explicit DirPrinter(std::string dir) : dir_(std::move(dir)) {}
-  std::string lastJobReceipt() const override { return receipt_; }
 
  private:
-  void deliver(const std::string& job) override {
-    receipt_ = "written to " + writeNumberedPrintout(dir_, "txt", printerBytesToText(job), jobTitle());
+  std::string deliver(const std::string& job) override {
+    return "written to " + writeNumberedPrintout(dir_, "txt", printerBytesToText(job), jobTitle());
   }
   std::string dir_;
-  std::string receipt_;
 };
 
 class PdfPrinter : public JobPrinter {
  public:
   explicit PdfPrinter(std::string dir) : dir_(std::move(dir)) {}
-  std::string lastJobReceipt() const override { return receipt_; }
 
  private:
-  void deliver(const std::string& job) override {
-    receipt_ = "written to " + writeNumberedPrintout(dir_, "pdf", renderPrinterPdf({job}), jobTitle());
+  std::string deliver(const std::string& job) override {
+    return "written to " + writeNumberedPrintout(dir_, "pdf", renderPrinterPdf({job}), jobTitle());
   }
   std::string dir_;
-  std::string receipt_;
 };
 
 // Ignores SIGPIPE while it lives, so a print service that closes its end
@@ -152,6 +155,17 @@ class SigpipeIgnored {
   struct sigaction saved_{};
 };
 
+// The job's name in the print service's lists: the printout's title in
+// words ("NAVEX07 plan"), or the program's name for an untitled one.
+std::string printServiceJobName(std::string_view title) {
+  std::string name;
+  for (char c : title) {
+    const auto b = static_cast<unsigned char>(c);
+    name += c == '-' ? ' ' : (b < 32 || b >= 127) ? '_' : c;
+  }
+  return name.empty() ? "korvale" : name;
+}
+
 constexpr char kQueueHint[] = "Check the print queue (lpstat -p) or choose another printer with --printer.";
 
 // Why a queue takes no job now, or nothing when it does.
@@ -171,11 +185,9 @@ class PrintServicePrinter : public JobPrinter {
  public:
   explicit PrintServicePrinter(LpSettings settings)
       : settings_(std::move(settings)), place_("printer lp" + (settings_.queue.empty() ? "" : ":" + settings_.queue)) {}
-  std::string lastJobReceipt() const override { return receipt_; }
 
  private:
-  void deliver(const std::string& job) override {
-    receipt_.clear();
+  std::string deliver(const std::string& job) override {
     const KorvaleCupsModule& service = cupsModule();
     char message[512] = "";
     KorvaleQueue queue{};
@@ -198,7 +210,8 @@ class PrintServicePrinter : public JobPrinter {
         raw ? job : renderPrinterPdf({job}, (queue.flags & KORVALE_QUEUE_LETTER) ? kLetter : kA4);
     SigpipeIgnored sigpipe;
     KorvaleJob sent{};
-    const int status = service.submit(name.c_str(), "korvale", raw ? 1 : 0, {document.data(), document.size()},
+    const std::string title = printServiceJobName(jobTitle());
+    const int status = service.submit(name.c_str(), title.c_str(), raw ? 1 : 0, {document.data(), document.size()},
                                       settings_.followMs, &sent, message, sizeof message);
     const std::string place = place_ + " (queue " + name + ": " + message + ")";
     switch (status) {
@@ -207,12 +220,11 @@ class PrintServicePrinter : public JobPrinter {
       case KORVALE_MODULE_NO_SERVICE: throw Fault(errc::kDeviceUnavailable, place, kQueueHint);
       default: throw Fault(errc::kDeviceFault, place, kQueueHint);
     }
-    receipt_ = "sent to print queue " + name + " as job " + name + "-" + std::to_string(sent.id);
+    return "sent to print queue " + name + " as job " + name + "-" + std::to_string(sent.id);
   }
 
   LpSettings settings_;
   std::string place_;
-  std::string receipt_;
 };
 
 // The name part of a printout file: the job's title, safe in any folder.

@@ -165,7 +165,7 @@ TEST(PrintModules, APdfNeedsAMonospacedFontWithTheBoxCharacters) {
     EXPECT_NE(pdf.err.find(named), std::string::npos) << c.what << "\n" << pdf.err;
     EXPECT_FALSE(dir.exists("form.pdf")) << c.what;
     EXPECT_EQ(printer.status, 1) << c.what;
-    EXPECT_EQ(printer.err.rfind("korvale: NAVEX07.DTA: printer not ready (Error 25 in PDF printout (" + named, 0), 0u)
+    EXPECT_EQ(printer.err.rfind("korvale: NAVEX07.DTA: printer not ready: PDF printout (" + named, 0), 0u)
         << c.what << "\n" << printer.err;
     EXPECT_FALSE(dir.exists("out/korvale-0001.pdf")) << c.what;
   }

@@ -21,6 +21,7 @@
 #include "navcalc/flight_plan.h"
 #include "platform/cp437.h"
 #include "platform/fault.h"
+#include "platform/presenting_devices.h"
 #include "host/host_devices.h"
 #include "host/printer_sinks.h"
 #include "formats/exercise_file.h"
@@ -97,7 +98,8 @@ std::string printerPpd(const std::string& paper, const std::string& format = "ap
 }
 
 // A cupsd in a temporary directory. Its queues print through the backend
-// "testfile": testfile:PATH writes each job to PATH, testfile:exit:N fails
+// "testfile": testfile:PATH writes each job to PATH (and its title to
+// PATH.title), testfile:exit:N fails
 // with the backend status N (1 failed, 3 hold the job, 4 stop the queue).
 class PrintService {
  public:
@@ -116,6 +118,7 @@ class PrintService {
                "if [ $# -eq 0 ]; then echo 'direct testfile \"Unknown\" \"Test file\"'; exit 0; fi\n"
                "out=\"${DEVICE_URI#testfile:}\"\n"
                "case \"$out\" in exit:*) echo 'ERROR: the test printer fails' >&2; exit \"${out#exit:}\";; esac\n"
+               "printf '%s\\n' \"$3\" >\"$out.title\"\n"
                "if [ $# -ge 6 ]; then cat \"$6\" >\"$out\"; else cat >\"$out\"; fi\n");
     ::chmod(dir_.file("bin/backend/testfile").c_str(), 0755);
     dir_.write("ppd/letter.ppd", printerPpd("Letter"));
@@ -299,8 +302,10 @@ TEST(PrintService, AQueueThatCannotPrintIsAPrinterNotReady) {
   for (const auto& c : cases) {
     Outcome r = korvale(dir, service, std::string("plan --print --printer ") + c.printer + " NAVEX07.DTA");
     EXPECT_EQ(r.status, 1) << c.printer << "\n" << r.err;
-    EXPECT_EQ(r.err.rfind("korvale: NAVEX07.DTA: printer not ready (Error ", 0), 0u) << c.printer << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind("korvale: NAVEX07.DTA: printer not ready: printer " + std::string(c.printer) + " (", 0), 0u)
+        << c.printer << "\n" << r.err;
     EXPECT_NE(r.err.find(c.why), std::string::npos) << c.printer << "\n" << r.err;
+    EXPECT_EQ(r.err.find("Error "), std::string::npos) << "an error number instead of words: " << r.err;
   }
   // Nothing was sent to the queues that were not ready, and the held jobs
   // were cancelled, so that nothing comes out later.
@@ -343,6 +348,77 @@ TEST(PrintService, PrintToAStoppedQueueShowsThePrinterWindow) {
             std::string::npos)
       << cp437ToUtf8(h.screen().rowText(11), true);
   EXPECT_FALSE(std::filesystem::exists(service.outFile("stopped.prn")));
+}
+
+// The program on a machine of the tests, as the terminal program builds it:
+// the printer behind the presenting one.
+struct ScreenWithPrinter {
+  explicit ScreenWithPrinter(const std::string& spec)
+      : printer(makePrinter(spec)), shown(*printer, [] {}),
+        sys{Platform{h.machine.platform().screen, h.machine.platform().keyboard, h.machine.platform().clock,
+                     h.machine.platform().speaker, shown, h.machine.platform().files, h.machine.platform().shell}} {
+    startUp(sys);
+    readNavexFile(kExercise, "NAVEX07.DTA", sys.ex);
+    computePlan(sys.ex);
+  }
+  void run(const std::string& keys) {
+    h.keys(keys);
+    try {
+      runMenus(sys);
+    } catch (const ScriptEnded&) {
+    }
+  }
+  std::string row(int r) { return cp437ToUtf8(h.screen().rowText(r), true); }
+
+  test::Harness h{false};
+  std::unique_ptr<Printer> printer;
+  PresentingPrinter shown;
+  System sys;
+};
+
+// Jobs are named by the printout, in batch and on the screen, and the
+// screen says which job it was.
+TEST(PrintService, JobsCarryThePrintoutsName) {
+  REQUIRE_CUPS(service);
+  service.addQueue("fine", "testfile:" + service.outFile("fine.prn"));
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExercise);
+  for (const auto& [command, title] : {std::pair{"plan", "NAVEX07 plan\n"}, std::pair{"form", "NAVEX07 form\n"}}) {
+    std::filesystem::remove(service.outFile("fine.prn.title"));
+    const Outcome r = korvale(dir, service, std::string(command) + " --print --printer lp:fine NAVEX07.DTA");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(service.read("fine.prn.title"), title) << command;
+  }
+
+  ScreenWithPrinter screen("lp:fine");
+  std::filesystem::remove(service.outFile("fine.prn.title"));
+  screen.run("<F6>");
+  EXPECT_EQ(service.read("fine.prn.title"), "NAVEX07 form\n");
+  EXPECT_EQ(screen.row(24).rfind("Printout sent to print queue fine as job fine-", 0), 0u) << screen.row(24);
+}
+
+// A queue that takes no job: the printer window, and on row 24 what the
+// print service said about it.
+TEST(PrintService, WhyTheServiceRefusedStandsOnRow24) {
+  REQUIRE_CUPS(service);
+  service.addQueue("paused", "testfile:" + service.outFile("paused.prn"));
+  ASSERT_EQ(service.admin("cupsdisable", "-r 'Paper jam in tray 2' paused"), 0);
+  const struct {
+    const char* printer;
+    const char* says;
+  } cases[] = {
+      {"lp:paused", "Printer lp:paused (queue paused is stopped: "},
+      {"lp:paused", "Paper jam in tray 2"},
+      {"lp:nosuch", "Printer lp:nosuch (no print queue nosuch)"},
+  };
+  for (const auto& c : cases) {
+    ScreenWithPrinter screen(c.printer);
+    screen.run("<F5>");
+    EXPECT_NE(screen.row(11).find("PRINTER NOT READY. CHECK PRINTER AND TRY AGAIN"), std::string::npos) << c.printer;
+    EXPECT_NE(screen.row(24).find(c.says), std::string::npos) << c.printer << ": " << screen.row(24);
+    EXPECT_TRUE(screen.h.screen().softKeysShown());
+  }
+  EXPECT_FALSE(std::filesystem::exists(service.outFile("paused.prn")));
 }
 
 }  // namespace
