@@ -1,4 +1,8 @@
 # Install rules and the Debian package (cpack -G DEB).
+if(WIN32)
+  include(${CMAKE_SOURCE_DIR}/cmake/windows_package.cmake)
+  return()
+endif()
 include(GNUInstallDirs)
 
 # The man page carries the project version.

@@ -6,7 +6,7 @@
 #include "fuzz/fuzz_support.h"
 #include "navcalc/flight_plan.h"
 #include "output/printouts.h"
-#include "host/posix/printer_sinks.h"
+#include "host/printer_sinks.h"
 #include "platform/line_printer.h"
 #include "formats/exercise_file.h"
 

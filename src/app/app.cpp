@@ -7,7 +7,7 @@
 
 #include "app/default_files.h"
 #include "platform/fault.h"
-#include "host/posix/host_env.h"
+#include "host/host_env.h"
 
 namespace korvale {
 
@@ -51,6 +51,13 @@ std::string dataHomeWorkDir(const std::map<std::string, std::string>& environmen
     auto it = environment.find(name);
     return it == environment.end() ? std::string() : it->second;
   };
+#ifdef _WIN32
+  // Windows keeps a program's own files of a user under %LOCALAPPDATA%.
+  const std::string local = value("LOCALAPPDATA");
+  if (local.size() >= 3 && ((local[1] == ':' && (local[2] == '\\' || local[2] == '/')) || local.rfind("\\\\", 0) == 0))
+    return local + "\\korvale";
+  throw OptionsError{"no working directory: LOCALAPPDATA names no folder; give one with --dir DIR"};
+#endif
   // Relative paths in these variables do not count, as the XDG base directories have it.
   if (std::string dataHome = value("XDG_DATA_HOME"); absolute(dataHome)) return dataHome + "/korvale";
   if (std::string home = value("HOME"); absolute(home)) return home + "/.local/share/korvale";

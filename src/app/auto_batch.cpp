@@ -1,21 +1,18 @@
 #include "app/auto_batch.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <ostream>
 #include <vector>
 
 #include "core/random.h"
 #include "entry/auto_exercise.h"
 #include "formats/exercise_file.h"
-#include "host/posix/host_io.h"
+#include "host/adding_folder.h"
 
 namespace korvale {
 namespace {
@@ -93,15 +90,15 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
   }
 
   const std::string folder = options.into.value_or(".");
-  Fd directory;
+  std::unique_ptr<AddingFolder> directory;
   std::vector<std::string> present;
   try {
     // A class's own folder is made (not its parents: a mistyped path stops here).
-    if (options.into && ::mkdir(folder.c_str(), 0777) == 0) err << "korvale: made the folder " << folder << "\n";
-    directory = openDirectory(folder);
-    present = entryNames(directory);
-  } catch (const HostError& e) {
-    err << "korvale: --into " << folder << ": " << std::strerror(e.error()) << "\n";
+    directory = std::make_unique<AddingFolder>(folder, options.into.has_value());
+    if (directory->made()) err << "korvale: made the folder " << folder << "\n";
+    present = directory->names();
+  } catch (const FolderError& e) {
+    err << "korvale: --into " << folder << ": " << std::strerror(e.error) << "\n";
     return kExitFailure;
   }
 
@@ -127,15 +124,13 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
     err << "korvale: seed " << seed << " (--seed " << seed << " makes these exercises again)\n";
   for (const ClassExercise& e : exercises) {
     try {
-      AtomicFile file(Fd(::fcntl(directory.get(), F_DUPFD_CLOEXEC, 0)));
-      file.write(e.bytes);
-      if (!file.addNew(e.fileName)) {
+      if (!directory->addNew(e.fileName, e.bytes)) {
         err << "korvale: " << prefix << e.fileName
             << " appeared while the class was written; it is kept, and auto stops here\n";
         return kExitFailure;
       }
-    } catch (const HostError& error) {
-      err << "korvale: " << prefix << e.fileName << ": " << std::strerror(error.error()) << "\n";
+    } catch (const FolderError& error) {
+      err << "korvale: " << prefix << e.fileName << ": " << std::strerror(error.error) << "\n";
       return kExitFailure;
     }
     out << prefix << e.fileName << "\n";

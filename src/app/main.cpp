@@ -10,16 +10,46 @@
 #include "app/options.h"
 #include "app/session.h"
 #include "platform/fault.h"
-#include "host/posix/host_devices.h"
-#include "host/posix/host_env.h"
+#include "host/host_devices.h"
 #include "platform/presenting_devices.h"
+#ifdef _WIN32
+#include "console/console.h"
+#include "host/windows/host_env.h"
+#else
+#include "host/posix/host_env.h"
 #include "terminal/terminal.h"
+#endif
 #include "app/menus.h"
 #include "core/system.h"
 
 using namespace korvale;
 
 namespace {
+
+#ifdef _WIN32
+// The console stands where the terminal stands on the other host.
+using Terminal = Console;
+#endif
+
+// Why the program was ended, for the note on the recovery file.
+std::string endReason(int signal) {
+  switch (signal) {
+#ifdef _WIN32
+    case kConsoleClosed: return "the console window was closed";
+    case kConsoleLogoff: return "ended by logoff or shutdown";
+    case SIGBREAK: return "ended by Ctrl-Break";
+#else
+    case SIGHUP: return "the terminal hung up (SIGHUP)";
+    case SIGTERM: return "ended by SIGTERM";
+#endif
+    case SIGINT: return "ended by Ctrl-C (SIGINT)";
+#ifdef _WIN32
+    default: return "ended by signal " + std::to_string(signal);
+#else
+    default: return "ended by signal " + std::to_string(signal) + " (" + ::strsignal(signal) + ")";
+#endif
+  }
+}
 
 // --version in the GNU form: the name and version, then the copyright and
 // licence lines (those of LICENSE).
@@ -82,11 +112,7 @@ int runInteractive(const HostOptions& options) {
     terminal->restore();
     return exit.status;
   } catch (const TerminationRequested& end) {
-    std::cerr << leave(end.signal == SIGHUP    ? "the terminal hung up (SIGHUP)"
-                       : end.signal == SIGINT ? "ended by Ctrl-C (SIGINT)"
-                       : end.signal == SIGTERM ? "ended by SIGTERM"
-                                               : "ended by signal " + std::to_string(end.signal) + " (" +
-                                                     ::strsignal(end.signal) + ")");
+    std::cerr << leave(endReason(end.signal));
     return kExitSignalBase + end.signal;
   } catch (const Fault& fault) {
     std::string note = leave("ended by an error");
@@ -101,9 +127,9 @@ int runInteractive(const HostOptions& options) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int runCommand(const std::vector<std::string>& args) {
   try {
-    HostOptions options = parseOptions(std::vector<std::string>(argv + 1, argv + argc), environmentMap());
+    HostOptions options = parseOptions(args, environmentMap());
     switch (options.command) {
       case Command::Help: std::cout << helpText(options.helpTopic); return kExitOk;
       case Command::Version: std::cout << "korvale " << KORVALE_VERSION << "\n" << kVersionNotice; return kExitOk;
@@ -123,4 +149,18 @@ int main(int argc, char** argv) {
     return kExitFailure;
   }
   return kExitOk;
+}
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  // The UTF-16 command line, not the ANSI one argv was made from.
+  static_cast<void>(argc), static_cast<void>(argv);
+  prepareStandardStreams();
+  const int status = runCommand(commandLineArguments());
+  // A console window of its own (the Start menu) would close with the reason unread.
+  if (status == kExitFailure || status == kExitUsage) keepOwnWindowUntilRead();
+  return status;
+#else
+  return runCommand(std::vector<std::string>(argv + 1, argv + argc));
+#endif
 }

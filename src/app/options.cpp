@@ -5,8 +5,8 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "host/posix/command_line.h"
-#include "host/posix/host_devices.h"
+#include "host/command_line.h"
+#include "host/host_devices.h"
 
 namespace korvale {
 namespace {
@@ -22,8 +22,13 @@ const std::vector<OptionInfo>& optionTable() {
       {OptionId::Dir, "dir", 0, "DIR", "", false, false,
        "the working directory: settings, screen images, working\n"
        "files. Default: the current directory when it holds\n"
+#ifdef _WIN32
+       "SETUP1.KVL or SETUP2.KVL, otherwise %LOCALAPPDATA%\\korvale\n"
+       "(AppData\\Local\\korvale), made with the default files on\n"
+#else
        "SETUP1.KVL or SETUP2.KVL, otherwise $XDG_DATA_HOME/korvale\n"
        "(~/.local/share/korvale), made with the default files on\n"
+#endif
        "first use"},
       {OptionId::Drive, "drive", 0, "L=DIR", "KORVALE_DRIVE_L", true, false,
        "the directory behind drive letter L (A to M, either case).\n"
@@ -35,7 +40,11 @@ const std::vector<OptionInfo>& optionTable() {
        "file per printout"},
       {OptionId::Editor, "editor", 0, "CMD", "KORVALE_EDITOR", false, false,
        "the text editor for the IPEX fix lists, split at blanks.\n"
+#ifdef _WIN32
+       "Default: VISUAL, EDITOR, else Notepad"},
+#else
        "Default: VISUAL, EDITOR, else nano, vim, vi, ... on PATH"},
+#endif
       {OptionId::Csv, "csv", 0, "", "", false, true,
        "CSV instead of text: plan, one row a leg; mark, one row\n"
        "per student and leg"},
@@ -376,6 +385,12 @@ constexpr std::string_view kEnvironment =
     "  KORVALE_DRIVE_L=DIR   the directory behind drive L, as --drive L=DIR\n"
     "  KORVALE_PRINTER       where printouts go, as --printer\n"
     "  KORVALE_EDITOR        the text editor, as --editor; then VISUAL, EDITOR\n"
+#ifdef _WIN32
+    "  KORVALE_FONT          the TrueType font file of the PDF printouts; default:\n"
+    "                        DejaVuSansMono.ttf beside the program, else in the\n"
+    "                        Windows fonts folder, else Consolas\n"
+    "  LOCALAPPDATA          the default working directory: %LOCALAPPDATA%\\korvale\n";
+#else
     "  KORVALE_FONT          the TrueType font file of the PDF printouts; default:\n"
     "                        korvale.ttf beside the program, else fontconfig's\n"
     "                        monospaced font (DejaVu Sans Mono first)\n"
@@ -384,6 +399,7 @@ constexpr std::string_view kEnvironment =
     "  TERM                  the terminal type\n"
     "  NO_COLOR              when set and not empty: no colours (the attributes of\n"
     "                        a monochrome terminal)\n";
+#endif
 
 constexpr std::string_view kExitStatuses =
     "Exit status:\n"

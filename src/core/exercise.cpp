@@ -5,7 +5,7 @@
 namespace korvale {
 
 int Exercise::legs() const {
-  long n = roundHalfEven(legCount);
+  std::int64_t n = roundHalfEven(legCount);
   if (n < 0) return 0;
   if (n > kLegTableSize - 1) return kLegTableSize - 1;
   return static_cast<int>(n);

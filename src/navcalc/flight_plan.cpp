@@ -14,12 +14,12 @@ namespace {
 
 bool finite(float v) { return std::isfinite(v); }
 
-// Numbers used as whole minutes must fit a long comfortably.
+// Numbers used as whole minutes must fit 64 bits comfortably.
 bool usableMinutes(float v) { return finite(v) && std::fabs(v) < 1e6f; }
 
 // Flying minutes as whole minutes for the time texts; what is not a usable
 // number counts as 0 (such an exercise is refused before it is computed).
-long wholeMinutes(float v) { return usableMinutes(v) ? roundHalfEven(v) : 0; }
+std::int64_t wholeMinutes(float v) { return usableMinutes(v) ? roundHalfEven(v) : 0; }
 
 // What the plan takes from each leg's arithmetic, solved once per leg.
 struct SolvedLeg {

@@ -29,8 +29,8 @@ struct WindSolution {
 WindSolution solveWindTriangle(float track, float tas, float windDirection, float windSpeed, float degToRad);
 
 struct LegTime {
-  long minutes = 0;  // below the whole hour; 60 only through rounding
-  long seconds = 0;  // 0..59
+  std::int64_t minutes = 0;  // below the whole hour; 60 only through rounding
+  std::int64_t seconds = 0;  // 0..59
 };
 
 // Flying time of a leg below the whole hour, seconds rounded (59.6 s makes

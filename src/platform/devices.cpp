@@ -5,9 +5,9 @@
 namespace korvale {
 
 std::string Clock::timeText() {
-  long s = static_cast<long>(secondsSinceMidnight()) % 86400;
+  const int s = static_cast<int>(static_cast<std::int64_t>(secondsSinceMidnight()) % 86400);
   char buf[16];
-  std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", s / 3600, (s / 60) % 60, s % 60);
+  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", s / 3600, (s / 60) % 60, s % 60);
   return buf;
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "host/posix/printer_sinks.h"
+#include "host/printer_sinks.h"
 #include "support/test_support.h"
 
 namespace korvale {

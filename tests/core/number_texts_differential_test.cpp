@@ -171,9 +171,9 @@ std::vector<Real> realSample(std::uint64_t seed) {
   std::uniform_int_distribution<Bits> bits;
   for (int i = 0; i < 8000; ++i) out.push_back(std::bit_cast<Real>(bits(rng)));
   // Values as an exercise holds them: tenths, hundredths, up to a million.
-  std::uniform_int_distribution<long> whole(-10000000, 10000000);
+  std::uniform_int_distribution<std::int64_t> whole(-10000000, 10000000);
   for (int i = 0; i < 3000; ++i) {
-    const long n = whole(rng);
+    const std::int64_t n = whole(rng);
     out.push_back(static_cast<Real>(n) / 10);
     out.push_back(static_cast<Real>(n % 100000) / 100);
     out.push_back(static_cast<Real>(n % 10000) / 1000);
@@ -229,15 +229,15 @@ std::vector<Real> patternSample(int decimals, int intPlaces, int share, std::mt1
   std::vector<Real> out;
   const Real scale = std::pow(Real{10}, static_cast<Real>(decimals));
   const Real halfStep = Real{1} / (2 * scale);
-  for (long c = -401; c <= 401; c += 2 * share) {  // c / 2^(decimals+1): a tie in the last place
+  for (std::int64_t c = -401; c <= 401; c += 2 * share) {  // c / 2^(decimals+1): a tie in the last place
     Real x = std::ldexp(static_cast<Real>(c), -(decimals + 1));
     addWithNeighbours(out, x, 1);
   }
-  for (long n = -150; n <= 150; n += share)
+  for (std::int64_t n = -150; n <= 150; n += share)
     addWithNeighbours(out, parseReal<Real>(std::to_string(n) + "5e-" + std::to_string(decimals + 1)), 2);
-  std::uniform_int_distribution<long> wide(-99999999, 99999999);
+  std::uniform_int_distribution<std::int64_t> wide(-99999999, 99999999);
   for (int i = 0; i < 150 / share; ++i) {
-    const long n = wide(rng);
+    const std::int64_t n = wide(rng);
     addWithNeighbours(out, parseReal<Real>(std::to_string(n) + "5e-" + std::to_string(decimals + 1)), 1);
     addWithNeighbours(out, std::ldexp(static_cast<Real>(n | 1), -(decimals + 1)), 1);
   }
@@ -289,24 +289,24 @@ TEST(NumberTextsDiffer, FormatPatternMatchesTheExactExpansion) {
 
 TEST(NumberTextsDiffer, TwoDigitsOverTheWholeRange) {
   Differences differences("twoDigits");
-  std::vector<long> values;
-  for (long v = -20000; v <= 20000; ++v) values.push_back(v);
-  for (long p = 10;; p *= 10) {
-    for (long d : {-2L, -1L, 0L, 1L, 2L}) {
+  std::vector<std::int64_t> values;
+  for (std::int64_t v = -20000; v <= 20000; ++v) values.push_back(v);
+  for (std::int64_t p = 10;; p *= 10) {
+    for (std::int64_t d : {-INT64_C(2), -INT64_C(1), INT64_C(0), INT64_C(1), INT64_C(2)}) {
       values.push_back(p + d);
       values.push_back(-(p + d));
     }
-    if (p > std::numeric_limits<long>::max() / 10) break;
+    if (p > std::numeric_limits<std::int64_t>::max() / 10) break;
   }
   for (int e = 50; e <= 62; ++e)
-    for (long d = -3; d <= 3; ++d) {
-      values.push_back((1L << e) + d);
-      values.push_back(-((1L << e) + d));
+    for (std::int64_t d = -3; d <= 3; ++d) {
+      values.push_back((INT64_C(1) << e) + d);
+      values.push_back(-((INT64_C(1) << e) + d));
     }
-  values.push_back(std::numeric_limits<long>::max());
-  values.push_back(std::numeric_limits<long>::min());
-  values.push_back(std::numeric_limits<long>::min() + 1);
-  for (long v : values) differences.compare(twoDigits(v), referenceTwoDigits(v), [v] { return std::to_string(v); });
+  values.push_back(std::numeric_limits<std::int64_t>::max());
+  values.push_back(std::numeric_limits<std::int64_t>::min());
+  values.push_back(std::numeric_limits<std::int64_t>::min() + 1);
+  for (std::int64_t v : values) differences.compare(twoDigits(v), referenceTwoDigits(v), [v] { return std::to_string(v); });
 }
 
 // Bytes that read differently at the start of a number field.
@@ -316,14 +316,14 @@ constexpr std::array<char, 18> kFieldChars = {'0', '1', '5', '9', ' ', '-', '+',
 
 TEST(NumberTextsDiffer, AddToTimeOverEveryFieldForm) {
   Differences differences("addToTime");
-  auto check = [&](const std::string& in, long minutes, long seconds) {
+  auto check = [&](const std::string& in, std::int64_t minutes, std::int64_t seconds) {
     differences.compare(addToTime(in, minutes, seconds), referenceAddToTime(in, minutes, seconds), [&] {
       return "[" + in + "] + " + std::to_string(minutes) + " min " + std::to_string(seconds) + " s";
     });
   };
   // Every valid time with the additions the plan makes.
   std::mt19937_64 rng(5);
-  std::uniform_int_distribution<long> addMinutes(0, 61), addSeconds(0, 59), pickAdd(-130, 130);
+  std::uniform_int_distribution<std::int64_t> addMinutes(0, 61), addSeconds(0, 59), pickAdd(-130, 130);
   std::uniform_int_distribution<int> anySecond(0, 59);
   for (int h = 0; h < 24; ++h)
     for (int m = 0; m < 60; ++m)
@@ -334,7 +334,7 @@ TEST(NumberTextsDiffer, AddToTimeOverEveryFieldForm) {
       }
   // Each field with every pair of telling bytes, and hours or fields past
   // their range.
-  const long adds[][2] = {{0, 0}, {3, 30}, {60, 59}, {-5, 0}, {0, -61}, {-1441, -3601}, {100000, 100000}};
+  const std::int64_t adds[][2] = {{0, 0}, {3, 30}, {60, 59}, {-5, 0}, {0, -61}, {-1441, -3601}, {100000, 100000}};
   for (std::size_t field : {0u, 3u, 6u})
     for (char a : kFieldChars)
       for (char b : kFieldChars)
@@ -346,16 +346,16 @@ TEST(NumberTextsDiffer, AddToTimeOverEveryFieldForm) {
         }
   for (const char* in : {"99:99:99", "76:59:59", "23:59:59", "9:05:00", "9:5:00", "", "1", "12:3", "12:34:5",
                          "12:34:567", "-1:-1:-1", "00:00:00 and more", "1234567", "12345678"})
-    for (long m : {0L, 1L, 59L, 60L, 61L, -1L, -60L, -61L, -100000L, -100001L, 100001L,
-                   std::numeric_limits<long>::max(), std::numeric_limits<long>::min()})
-      for (long s : {0L, 59L, 60L, -1L, -60L, 123456L, std::numeric_limits<long>::min()}) check(in, m, s);
+    for (std::int64_t m : {INT64_C(0), INT64_C(1), INT64_C(59), INT64_C(60), INT64_C(61), -INT64_C(1), -INT64_C(60), -INT64_C(61), -INT64_C(100000), -INT64_C(100001), INT64_C(100001),
+                   std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min()})
+      for (std::int64_t s : {INT64_C(0), INT64_C(59), INT64_C(60), -INT64_C(1), -INT64_C(60), INT64_C(123456), std::numeric_limits<std::int64_t>::min()}) check(in, m, s);
   // A time kept as clock numbers through a chain of additions reads as the
   // chain of texts does.
   for (const char* start : {"99:99:99", "23:59:59", "-5:-9:-1", "9:05:00", "ab:cd:ef", "10:00:00"}) {
     ClockTime clock = readTime(start);
     std::string text = start;
     for (int step = 0; step < 400; ++step) {
-      const long m = step % 50 == 0 ? 100000 : pickAdd(rng), s = pickAdd(rng);
+      const std::int64_t m = step % 50 == 0 ? 100000 : pickAdd(rng), s = pickAdd(rng);
       clock = addToTime(clock, m, s);
       text = referenceAddToTime(text, m, s);
       differences.compare(timeText(clock), text, [&] { return std::string(start) + " after " + std::to_string(step); });
@@ -397,24 +397,24 @@ TEST(NumberTextsDiffer, ThreeDigitTextOfEveryKindOfValue) {
 TEST(NumberTextsDiffer, LegTimeTextOverItsRange) {
   Differences legTimes("legTimeText");
   Differences minutesSeconds("minutesSecondsText");
-  auto describe = [](long m, long s) { return std::to_string(m) + " min " + std::to_string(s) + " s"; };
-  std::vector<long> extremes = {std::numeric_limits<long>::min(), std::numeric_limits<long>::max(),
-                                -(1L << 53) - 1, 1L << 53, 123456789012345678L};
-  for (long m = -15; m <= 125; ++m)
-    for (long s = -15; s <= 75; ++s) {
+  auto describe = [](std::int64_t m, std::int64_t s) { return std::to_string(m) + " min " + std::to_string(s) + " s"; };
+  std::vector<std::int64_t> extremes = {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+                                -(INT64_C(1) << 53) - 1, INT64_C(1) << 53, INT64_C(123456789012345678)};
+  for (std::int64_t m = -15; m <= 125; ++m)
+    for (std::int64_t s = -15; s <= 75; ++s) {
       const std::string expected = referenceTwoDigits(m) + ":" + referenceTwoDigits(s);
       legTimes.compare(legTimeText(LegTime{m, s}), expected, [&] { return describe(m, s); });
       minutesSeconds.compare(minutesSecondsText(m, s), expected, [&] { return describe(m, s); });
     }
-  for (long m : extremes)
-    for (long s : extremes)
+  for (std::int64_t m : extremes)
+    for (std::int64_t s : extremes)
       minutesSeconds.compare(minutesSecondsText(m, s), referenceTwoDigits(m) + ":" + referenceTwoDigits(s),
                              [&] { return describe(m, s); });
 }
 
 // The plan as first computed, text by text through the exact helpers.
-long referenceWholeMinutes(float v) {
-  return std::isfinite(v) && std::fabs(v) < 1e6f ? std::lrint(v) : 0;
+std::int64_t referenceWholeMinutes(float v) {
+  return std::isfinite(v) && std::fabs(v) < 1e6f ? std::llrint(v) : 0;
 }
 
 void referenceComputePlan(Exercise& ex) {

@@ -2,6 +2,7 @@
 // The number and time texts as first written, through printf's exact
 // decimal expansion: slow, but plainly right. The differential tests hold the
 // fast texts to these, byte for byte.
+#include <cstdint>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -136,21 +137,21 @@ inline double referenceLeadingNumber(std::string_view text) {
   return std::strtod(num.c_str(), nullptr);
 }
 
-inline std::string referenceTwoDigits(long value) {
+inline std::string referenceTwoDigits(std::int64_t value) {
   std::string text = referencePlainNumber(static_cast<double>(value));
   if (value < 10) text = "0" + text.substr(text.size() - 1);
   return text.substr(text.size() - 2);
 }
 
-inline std::string referenceAddToTime(std::string_view timeIn, long addMinutes, long addSeconds) {
-  addMinutes = std::clamp(addMinutes, -100000L, 100000L);
-  addSeconds = std::clamp(addSeconds, -100000L, 100000L);
+inline std::string referenceAddToTime(std::string_view timeIn, std::int64_t addMinutes, std::int64_t addSeconds) {
+  addMinutes = std::clamp(addMinutes, -INT64_C(100000), INT64_C(100000));
+  addSeconds = std::clamp(addSeconds, -INT64_C(100000), INT64_C(100000));
   std::string t(timeIn);
   if (t.size() == 7) t = "0" + t;
   t.resize(8, ' ');
-  long hours = static_cast<long>(referenceLeadingNumber(t.substr(0, 2)));
-  long minutes = static_cast<long>(referenceLeadingNumber(t.substr(3, 2))) + addMinutes;
-  long seconds = static_cast<long>(referenceLeadingNumber(t.substr(6, 2))) + addSeconds;
+  std::int64_t hours = static_cast<std::int64_t>(referenceLeadingNumber(t.substr(0, 2)));
+  std::int64_t minutes = static_cast<std::int64_t>(referenceLeadingNumber(t.substr(3, 2))) + addMinutes;
+  std::int64_t seconds = static_cast<std::int64_t>(referenceLeadingNumber(t.substr(6, 2))) + addSeconds;
   if (seconds >= 60) {
     seconds -= 60;
     minutes += 1;
@@ -161,12 +162,12 @@ inline std::string referenceAddToTime(std::string_view timeIn, long addMinutes, 
   }
   if (hours >= 24) hours -= 24;
   if (seconds < 0) {
-    long borrow = (-seconds + 59) / 60;
+    std::int64_t borrow = (-seconds + 59) / 60;
     seconds += 60 * borrow;
     minutes -= borrow;
   }
   if (minutes < 0) {
-    long borrow = (-minutes + 59) / 60;
+    std::int64_t borrow = (-minutes + 59) / 60;
     minutes += 60 * borrow;
     hours -= borrow;
   }

@@ -9,7 +9,7 @@
 
 #include "navcalc/flight_plan.h"
 #include "headless/headless.h"
-#include "host/posix/printer_sinks.h"
+#include "host/printer_sinks.h"
 #include "core/screen_kit.h"
 #include "support/test_support.h"
 

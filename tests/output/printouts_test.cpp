@@ -9,7 +9,7 @@
 
 #include "platform/cp437.h"
 #include "headless/headless.h"
-#include "host/posix/printer_sinks.h"
+#include "host/printer_sinks.h"
 #include "core/plan_layout.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "host/posix/printer_sinks.h"
+#include "host/printer_sinks.h"
 
 namespace korvale {
 namespace {

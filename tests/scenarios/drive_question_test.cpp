@@ -113,6 +113,9 @@ TEST(DriveQuestionScenario, AnAnswerTakenBackKeepsTheOfferedDrive) {
 // drive has that drive opened anew (a folder put in its place since is the
 // one then used), an answer naming the same drive keeps it.
 TEST(DriveQuestion, TurningToAnotherDriveOpensItAnew) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows refuses to rename a drive's folder while the program holds it open";
+#endif
   Harness h;
   namespace fs = std::filesystem;
   struct Case {

@@ -15,7 +15,7 @@
 #include "app/menus.h"
 #include "navcalc/flight_plan.h"
 #include "platform/cp437.h"
-#include "host/posix/printer_sinks.h"
+#include "host/printer_sinks.h"
 #include "core/screen_image.h"
 #include "core/screen_kit.h"
 #include "formats/exercise_file.h"

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +17,32 @@
 #include "app/app.h"
 #include "platform/cp437.h"
 #include "app/menus.h"
+#ifndef _WIN32
 #include "host/posix/print_modules.h"
+#else
+#include <random>
+#endif
 
 namespace korvale::test {
 
+#ifndef _WIN32
 // The test program lives apart from the build's printing modules.
 [[maybe_unused]] const bool kModulesFromTheBuild = (setPrintModuleDirectory(KORVALE_BINARY_DIR), true);
+#else
+// A fresh folder name for mkdtemp's template (Windows has no mkdtemp).
+char* mkdtemp(char* tmpl) {
+  std::string name = tmpl;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (std::size_t i = name.size() - 6; i < name.size(); ++i) name[i] = "abcdefghijklmnopqrstuvwxyz"[random() % 26];
+    std::error_code ec;
+    if (std::filesystem::create_directory(name, ec)) return std::copy(name.begin(), name.end(), tmpl) - name.size();
+  }
+  return nullptr;
+}
+#define popen _popen
+#define pclose _pclose
+#endif
 
 void expectSoundPdf(const std::string& path) {
   std::string out;
@@ -48,7 +70,7 @@ int pdfPages(const std::string& path) {
 
 TempDir::TempDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "korvale-test-XXXXXX").string();
-  if (!::mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+  if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   // The folder sits in a private parent, so a test can check that nothing
   // escaped next to it without seeing other programs' files in /tmp.
   outer_ = tmpl;
@@ -130,6 +152,8 @@ void expectGolden(const std::string& name, const std::string& actual) {
   }
 }
 
+#ifndef _WIN32
+// (The Windows tests compare the batch commands from a script instead.)
 Run runKorvale(const TempDir& dir, const std::string& args) {
   const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER '" KORVALE_BINARY_DIR
                               "/korvale' " + args + " >.stdout 2>.stderr";
@@ -142,6 +166,7 @@ Run runKorvale(const TempDir& dir, const std::string& args) {
   std::filesystem::remove(dir.file(".stderr"));
   return r;
 }
+#endif
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;

@@ -86,34 +86,41 @@ grep -q $'    ( 3  FIX)\r' "$printer" || tl_fail "no fix count in the printout"
 [ ! -e "$TL_WORK/IPEXLST.TMP" ] || tl_fail "IPEXLST.TMP left after the printout"
 first=$(stat -c %s "$printer")
 
-# CHANGE: the stand-in editor gets the terminal, with the settings as they were before korvale.
-tl_keys F4
-tl_wait_for "STAND-IN EDITOR ON IPEX07.DTA"
-tl_screen | grep -qF "VFR NAVIGATION EXERCISES" && tl_fail "the program's screen is still shown while the editor runs"
-# The editor works on a private copy (a folder of mode 0700 of korvale's own), never on the stored file.
-mapfile -t args <"$TL_TMP/editor.args"
-[ "${#args[@]}" = 3 ] && [ "${args[0]}" = "--line" ] && [ "${args[1]}" = 3 ] ||
-  tl_fail "editor arguments: $(cat "$TL_TMP/editor.args")"
-copy=${args[2]}
-[ "$(basename "$copy")" = IPEX07.DTA ] && [ "$copy" != "$stored" ] || tl_fail "the editor got $copy"
-[ "$(stat -c '%a %u' "$(dirname "$copy")")" = "700 $(id -u)" ] || tl_fail "the copy's folder: $(stat -c '%a %u' "$(dirname "$copy")")"
-[ "$(cat "$TL_TMP/editor.stty")" = "$(cat "$TL_TMP/stty.before")" ] ||
-  tl_fail "the editor got the terminal settings $(cat "$TL_TMP/editor.stty"), not $(cat "$TL_TMP/stty.before")"
-tl_keys Enter
-tl_wait_for "$TL_IPEX_SOFT_KEYS"
-tl_wait_for "VFR NAVIGATION EXERCISES"  # the screen is drawn again
-[ ! -e "$copy" ] || tl_fail "the editor's copy is left at $copy"
-grep -q '"CHURCH", 40.00' "$stored" || tl_fail "the edit did not reach the stored list: $(cat -A "$stored")"
-tl_screen | grep -qF "STAND-IN EDITOR" && tl_fail "the editor's text is still on the screen"
+# Without a stand-in editor (a Windows program cannot run the script above):
+# the batch command gives the bytes of the first printout.
+if [ "${TL_NO_EDITOR:-}" = 1 ]; then
+  (cd "$TL_WORK" && "$TL_KORVALE" ipex --cp437 A/IPEX07.DTA >"$TL_TMP/batch.out") || tl_fail "korvale ipex failed"
+  cmp -s "$TL_TMP/batch.out" "$printer" || tl_fail "korvale ipex differs from the printout"
+else
+  # CHANGE: the stand-in editor gets the terminal, with the settings as they were before korvale.
+  tl_keys F4
+  tl_wait_for "STAND-IN EDITOR ON IPEX07.DTA"
+  tl_screen | grep -qF "VFR NAVIGATION EXERCISES" && tl_fail "the program's screen is still shown while the editor runs"
+  # The editor works on a private copy (a folder of mode 0700 of korvale's own), never on the stored file.
+  mapfile -t args <"$TL_TMP/editor.args"
+  [ "${#args[@]}" = 3 ] && [ "${args[0]}" = "--line" ] && [ "${args[1]}" = 3 ] ||
+    tl_fail "editor arguments: $(cat "$TL_TMP/editor.args")"
+  copy=${args[2]}
+  [ "$(basename "$copy")" = IPEX07.DTA ] && [ "$copy" != "$stored" ] || tl_fail "the editor got $copy"
+  [ "$(stat -c '%a %u' "$(dirname "$copy")")" = "700 $(id -u)" ] || tl_fail "the copy's folder: $(stat -c '%a %u' "$(dirname "$copy")")"
+  [ "$(cat "$TL_TMP/editor.stty")" = "$(cat "$TL_TMP/stty.before")" ] ||
+    tl_fail "the editor got the terminal settings $(cat "$TL_TMP/editor.stty"), not $(cat "$TL_TMP/stty.before")"
+  tl_keys Enter
+  tl_wait_for "$TL_IPEX_SOFT_KEYS"
+  tl_wait_for "VFR NAVIGATION EXERCISES"  # the screen is drawn again
+  [ ! -e "$copy" ] || tl_fail "the editor's copy is left at $copy"
+  grep -q '"CHURCH", 40.00' "$stored" || tl_fail "the edit did not reach the stored list: $(cat -A "$stored")"
+  tl_screen | grep -qF "STAND-IN EDITOR" && tl_fail "the editor's text is still on the screen"
 
-# PRINT again shows the change; the batch command gives the same bytes.
-tl_keys 5
-for ((i = 0; i < 100; i++)); do [ "$(stat -c %s "$printer")" -gt "$first" ] && grep -c "FIX)" "$printer" | grep -q 2 && break; sleep 0.05; done
-tail -c +$((first + 1)) "$printer" >"$TL_TMP/second.out"
-grep -q $'    CHURCH                                       11.37\r' "$TL_TMP/second.out" ||
-  tl_fail "the second printout does not show CHURCH at 11.37: $(grep CHURCH "$TL_TMP/second.out")"
-(cd "$TL_WORK" && "$TL_KORVALE" ipex --cp437 A/IPEX07.DTA >"$TL_TMP/batch.out") || tl_fail "korvale ipex failed"
-cmp -s "$TL_TMP/batch.out" "$TL_TMP/second.out" || tl_fail "korvale ipex differs from the printout"
+  # PRINT again shows the change; the batch command gives the same bytes.
+  tl_keys 5
+  for ((i = 0; i < 100; i++)); do [ "$(stat -c %s "$printer")" -gt "$first" ] && grep -c "FIX)" "$printer" | grep -q 2 && break; sleep 0.05; done
+  tail -c +$((first + 1)) "$printer" >"$TL_TMP/second.out"
+  grep -q $'    CHURCH                                       11.37\r' "$TL_TMP/second.out" ||
+    tl_fail "the second printout does not show CHURCH at 11.37: $(grep CHURCH "$TL_TMP/second.out")"
+  (cd "$TL_WORK" && "$TL_KORVALE" ipex --cp437 A/IPEX07.DTA >"$TL_TMP/batch.out") || tl_fail "korvale ipex failed"
+  cmp -s "$TL_TMP/batch.out" "$TL_TMP/second.out" || tl_fail "korvale ipex differs from the printout"
+fi
 
 tl_keys F10
 tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"

@@ -1,4 +1,4 @@
-#include "host/posix/host_devices.h"
+#include "host/host_devices.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,7 +19,7 @@
 #include "platform/fault.h"
 #include "platform/files.h"
 #include "host/posix/host_io.h"
-#include "host/posix/printer_sinks.h"
+#include "host/printer_sinks.h"
 
 namespace korvale {
 namespace {
@@ -154,10 +154,19 @@ std::string outputRefusal(const std::string& hostPath, OutputKind kind, const st
   return "";
 }
 
-OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : path_(hostPath) {
+struct OutputFile::Target {
+  std::string path_, name_;
+  Fd opened_;
+  int direct_ = -1;
+  std::unique_ptr<AtomicFile> atomic_;
+};
+
+OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(std::make_unique<Target>()) {
+  Target& t = *target_;
+  t.path_ = hostPath;
   if (hostPath == "-") {
-    direct_ = STDOUT_FILENO;
-    path_ = "standard output";
+    t.direct_ = STDOUT_FILENO;
+    t.path_ = "standard output";
     return;
   }
   struct stat st{};
@@ -170,9 +179,9 @@ OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : path_(hos
   const bool device = exists && !S_ISREG(st.st_mode);
   if (device || (exists && namesOpenDescriptor(hostPath))) {
     int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (device ? 0 : O_TRUNC);
-    opened_.reset(::open(hostPath.c_str(), flags));
-    if (!opened_) throw hostFault(errno, hostPath);
-    direct_ = opened_.get();
+    t.opened_.reset(::open(hostPath.c_str(), flags));
+    if (!t.opened_) throw hostFault(errno, hostPath);
+    t.direct_ = t.opened_.get();
     return;
   }
   std::string target;
@@ -183,46 +192,48 @@ OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : path_(hos
   }
   std::size_t slash = target.rfind('/');
   std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  name_ = slash == std::string::npos ? target : target.substr(slash + 1);
+  t.name_ = slash == std::string::npos ? target : target.substr(slash + 1);
   try {
     Fd folder = openDirectory(dir);
     removeStaleTemporaryFiles(folder);
-    atomic_ = std::make_unique<AtomicFile>(std::move(folder));
+    t.atomic_ = std::make_unique<AtomicFile>(std::move(folder));
   } catch (const HostError& e) {
     throw hostFault(e.error(), target);
   }
-  path_ = target;
+  t.path_ = target;
 }
 
 OutputFile::~OutputFile() = default;
 
 void OutputFile::write(std::string_view bytes) {
-  if (!atomic_) {
-    if (int err = writeAll(direct_, bytes)) throw hostFault(err, path_);
+  Target& t = *target_;
+  if (!t.atomic_) {
+    if (int err = writeAll(t.direct_, bytes)) throw hostFault(err, t.path_);
     return;
   }
   try {
-    atomic_->write(bytes);
+    t.atomic_->write(bytes);
   } catch (const HostError& e) {
-    throw hostFault(e.error(), path_);
+    throw hostFault(e.error(), t.path_);
   }
 }
 
 void OutputFile::commit() {
-  if (!atomic_) {
-    if (opened_)
-      if (int err = opened_.close()) throw hostFault(err, path_);
+  Target& t = *target_;
+  if (!t.atomic_) {
+    if (t.opened_)
+      if (int err = t.opened_.close()) throw hostFault(err, t.path_);
     return;
   }
   try {
-    if (name_.empty()) {
+    if (t.name_.empty()) {
       // "DIR/" names the folder itself, which a file cannot replace.
-      atomic_->sync();
+      t.atomic_->sync();
       throw HostError(ENOTDIR);
     }
-    atomic_->replace(name_);
+    t.atomic_->replace(t.name_);
   } catch (const HostError& e) {
-    throw hostFault(e.error(), path_);
+    throw hostFault(e.error(), t.path_);
   }
 }
 

@@ -1,21 +1,10 @@
 #pragma once
-// Small host services for main(): directories and the environment.
-#include <map>
-#include <string>
-
+// The lock on the working directory, by descriptor; the other host services
+// of host_env.h.
+#include "host/host_env.h"
 #include "host/posix/host_io.h"
 
 namespace korvale {
-
-// Creates a directory and its parents (like mkdir -p). Throws a Fault.
-void createDirectories(const std::string& hostPath);
-bool directoryExists(const std::string& hostPath);
-std::string currentDirectory();
-std::map<std::string, std::string> environmentMap();
-// Whether standard error goes to a terminal.
-bool standardErrorIsTerminal();
-// The local date and time as YYYYMMDD-HHMMSS.
-std::string localTimestamp();
 
 // An exclusive lock on a directory while the object lives, so that one
 // program at a time works in it: flock(2) on the directory itself, which

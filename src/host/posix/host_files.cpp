@@ -96,28 +96,6 @@ struct HostFiles::OpenRoots {
   }
 };
 
-bool matchesPattern(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0, n = 0, starP = std::string_view::npos, starN = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() &&
-        (pattern[p] == '?' ||
-         std::toupper(static_cast<unsigned char>(pattern[p])) == std::toupper(static_cast<unsigned char>(name[n])))) {
-      ++p;
-      ++n;
-    } else if (p < pattern.size() && pattern[p] == '*') {
-      starP = p++;
-      starN = n;
-    } else if (starP != std::string_view::npos) {
-      p = starP + 1;
-      n = ++starN;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 HostFiles::HostFiles(std::string workDir, std::map<char, std::string> drives)
     : workDir_(std::move(workDir)), drives_(std::move(drives)), roots_(std::make_shared<OpenRoots>()) {
   try {

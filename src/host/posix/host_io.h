@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include "host/output_kind.h"
+
 namespace korvale {
 
 // A host call that failed, with the errno it gave.
@@ -119,10 +121,6 @@ std::string readRegularFile(const Fd& file, std::size_t limit);
 // host lists them. The descriptor itself is not moved.
 std::vector<std::string> entryNames(const Fd& directory);
 
-// What the program writes to a file the user names: a PDF, which begins
-// "%PDF-", or the printer byte stream, in which every printout ends with a
-// form feed (and its line end).
-enum class OutputKind { Pdf, PrinterBytes };
 // Whether the file open for reading as `fd` may take output of `kind`: a regular file
 // that is empty or already holds that kind (a PDF by its first bytes, the
 // printer bytes by a form feed at the end, before a CR LF), or anything that is not a

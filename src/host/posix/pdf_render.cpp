@@ -6,7 +6,7 @@
 
 #include "platform/fault.h"
 #include "host/posix/print_modules.h"
-#include "host/posix/printer_sinks.h"
+#include "host/printer_sinks.h"
 
 namespace korvale {
 namespace {

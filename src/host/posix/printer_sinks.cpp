@@ -1,6 +1,6 @@
 // Printer sinks: a byte-stream file, numbered text and PDF files, the print
 // service.
-#include "host/posix/printer_sinks.h"
+#include "host/printer_sinks.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@
 
 #include "platform/cp437.h"
 #include "platform/fault.h"
-#include "host/posix/host_env.h"
+#include "host/host_env.h"
 #include "host/posix/host_io.h"
 #include "host/posix/print_modules.h"
 

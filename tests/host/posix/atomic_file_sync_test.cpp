@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "host/posix/host_io.h"
-#include "host/posix/printer_sinks.h"
+#include "host/printer_sinks.h"
 #include "support/test_support.h"
 
 namespace {

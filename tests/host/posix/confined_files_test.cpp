@@ -20,7 +20,7 @@
 #include "platform/fault.h"
 #include "platform/files.h"
 #include "app/menus.h"
-#include "host/posix/host_devices.h"
+#include "host/host_devices.h"
 #include "ipex/ipex_mode.h"
 #include "support/test_support.h"
 

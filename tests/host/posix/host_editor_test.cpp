@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/posix/host_devices.h"
+#include "host/host_devices.h"
 #include "support/test_support.h"
 
 namespace korvale {

@@ -21,8 +21,8 @@
 
 #include "platform/fault.h"
 #include "platform/files.h"
-#include "host/posix/host_devices.h"
-#include "host/posix/printer_sinks.h"
+#include "host/host_devices.h"
+#include "host/printer_sinks.h"
 #include "support/test_support.h"
 
 namespace korvale {

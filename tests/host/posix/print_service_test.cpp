@@ -22,8 +22,8 @@
 #include "platform/cp437.h"
 #include "platform/fault.h"
 #include "platform/presenting_devices.h"
-#include "host/posix/host_devices.h"
-#include "host/posix/printer_sinks.h"
+#include "host/host_devices.h"
+#include "host/printer_sinks.h"
 #include "formats/exercise_file.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "host/posix/printer_sinks.h"
+#include "host/printer_sinks.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/fault.h"
-#include "host/posix/host_devices.h"
+#include "host/host_devices.h"
 #include "support/test_support.h"
 
 namespace korvale {

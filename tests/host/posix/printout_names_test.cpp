@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/fault.h"
-#include "host/posix/host_devices.h"
-#include "host/posix/printer_sinks.h"
+#include "host/host_devices.h"
+#include "host/printer_sinks.h"
 #include "platform/line_printer.h"
 #include "support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "host/posix/command_line.h"
+#include "host/command_line.h"
 
 #include <getopt.h>
 
@@ -86,6 +86,10 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
     if (c == ':') {
       const CommandLineOption* option = optionOf(optopt, options);
       const std::string name = option ? shown(*option) : std::string();
+      // Some C libraries (MinGW's) report "--csv=yes" for an option without
+      // a value this way: it is a value too many, not one missing.
+      if (option != nullptr && !option->takesValue)
+        throw CommandLineError{Kind::UnexpectedValue, name, name + " takes no value"};
       throw CommandLineError{Kind::MissingValue, name, (option ? name : "an option") + " needs a value"};
     }
     if (c == '?') {

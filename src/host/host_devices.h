@@ -9,9 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/posix/host_io.h"
+#include "host/output_kind.h"
 #include "platform/devices.h"
-#include "host/posix/host_io.h"
 #include "platform/files.h"
 
 namespace korvale {
@@ -66,10 +65,8 @@ class OutputFile {
   void commit();
 
  private:
-  std::string path_, name_;
-  Fd opened_;
-  int direct_ = -1;
-  std::unique_ptr<AtomicFile> atomic_;
+  struct Target;  // where the bytes go, as the host holds it
+  std::unique_ptr<Target> target_;
 };
 
 // The words of an editor command, split at blanks and tabs (never through a

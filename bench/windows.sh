@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# korvale.exe under wine beside the Linux program, in one run, taking turns:
+# start-up to the drawn main menu (in an 80x25 tmux pane, as bench/startup.sh
+# does), `korvale plan` over 1,000 exercise files (beside cat of the same
+# files), and processor use while the main menu waits (the program and all
+# of wine's own processes for it). Medians of several runs.
+#   bash bench/windows.sh LINUX_BUILD_DIR WINDOWS_BUILD_DIR [RUNS]
+set -uo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+linux=$(realpath "$1")/korvale
+exe=$(realpath "$2")/korvale.exe
+runs=${3:-11}
+export KORVALE_EXE=$exe WINEDEBUG=-all
+export WINEPREFIX=${KORVALE_WINEPREFIX:-$HOME/.cache/korvale-wine-bench}
+mkdir -p "$WINEPREFIX"
+wine "$exe" --version >/dev/null 2>&1
+wrapper="$here/../tests/windows/korvale_wine.sh"
+source "$here/../tests/tmux/tmux_lib.bash"
+tl_setup "$linux"
+
+cat >"$TL_TMP/time.sh" <<'INNER'
+#!/usr/bin/env bash
+out=$1; shift
+start=$EPOCHREALTIME
+"$@" 2>/dev/null
+status=$?
+end=$EPOCHREALTIME
+echo "$status $(( (${end/./} - ${start/./}) ))" >"$out.tmp" && mv "$out.tmp" "$out"
+INNER
+tmux -L "$TL_SOCK" -f /dev/null new-session -d -s keep -x 80 -y 25 "sleep 3600" || tl_fail "tmux did not start"
+declare -A samples
+run_one() {  # name command...
+  local name=$1; shift
+  local result="$TL_TMP/result.$name.$RANDOM$RANDOM"
+  tmux -L "$TL_SOCK" -f /dev/null new-session -d -x 80 -y 25 -e LANG=C.UTF-8 -e TERM=tmux-256color \
+    -e KORVALE_EXIT_AFTER_FIRST_DRAW=1 -e WINEPREFIX="$WINEPREFIX" -e WINEDEBUG=-all -e KORVALE_EXE="$exe" \
+    bash "$TL_TMP/time.sh" "$result" "$@" || tl_fail "tmux did not start"
+  for ((w = 0; w < 2400; w++)); do [ -e "$result" ] && break; sleep 0.0125; done
+  [ -e "$result" ] || tl_fail "$name did not finish within 30 s"
+  read -r status micros <"$result"
+  [ "$status" = 0 ] || tl_fail "$name ended with status $status"
+  samples[$name]+="$micros "
+}
+median() { printf '%s\n' $1 | sort -n | awk '{ a[NR] = $1 } END { printf "%.1f", a[int((NR + 1) / 2)] / 1000 }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+
+for ((i = 1; i <= runs; i++)); do
+  run_one linux_menu "$linux" --dir "$TL_WORK"
+  run_one wine_menu "$wrapper" --dir "$TL_WORK"
+  run_one linux_version "$linux" --version
+  run_one wine_version "$wrapper" --version
+  run_one true /bin/true
+done
+
+# plan over 1,000 files.
+mkdir -p "$TL_TMP/many"
+for ((n = 1; n <= 1000; n++)); do cp "$here/../fuzz/corpus/batch/example.dta" "$TL_TMP/many/N$n.DTA"; done
+declare -A plan
+timed() {  # name command...
+  local name=$1; shift
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1 || tl_fail "$name failed"
+  local end=$EPOCHREALTIME
+  plan[$name]+="$(( (${end/./} - ${start/./}) )) "
+}
+cd "$TL_TMP/many" || exit 1
+for ((i = 1; i <= 5; i++)); do
+  timed linux "$linux" plan ./*.DTA
+  timed wine wine "$exe" plan ./*.DTA
+  timed cat cat ./*.DTA
+done
+cd "$here" || exit 1
+
+# Idle processor use at the main menu, 10 s a run.
+wine_pids() {  # the processes of this wine prefix (korvale.exe, wineserver, the console)
+  local p
+  for p in /proc/[0-9]*; do
+    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "${p#/proc/}"
+  done
+}
+ticks_of() {
+  local total=0 pid stat
+  for pid in "$@"; do
+    stat=$(cat "/proc/$pid/stat" 2>/dev/null) || continue
+    stat=${stat##*) }
+    read -r -a f <<<"$stat"
+    total=$((total + f[11] + f[12]))
+  done
+  echo $total
+}
+declare -A idle
+hz=$(getconf CLK_TCK)
+idle_run() {  # name program
+  local name=$1 program=$2
+  rm -f "$TL_TMP"/status "$TL_TMP"/done "$TL_TMP"/korvale.pid
+  tmux -L "$TL_SOCK" kill-session -t korvale 2>/dev/null
+  TL_ENV=("WINEPREFIX=$WINEPREFIX" "WINEDEBUG=-all" "KORVALE_EXE=$exe")
+  TL_KORVALE=$program
+  tl_start 80 25
+  tl_wait_for "$TL_SOFT_KEYS" 30
+  sleep 1
+  local pids=("$TL_PID")
+  [ "$name" = wine ] && mapfile -t pids < <(wine_pids)
+  local t0 t1
+  t0=$(ticks_of "${pids[@]}")
+  sleep 10
+  t1=$(ticks_of "${pids[@]}")
+  idle[$name]+="$(awk -v t=$((t1 - t0)) -v hz="$hz" 'BEGIN { printf "%.3f", 100 * t / hz / 10 }') "
+  tl_keys F10
+  tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"
+  tl_keys y
+  tl_wait_file status 30
+}
+for ((i = 1; i <= 3; i++)); do
+  idle_run linux "$linux"
+  idle_run wine "$wrapper"
+done
+pct() { printf '%s\n' $1 | sort -n | awk '{ a[NR] = $1 } END { printf "%.2f", a[int((NR + 1) / 2)] }'; }
+
+echo "korvale under wine $(wine --version 2>/dev/null) beside Linux, medians ($runs start-ups, 5 plans, 3 idle runs):"
+lm=$(median "${samples[linux_menu]}"); wm=$(median "${samples[wine_menu]}")
+lv=$(median "${samples[linux_version]}"); wv=$(median "${samples[wine_version]}"); t=$(median "${samples[true]}")
+printf '  %-40s linux %8s ms   wine %8s ms   ratio %s\n' "start-up to the drawn main menu" "$lm" "$wm" "$(ratio "$wm" "$lm")"
+printf '  %-40s linux %8s ms   wine %8s ms   ratio %s   (/bin/true %s ms)\n' "--version (the cost of starting)" "$lv" "$wv" "$(ratio "$wv" "$lv")" "$t"
+pl=$(median "${plan[linux]}"); pw=$(median "${plan[wine]}"); pc=$(median "${plan[cat]}")
+printf '  %-40s linux %8s ms   wine %8s ms   ratio %s   (cat %s ms)\n' "plan over 1,000 files" "$pl" "$pw" "$(ratio "$pw" "$pl")" "$pc"
+printf '  %-40s linux %7s %%    wine %7s %%    (of one core; wine: its processes too)\n' "idle CPU at the main menu" "$(pct "${idle[linux]}")" "$(pct "${idle[wine]}")"

@@ -1,0 +1,44 @@
+#include "host/adding_folder.h"
+
+#include "host/windows/host_io.h"
+
+namespace korvale {
+
+struct AddingFolder::Held {
+  std::wstring path;
+  Handle folder;  // held without FILE_SHARE_DELETE: it stays where it is
+};
+
+AddingFolder::AddingFolder(const std::string& path, bool make) : held_(std::make_unique<Held>()) {
+  try {
+    held_->path = longPath(path);
+    made_ = make && ::CreateDirectoryW(held_->path.c_str(), nullptr);
+    held_->folder = openFolder(held_->path, true);
+  } catch (const WinError& e) {
+    throw FolderError{e.errnoValue()};
+  }
+}
+
+AddingFolder::~AddingFolder() = default;
+
+std::vector<std::string> AddingFolder::names() const {
+  try {
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : folderEntries(held_->path)) names.push_back(entry.name);
+    return names;
+  } catch (const WinError& e) {
+    throw FolderError{e.errnoValue()};
+  }
+}
+
+bool AddingFolder::addNew(const std::string& name, std::string_view bytes) {
+  try {
+    AtomicFile file(held_->path);
+    file.write(bytes);
+    return file.addNew(name);
+  } catch (const WinError& e) {
+    throw FolderError{e.errnoValue()};
+  }
+}
+
+}  // namespace korvale
