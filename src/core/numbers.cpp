@@ -395,6 +395,6 @@ double roundedLeadingNumber(std::string_view text, int places) {
   return std::strtod(number.c_str(), nullptr);
 }
 
-long roundHalfEven(double value) { return std::lrint(value); }
+std::int64_t roundHalfEven(double value) { return std::llrint(value); }
 
 }  // namespace korvale

@@ -1,6 +1,7 @@
 #pragma once
 // Number texts shared by every screen, printout and file: the plain number
 // text, the "###.#" patterns, and reading the number a text begins with.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -42,6 +43,6 @@ double leadingNumber(std::string_view text);
 double roundedLeadingNumber(std::string_view text, int places);
 
 // A real used as a whole number: nearest, halves to the even neighbour.
-long roundHalfEven(double value);
+std::int64_t roundHalfEven(double value);
 
 }  // namespace korvale

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/cp437.h"
 #include "platform/fault.h"
@@ -191,9 +192,9 @@ void noExerciseInMemory(System& sys) {
 void functionNotInstalled(System& sys) {
   drawBackground(sys);
   showMessage(sys, MessageStyle::Blinking, kDefaultMessagePosition, {"FUNCTION NOT INSTALLED"});
-  long target = static_cast<long>(sys.io.clock.secondsSinceMidnight()) % 60 + 3;
+  std::int64_t target = static_cast<std::int64_t>(sys.io.clock.secondsSinceMidnight()) % 60 + 3;
   if (target >= 60) target -= 60;
-  while (static_cast<long>(sys.io.clock.secondsSinceMidnight()) % 60 != target) sys.io.clock.sleepMs(50);
+  while (static_cast<std::int64_t>(sys.io.clock.secondsSinceMidnight()) % 60 != target) sys.io.clock.sleepMs(50);
   drawBackground(sys);
 }
 }  // namespace msg
@@ -204,8 +205,8 @@ void pageEnd(System& sys) {
   const std::string& mode = sys.settings.pageFeedMode;
   auto& p = sys.printer;
   if (mode == "T") {
-    long lines = static_cast<long>(roundHalfEven(sys.settings.pageLength - sys.run.currentRow + 5));
-    for (long i = 0; i < lines; ++i) p.endLine();
+    std::int64_t lines = static_cast<std::int64_t>(roundHalfEven(sys.settings.pageLength - sys.run.currentRow + 5));
+    for (std::int64_t i = 0; i < lines; ++i) p.endLine();
     sys.run.currentRow = 5;
   } else if (mode == "A") {
     p.print("\f");

@@ -1,13 +1,14 @@
 #include "core/time_text.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "core/numbers.h"
 
 namespace korvale {
 namespace {
 
-constexpr long kExactWholeNumbers = 9007199254740992L;  // 2^53: a double's plain text holds every digit
+constexpr std::int64_t kExactWholeNumbers = std::int64_t{1} << 53;  // a double's plain text holds every digit
 
 // Overwrites `out` with the short text in place: a text of the same length
 // (a plan computed again) is copied over, without touching the string's size.
@@ -23,14 +24,14 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Beyond 2^53 the plain text is the double's, rounded to 16 digits; kept
 // out of line so that the common case below stays small enough to inline.
-[[gnu::noinline, gnu::cold]] void writeHugeTwoDigits(char* out, long value) {
+[[gnu::noinline, gnu::cold]] void writeHugeTwoDigits(char* out, std::int64_t value) {
   const std::string text = plainNumber(static_cast<double>(value));
   out[0] = value < 10 ? '0' : text[text.size() - 2];
   out[1] = text.back();
 }
 
 // The two characters twoDigits writes for `value`.
-inline void writeTwoDigits(char* out, long value) {
+inline void writeTwoDigits(char* out, std::int64_t value) {
   if (value >= 0 && value < 100) {  // the clock's own numbers
     const auto v = static_cast<unsigned>(value);
     out[0] = static_cast<char>('0' + v / 10);
@@ -38,8 +39,8 @@ inline void writeTwoDigits(char* out, long value) {
     return;
   }
   if (value > -kExactWholeNumbers && value < kExactWholeNumbers) {
-    const auto bits = static_cast<unsigned long>(value);
-    const unsigned long magnitude = value < 0 ? 0UL - bits : bits;
+    const auto bits = static_cast<std::uint64_t>(value);
+    const std::uint64_t magnitude = value < 0 ? std::uint64_t{0} - bits : bits;
     out[0] = value < 10 ? '0' : static_cast<char>('0' + magnitude / 10 % 10);
     out[1] = static_cast<char>('0' + magnitude % 10);
     return;
@@ -48,7 +49,7 @@ inline void writeTwoDigits(char* out, long value) {
 }
 
 // The whole number a two-character field begins with.
-long fieldValue(char first, char second) {
+std::int64_t fieldValue(char first, char second) {
   if (isDigit(first)) return isDigit(second) ? (first - '0') * 10 + (second - '0') : first - '0';
   if (!isDigit(second)) return 0;
   if (first == ' ' || first == '+') return second - '0';
@@ -57,7 +58,7 @@ long fieldValue(char first, char second) {
 }
 
 // The number the two written digits read back as.
-long asWritten(long value) {
+std::int64_t asWritten(std::int64_t value) {
   if (value >= 0 && value < 100) return value;
   if (value >= 0 && value < kExactWholeNumbers) return value % 100;
   char digits[2];
@@ -67,7 +68,7 @@ long asWritten(long value) {
 
 }  // namespace
 
-std::string twoDigits(long value) {
+std::string twoDigits(std::int64_t value) {
   char digits[2];
   writeTwoDigits(digits, value);
   return std::string(digits, 2);
@@ -100,14 +101,14 @@ std::string timeText(const ClockTime& time) {
   return out;
 }
 
-ClockTime addToTime(const ClockTime& time, long addMinutes, long addSeconds) {
+ClockTime addToTime(const ClockTime& time, std::int64_t addMinutes, std::int64_t addSeconds) {
   // Callers add at most an hour; keep anything wilder (a crafted file) from
   // overflowing the arithmetic below.
-  addMinutes = std::clamp(addMinutes, -100000L, 100000L);
-  addSeconds = std::clamp(addSeconds, -100000L, 100000L);
-  long hours = time.hours;
-  long minutes = time.minutes + addMinutes;
-  long seconds = time.seconds + addSeconds;
+  addMinutes = std::clamp(addMinutes, std::int64_t{-100000}, std::int64_t{100000});
+  addSeconds = std::clamp(addSeconds, std::int64_t{-100000}, std::int64_t{100000});
+  std::int64_t hours = time.hours;
+  std::int64_t minutes = time.minutes + addMinutes;
+  std::int64_t seconds = time.seconds + addSeconds;
   if (seconds >= 60) {
     seconds -= 60;
     minutes += 1;
@@ -120,12 +121,12 @@ ClockTime addToTime(const ClockTime& time, long addMinutes, long addSeconds) {
   // A negative flying time (the entry rules set upper limits only) borrows
   // from the next unit instead of writing a wrong time.
   if (seconds < 0) {
-    long borrow = (-seconds + 59) / 60;
+    std::int64_t borrow = (-seconds + 59) / 60;
     seconds += 60 * borrow;
     minutes -= borrow;
   }
   if (minutes < 0) {
-    long borrow = (-minutes + 59) / 60;
+    std::int64_t borrow = (-minutes + 59) / 60;
     minutes += 60 * borrow;
     hours -= borrow;
   }
@@ -133,7 +134,7 @@ ClockTime addToTime(const ClockTime& time, long addMinutes, long addSeconds) {
   return ClockTime{asWritten(hours), asWritten(minutes), asWritten(seconds)};
 }
 
-std::string addToTime(std::string_view timeIn, long addMinutes, long addSeconds) {
+std::string addToTime(std::string_view timeIn, std::int64_t addMinutes, std::int64_t addSeconds) {
   return timeText(addToTime(readTime(timeIn), addMinutes, addSeconds));
 }
 
@@ -162,7 +163,7 @@ void setThreeDigitText(std::string& out, float value) {
   const double v = static_cast<double>(value);
   const double magnitude = v < 0 ? -v : v;
   if (magnitude < static_cast<double>(kExactWholeNumbers)) {
-    const auto whole = static_cast<long>(magnitude);
+    const auto whole = static_cast<std::int64_t>(magnitude);
     // A whole number's plain text is its sign place and its digits; the
     // last three of them, padded with zeros, whatever the sign.
     if (static_cast<double>(whole) == magnitude) {
@@ -182,7 +183,7 @@ std::string threeDigitText(float value) {
   return out;
 }
 
-void setMinutesSecondsText(std::string& out, long minutes, long seconds) {
+void setMinutesSecondsText(std::string& out, std::int64_t minutes, std::int64_t seconds) {
   char text[5];
   writeTwoDigits(text, minutes);
   text[2] = ':';
@@ -190,7 +191,7 @@ void setMinutesSecondsText(std::string& out, long minutes, long seconds) {
   setText(out, text, sizeof text);
 }
 
-std::string minutesSecondsText(long minutes, long seconds) {
+std::string minutesSecondsText(std::int64_t minutes, std::int64_t seconds) {
   std::string out;
   setMinutesSecondsText(out, minutes, seconds);
   return out;

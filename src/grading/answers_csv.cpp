@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -108,10 +109,10 @@ std::optional<float> cellNumber(std::string_view column, std::string_view text, 
 }
 
 // A whole number in digits, saturating well above any limit checked here.
-std::optional<long> wholeNumber(std::string_view text) {
+std::optional<std::int64_t> wholeNumber(std::string_view text) {
   if (text.empty() || !std::all_of(text.begin(), text.end(), isDigit)) return std::nullopt;
-  long value = 0;
-  for (char c : text) value = std::min(value * 10 + (c - '0'), 1000000L);
+  std::int64_t value = 0;
+  for (char c : text) value = std::min(value * 10 + (c - '0'), std::int64_t{1000000});
   return value;
 }
 

@@ -1,5 +1,7 @@
 #include "ipex/answer_sheet.h"
 
+#include <cstdint>
+
 #include "core/plan_layout.h"
 #include "core/numbers.h"
 
@@ -26,8 +28,8 @@ void framedRow(LinePrinter& p, const std::string& title = {}) {
 
 void endPrinterPage(LinePrinter& p, const Settings& settings, float& currentRow) {
   if (settings.pageFeedMode == "T") {
-    long lines = roundHalfEven(static_cast<double>(settings.pageLength) - static_cast<double>(currentRow) + 5);
-    for (long i = 0; i < lines; ++i) p.endLine();
+    std::int64_t lines = roundHalfEven(static_cast<double>(settings.pageLength) - static_cast<double>(currentRow) + 5);
+    for (std::int64_t i = 0; i < lines; ++i) p.endLine();
     currentRow = 5;
   } else if (settings.pageFeedMode == "A") {
     p.print("\f");

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "ipex/minute_times.h"
 #include "platform/fault.h"
@@ -14,7 +15,7 @@ namespace korvale {
 namespace {
 
 // Minutes used for a time text; what no time can use counts as 0.
-long wholeMinutes(float minutes) {
+std::int64_t wholeMinutes(float minutes) {
   return std::isfinite(minutes) && std::fabs(minutes) < 1e6f ? roundHalfEven(minutes) : 0;
 }
 

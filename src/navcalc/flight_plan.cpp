@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "navcalc/navcalc_messages.h"
 #include "navcalc/wind_triangle.h"
@@ -19,7 +20,7 @@ bool usableMinutes(float v) { return finite(v) && std::fabs(v) < 1e6f; }
 
 // Flying minutes as whole minutes for the time texts; what is not a usable
 // number counts as 0 (such an exercise is refused before it is computed).
-long wholeMinutes(float v) { return usableMinutes(v) ? roundHalfEven(v) : 0; }
+std::int64_t wholeMinutes(float v) { return usableMinutes(v) ? roundHalfEven(v) : 0; }
 
 // What the plan takes from each leg's arithmetic, solved once per leg.
 struct SolvedLeg {

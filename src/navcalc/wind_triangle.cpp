@@ -1,6 +1,7 @@
 #include "navcalc/wind_triangle.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/time_text.h"
 
@@ -55,8 +56,8 @@ LegTime legTime(float distance, float groundSpeed) {
   if (!std::isfinite(legMinutes)) return t;  // an infinite leg: nothing below the hour to show
   const double m = std::floor(static_cast<double>(legMinutes));
   double s = std::floor((static_cast<double>(legMinutes) - m) * 60.0 + 0.5);
-  t.minutes = static_cast<long>(m);
-  t.seconds = static_cast<long>(s);
+  t.minutes = static_cast<std::int64_t>(m);
+  t.seconds = static_cast<std::int64_t>(s);
   if (t.seconds == 60) {
     t.minutes += 1;
     t.seconds = 0;

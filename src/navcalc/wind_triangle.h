@@ -4,6 +4,7 @@
 // flight plan keeps is stored as a float at the points named below, so the
 // rounding of the plan does not depend on the machine; unnamed intermediate
 // results are evaluated in double.
+#include <cstdint>
 #include <string>
 
 namespace korvale {
@@ -29,8 +30,8 @@ struct WindSolution {
 WindSolution solveWindTriangle(float track, float tas, float windDirection, float windSpeed, float degToRad);
 
 struct LegTime {
-  long minutes = 0;  // below the whole hour; 60 only through rounding
-  long seconds = 0;  // 0..59
+  std::int64_t minutes = 0;  // below the whole hour; 60 only through rounding
+  std::int64_t seconds = 0;  // 0..59
 };
 
 // Flying time of a leg below the whole hour, seconds rounded (59.6 s makes
