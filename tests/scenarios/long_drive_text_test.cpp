@@ -9,18 +9,14 @@
 #include "app/menus.h"
 #include "storage/storage.h"
 #include "formats/exercise_file.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
 namespace {
 
 using test::Harness;
-
-const std::string kExampleFile =
-    "\"07\",50000,3,270,15,90,\"10:30:00\",5,10\r\n"
-    "45,123.5\r\n"
-    "130,88\r\n"
-    "280,97\r\n";
+using test::kExampleFile;
 
 TEST(LongDriveTextScenario, WhatTheListShowsLoads) {
   struct Case {

@@ -18,6 +18,7 @@
 #include "platform/fault.h"
 #include "formats/exercise_file.h"
 #include "storage/recovery_file.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -25,16 +26,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Harness;
+using test::kExampleFile;
+using test::kNewExample;
 
-const std::string kExampleFile =
-    "\"07\",50000,3,270,15,90,\"10:30:00\",5,10\r\n"
-    "45,123.5\r\n"
-    "130,88\r\n"
-    "280,97\r\n";
-// NEW up to the save question, the example typed.
-const std::string kNewExample =
-    "<F1>07<Right>50000<Right>2<Right>90<Right>270<Right>15<Right>10:30<Right>5<Right>10<Right>Y"
-    "45<Right>123.5<Right>130<Right>88<Right>280<Right>97<Right>Y";
 const char* kStamp = "20250614-101500";
 
 // Runs `keys`, then the signal, and takes the program's way out.

@@ -77,6 +77,18 @@ struct Run {
 // it), without KORVALE_PRINTER.
 Run runKorvale(const TempDir& dir, const std::string& args);
 
+// Runs `f` (screens, menus) on the key script: true when it returns, false
+// when the script is used up first.
+template <typename F>
+bool untilScriptEnds(F&& f) {
+  try {
+    f();
+  } catch (const ScriptEnded&) {
+    return false;
+  }
+  return true;
+}
+
 // The lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string& text);
 
