@@ -28,12 +28,7 @@ template <typename Screen>
 bool runScreen(Harness& h, MenuFunction function, const std::string& keys, Screen screen) {
   h.sys.run.currentFunction = function;
   h.keys(keys);
-  try {
-    screen(h.sys);
-  } catch (const ScriptEnded&) {
-    return false;
-  }
-  return true;
+  return test::untilScriptEnds([&] { screen(h.sys); });
 }
 
 // What the keyboard gives for a key script while the four arrow keys are

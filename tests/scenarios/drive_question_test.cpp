@@ -19,11 +19,11 @@ namespace {
 using test::Harness;
 using test::kExampleFile;
 
+// The script's end, or the jump to a menu that follows a loaded file.
 template <typename F>
 void runUntilScriptEnds(F&& f) {
   try {
-    f();
-  } catch (const ScriptEnded&) {
+    test::untilScriptEnds(f);
   } catch (const GoToMenu&) {
   }
 }

@@ -68,12 +68,7 @@ TEST(FullDisk, SaveFailsKeepsTheOldFileAndEscLeavesTheQuestion) {
   h.sys.ex.tas = 100;  // the changed exercise that cannot be saved
   t.files->full = true;
   h.keys("Y<Enter><Esc>");
-  bool leftTheSave = false;
-  try {
-    askSaveExercise(h.sys);
-    leftTheSave = true;
-  } catch (const ScriptEnded&) {
-  }
+  bool leftTheSave = test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   EXPECT_TRUE(leftTheSave) << "Esc after the failure must leave the drive question";
   EXPECT_EQ(h.dir.read("A/NAVEX07.DTA"), oldFile);
   EXPECT_EQ(h.sys.ex.tas, 100);  // still in memory
@@ -86,10 +81,7 @@ TEST(FullDisk, AfterTheFailureTheBottomRowTellsTheWayOut) {
   h.sys.ex.takeOffTime = "10:00:00";
   t.files->full = true;
   h.keys("Y<Enter>");
-  try {
-    askSaveExercise(h.sys);
-  } catch (const ScriptEnded&) {
-  }
+  test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   EXPECT_EQ(h.rowPart(20, 33, 47), "DISK NOT READY.");
   EXPECT_NE(h.row(25).find("PRESS Esc TO LEAVE WITHOUT SAVING"), std::string::npos) << h.row(25);
   EXPECT_FALSE(h.dir.exists("A/NAVEX07.DTA"));

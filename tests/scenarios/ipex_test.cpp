@@ -497,10 +497,7 @@ TEST(IpexScenario, ChangeWithoutAnEditor) {
     sys.ex = h.sys.ex;
     sys.run.dataDrive = "A:";
     h.keys("<F8><F4>");
-    try {
-      runMenus(sys);
-    } catch (const ScriptEnded&) {
-    }
+    test::untilScriptEnds([&] { runMenus(sys); });
     ASSERT_TRUE(clock.shownAt) << c.what;
     EXPECT_EQ(clock.row, "║ FUNCTION NOT INSTALLED ║") << c.what;
     EXPECT_EQ(clock.attribute, makeAttribute(colour(sys.settings.normalForeground) + 16,

@@ -79,10 +79,7 @@ TEST(LongDriveTextScenario, IpexFileUnderALongDriveText) {
   h.sys.run.currentFunction = MenuFunction::Ipex;
   h.sys.run.dataDrive = "A:\\DATA";
   h.keys("<Enter>");
-  try {
-    selectAndFollowUp(h.sys);
-  } catch (const ScriptEnded&) {
-  }
+  test::untilScriptEnds([&] { selectAndFollowUp(h.sys); });
   EXPECT_EQ(h.rowPart(6, 1, 12), "DATAIPEX.DTA");
   h.keys("<Enter><Enter>");
   try {

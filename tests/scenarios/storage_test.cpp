@@ -63,14 +63,6 @@ struct FaultyHarness {
 };
 
 // Runs a procedure that waits for keys until the script is used up.
-template <typename F>
-void runUntilScriptEnds(F&& f) {
-  try {
-    f();
-  } catch (const ScriptEnded&) {
-  }
-}
-
 std::optional<Menu> menuAfter(const std::function<void()>& f) {
   try {
     f();
@@ -144,11 +136,11 @@ TEST(StorageScenario, NewSaveThenSelectRoundTrip) {
 TEST(StorageScenario, SaveQuestionStandsOnTheBottomRow) {
   Harness h;
   setExample(h.sys.ex);
-  runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+  test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   EXPECT_EQ(h.rowPart(25, 24, 55), " SAVE THIS NAVEX ON DISK? [Y/N] ");
   EXPECT_EQ(h.screen().attrAt(25, 30), 15);  // message colour on black
   h.keys("Y");
-  runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+  test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   EXPECT_EQ(h.rowPart(12, 26, 53), " SAVE THIS NAVEX ON DRIVE A:");
   EXPECT_EQ(h.screen().row(), 12);
   EXPECT_EQ(h.screen().column(), 52);
@@ -206,7 +198,7 @@ TEST(StorageScenario, ARejectedDriveIsShownWhenAskedAgain) {
   Harness h;
   setExample(h.sys.ex);
   h.keys("YN:<Enter>");
-  runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+  test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   EXPECT_EQ(h.rowPart(12, 26, 53), " SAVE THIS NAVEX ON DRIVE N:");
   EXPECT_EQ(h.machine.speaker.beeps, 1);
 }
@@ -247,7 +239,7 @@ TEST(StorageScenario, IpexSaveCopiesTheFixFileUnchanged) {
   h.sys.run.exerciseKind = ExerciseKind::Ipex;
   const std::string fixes = "\"07\",50000,\"SP\",0\r\n\"CHURCH\",12.5\r\n\"FP\",0\r\n";
   h.dir.write("IPEX07.TMP", fixes);
-  runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+  test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   EXPECT_EQ(h.rowPart(25, 24, 54), " SAVE THIS IPEX ON DISK? [Y/N] ");
   h.keys("Y<Enter>");
   askSaveExercise(h.sys);
@@ -267,7 +259,7 @@ TEST(StorageScenario, FullOrWriteProtectedDiskAsksAgainAndKeepsTheOldFile) {
     fh.files->failures = 1;
     fh.files->error = error;
     h.keys("Y<Enter>");
-    runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+    test::untilScriptEnds([&] { askSaveExercise(h.sys); });
     expectDiskNotReady(h);
     EXPECT_EQ(h.rowPart(12, 26, 53), " SAVE THIS NAVEX ON DRIVE A:");  // asked again
     EXPECT_EQ(h.machine.speaker.beeps, 1);
@@ -295,7 +287,7 @@ TEST(StorageScenario, ReadOnlyDriveDirectory) {
     fs::permissions(h.dir.file("A"), fs::perms::owner_read | fs::perms::owner_exec);
   }
   h.keys("Y<Enter>");
-  runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+  test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   expectDiskNotReady(h);
   EXPECT_EQ(h.dir.read("A/NAVEX07.DTA"), "old exercise\r\n");
   fs::permissions(h.dir.file("A"), fs::perms::owner_all);
@@ -310,7 +302,7 @@ TEST(StorageScenario, MissingDriveDirectoryAndPathsOutOfTheDrive) {
     fs::create_directories(h.dir.file("A/DATA"));
     setExample(h.sys.ex);
     h.keys(std::string("Y") + drive + "<Enter>");
-    runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+    test::untilScriptEnds([&] { askSaveExercise(h.sys); });
     expectDiskNotReady(h);
     EXPECT_FALSE(fs::exists(fs::path(h.dir.path()).parent_path() / "NAVEX07.DTA")) << drive;
     EXPECT_FALSE(h.dir.exists("NAVEX07.DTA")) << drive;
@@ -510,7 +502,7 @@ TEST(StorageScenario, IpexFileLoadsTheNavexItBelongsTo) {
   h.sys.run.exerciseKind = ExerciseKind::Ipex;
   h.sys.run.currentFunction = MenuFunction::Ipex;
   h.keys("<Enter>");
-  runUntilScriptEnds([&] { selectAndFollowUp(h.sys); });
+  test::untilScriptEnds([&] { selectAndFollowUp(h.sys); });
   EXPECT_EQ(h.rowPart(5, 1, 27), "THESE IPEX ARE STORED ON A:");
   EXPECT_EQ(h.rowPart(25, 15, 65), "INDICATE DESIRED IPEX WITH ARROW, THEN PRESS RETURN");
   h.keys("<Enter><Enter>");
@@ -525,7 +517,7 @@ TEST(StorageScenario, MissingNavexOfAnIpexFile) {
   h.sys.run.exerciseKind = ExerciseKind::Ipex;
   h.sys.run.currentFunction = MenuFunction::Ipex;
   h.keys("<Enter><Enter>");
-  runUntilScriptEnds([&] { selectAndFollowUp(h.sys); });
+  test::untilScriptEnds([&] { selectAndFollowUp(h.sys); });
   EXPECT_EQ(h.rowPart(11, 32, 48), "NAVEX07 NOT FOUND");
   EXPECT_EQ(h.rowPart(12, 29, 51), "CONTINUE OR QUIT? [C/Q]");
   EXPECT_FALSE(h.sys.ex.inMemory());
@@ -583,7 +575,7 @@ TEST(StorageScenario, SharedRecoveryNotFoundThenQuitOrContinue) {
   h.sys.run.currentFunction = MenuFunction::Ipex;
   h.sys.run.chosenName = "IPEX07";
   auto failing = [&] { withSharedRecovery(h.sys, [] { throw Fault(errc::kFileNotFound, "A:IPEX07.DTA"); }); };
-  runUntilScriptEnds(failing);
+  test::untilScriptEnds(failing);
   EXPECT_EQ(h.rowPart(11, 32, 47), "IPEX07 NOT FOUND");
   EXPECT_EQ(h.rowPart(12, 29, 51), "CONTINUE OR QUIT? [C/Q]");
   EXPECT_EQ(h.machine.speaker.beeps, 1);
@@ -593,7 +585,7 @@ TEST(StorageScenario, SharedRecoveryNotFoundThenQuitOrContinue) {
 
   // C opens the selection of IPEX exercises at its drive question.
   h.keys("c");
-  runUntilScriptEnds(failing);
+  test::untilScriptEnds(failing);
   EXPECT_EQ(h.rowPart(12, 27, 53), "RETRIVE IPEX FROM DRIVE  A:");
 }
 

@@ -340,10 +340,7 @@ TEST(PrintService, PrintToAStoppedQueueShowsThePrinterWindow) {
   readNavexFile(kExercise, "NAVEX07.DTA", sys.ex);
   computePlan(sys.ex);
   h.keys("<F5>");
-  try {
-    runMenus(sys);
-  } catch (const ScriptEnded&) {
-  }
+  test::untilScriptEnds([&] { runMenus(sys); });
   EXPECT_NE(cp437ToUtf8(h.screen().rowText(11), true).find("PRINTER NOT READY. CHECK PRINTER AND TRY AGAIN"),
             std::string::npos)
       << cp437ToUtf8(h.screen().rowText(11), true);
