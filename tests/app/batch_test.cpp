@@ -34,22 +34,8 @@ std::string golden(const std::string& name) {
   return s.str();
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs korvale with `args` (words without quotes or blanks) in `dir`.
-Outcome korvale(const TempDir& dir, const std::string& args) {
-  const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER '" KORVALE_BINARY_DIR
-                              "/korvale' " + args + " >stdout.txt 2>stderr.txt";
-  Outcome r;
-  int raw = std::system(command.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = dir.read("stdout.txt");
-  r.err = dir.read("stderr.txt");
-  return r;
-}
+using Outcome = test::Run;
+Outcome korvale(const TempDir& dir, const std::string& args) { return test::runKorvale(dir, args); }
 
 
 TEST(BatchCommands, PrintoutsAreTheGoldenPrintouts) {

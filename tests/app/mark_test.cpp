@@ -1,7 +1,6 @@
 // `korvale mark` through the real binary, against FP.PEN typed for the same
 // students through the keys.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -22,22 +21,8 @@ using test::TempDir;
 // The worked example: TAS 100, wind 270/20, 1:500000, legs 360/50, 90/74, 200/40.
 const std::string kExerciseFile = "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs korvale with `args` (words without quotes or blanks) in `dir`.
-Outcome korvale(const TempDir& dir, const std::string& args) {
-  const std::string command =
-      "cd '" + dir.path() + "' && '" KORVALE_BINARY_DIR "/korvale' " + args + " >stdout.txt 2>stderr.txt";
-  Outcome r;
-  int raw = std::system(command.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = dir.read("stdout.txt");
-  r.err = dir.read("stderr.txt");
-  return r;
-}
+using Outcome = test::Run;
+Outcome korvale(const TempDir& dir, const std::string& args) { return test::runKorvale(dir, args); }
 
 // One student's answers as typed: per leg TT, TH, GS, minutes, seconds
 // ("" leaves the cell empty).

@@ -131,8 +131,8 @@ void expectGolden(const std::string& name, const std::string& actual) {
 }
 
 Run runKorvale(const TempDir& dir, const std::string& args) {
-  const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER '" KORVALE_BINARY_DIR
-                              "/korvale' " + args + " >.stdout 2>.stderr";
+  const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER -u KORVALE_EDITOR '" KORVALE_BINARY_DIR
+                              "/korvale' </dev/null " + args + " >.stdout 2>.stderr";
   Run r;
   const int raw = std::system(command.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

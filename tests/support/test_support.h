@@ -74,7 +74,8 @@ struct Run {
   std::string out, err;
 };
 // Runs the built korvale in `dir` with `args` (shell words: quote what needs
-// it), without KORVALE_PRINTER.
+// it), without KORVALE_PRINTER and KORVALE_EDITOR, standard input not a
+// terminal unless `args` redirects it.
 Run runKorvale(const TempDir& dir, const std::string& args);
 
 // Runs `f` (screens, menus) on the key script: true when it returns, false
