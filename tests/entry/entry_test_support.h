@@ -71,6 +71,23 @@ inline void stepKeys(CellEditor& editor, const System& sys, const std::string& s
   for (const KeyInput& in : keyInputs(sys, script)) editor.step(in);
 }
 
+// Types `keys` into an opened screen through the editor's steps, one key at
+// a time. True when the final question was answered Y; the screen is then closed.
+template <typename Screen>
+bool stepThrough(Screen& screen, Harness& h, const std::string& keys) {
+  screen.startEditing();
+  stepKeys(screen, h.sys, keys);
+  if (!screen.confirmed()) return false;
+  screen.close();
+  return true;
+}
+
+// The entry tables run both ways: the real key loop on a key script, and
+// the editor's steps.
+enum class Drive { KeyLoop, Steps };
+constexpr Drive kDrives[] = {Drive::KeyLoop, Drive::Steps};
+inline const char* nameOf(Drive drive) { return drive == Drive::KeyLoop ? "key loop" : "steps"; }
+
 // The column where `text` (UTF-8) starts on a row, or -1.
 inline int columnOf(Harness& h, int row, const std::string& text) {
   std::string line = h.screen().rowText(row);
