@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/posix/printer_sinks.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -22,10 +23,7 @@ namespace {
 using test::TempDir;
 using test::pdfPages;
 
-// The worked example: TAS 100, wind 270/20, 1:500000, legs 360/50, 90/74, 200/40.
-std::string workedExampleFile(const std::string& ident) {
-  return "\"" + ident + "\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
-}
+using test::workedExampleFile;
 
 std::string golden(const std::string& name) {
   std::ifstream in(std::string(KORVALE_SOURCE_DIR) + "/tests/golden/" + name, std::ios::binary);

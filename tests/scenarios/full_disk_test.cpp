@@ -10,6 +10,7 @@
 #include "core/screen_kit.h"
 #include "formats/exercise_file.h"
 #include "storage/storage.h"
+#include "support/failing_files.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -17,25 +18,7 @@ namespace {
 
 using test::Harness;
 
-class FullDisk : public HostFiles {
- public:
-  using HostFiles::HostFiles;
-  bool full = false;
-
- protected:
-  void beforeWrite(const std::string& hostPath) override {
-    if (full) throw hostFault(ENOSPC, hostPath);
-  }
-};
-
-struct FullDiskHarness {
-  FullDisk* files = nullptr;
-  Harness h{[this](const std::string& workDir) {
-    auto f = std::make_unique<FullDisk>(workDir, std::map<char, std::string>{});
-    files = f.get();
-    return f;
-  }};
-};
+using FullDiskHarness = test::FailingFilesHarness;  // full: every write fails
 
 TEST(FullDisk, MessageWindowsKeepTheirScreenInMemory) {
   FullDiskHarness t;

@@ -14,6 +14,7 @@
 #include "formats/exercise_file.h"
 #include "storage/storage.h"
 #include "support/exercises.h"
+#include "support/failing_files.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -35,31 +36,9 @@ void setExample(Exercise& ex) {
   readNavexFile(kExampleFile, "example", ex);
 }
 
-// Fails the next `failures` writes of file data with a host error, as a full
-// or write-protected disk does (also when the tests run as root, where a
-// read-only directory does not stop a write).
-class FailingFiles : public HostFiles {
- public:
-  using HostFiles::HostFiles;
-  int failures = 0;
-  int error = ENOSPC;
-
- protected:
-  void beforeWrite(const std::string& hostPath) override {
-    if (failures > 0 && hostPath.ends_with(".DTA")) {
-      --failures;
-      throw hostFault(error, hostPath);
-    }
-  }
-};
-
-struct FaultyHarness {
-  FailingFiles* files = nullptr;
-  Harness h{[this](const std::string& workDir) {
-    auto f = std::make_unique<FailingFiles>(workDir, std::map<char, std::string>{});
-    files = f.get();
-    return f;
-  }};
+// Writes of exercise files fail on request.
+struct FaultyHarness : test::FailingFilesHarness {
+  FaultyHarness() { files->onlyEnding = ".DTA"; }
 };
 
 // Runs a procedure that waits for keys until the script is used up.

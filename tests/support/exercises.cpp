@@ -36,6 +36,10 @@ Exercise computedWorkedExample(const std::string& ident) {
   return ex;
 }
 
+std::string workedExampleFile(const std::string& ident) {
+  return "\"" + ident + "\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+}
+
 const std::string kExampleFile =
     "\"07\",50000,3,270,15,90,\"10:30:00\",5,10\r\n"
     "45,123.5\r\n"

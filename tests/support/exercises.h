@@ -24,6 +24,10 @@ Exercise exerciseWithLegs(const std::string& ident, int mapScale, const std::vec
 Exercise workedExample(const std::string& ident = "07");
 Exercise computedWorkedExample(const std::string& ident = "07");
 
+// The worked example as an exercise file under `ident`. Its plan: TH 348,
+// 090, 211; leg times 08:16, 10:00, 07:05.
+std::string workedExampleFile(const std::string& ident);
+
 // The example exercise file NAVEX07.DTA: 1:50000, TAS 90, wind 270/15,
 // take-off 10:30:00, 5 and 10 minutes, legs 45/123.5, 130/88, 280/97.
 extern const std::string kExampleFile;
