@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "platform/cp437.h"
+#include "platform/fault.h"
 #include "app/menus.h"
 #include "host/posix/print_modules.h"
 
@@ -32,6 +33,15 @@ void expectSoundPdf(const std::string& path) {
   }
   // qpdf answers 0 for a sound file, 2 for errors and 3 for warnings.
   EXPECT_EQ(status, 0) << "qpdf --check " << path << ":\n" << out;
+}
+
+int faultCode(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Fault& fault) {
+    return fault.code();
+  }
+  return 0;
 }
 
 int pdfPages(const std::string& path) {

@@ -78,6 +78,9 @@ struct Run {
 // terminal unless `args` redirects it.
 Run runKorvale(const TempDir& dir, const std::string& args);
 
+// The code of the Fault that `f` throws, or 0 when it throws none.
+int faultCode(const std::function<void()>& f);
+
 // Runs `f` (screens, menus) on the key script: true when it returns, false
 // when the script is used up first.
 template <typename F>

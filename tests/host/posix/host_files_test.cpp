@@ -21,14 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-int faultCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Fault& fault) {
-    return fault.code();
-  }
-  return 0;
-}
+using test::faultCode;
 
 using test::FailingFiles;
 

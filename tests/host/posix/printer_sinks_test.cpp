@@ -21,14 +21,7 @@ using test::pdfPages;
 // A small printout in CP437 with two pages: a box character, CR LF, form feeds.
 const std::string kTwoPages = "\r\n \xDD\xC4\xC4\xDE x\r\n\f\r\nPAGE 2\r\n\f\r\n";
 
-int faultCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Fault& fault) {
-    return fault.code();
-  }
-  return 0;
-}
+using test::faultCode;
 
 std::vector<std::string> filesIn(const std::string& dir) {
   std::vector<std::string> names;
