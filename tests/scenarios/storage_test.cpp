@@ -424,11 +424,7 @@ void writeSeventyFiles(Harness& h) {
   }
 }
 
-std::string repeated(const std::string& key, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += key;
-  return out;
-}
+using test::repeated;
 
 TEST(StorageScenario, MoreThanOnePageOfFiles) {
   {

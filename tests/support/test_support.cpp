@@ -35,6 +35,22 @@ void expectSoundPdf(const std::string& path) {
   EXPECT_EQ(status, 0) << "qpdf --check " << path << ":\n" << out;
 }
 
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+std::string repeated(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
 int faultCode(const std::function<void()>& f) {
   try {
     f();

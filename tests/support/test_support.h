@@ -78,6 +78,12 @@ struct Run {
 // terminal unless `args` redirects it.
 Run runKorvale(const TempDir& dir, const std::string& args);
 
+// What a shell command prints on its standard output.
+std::string commandOutput(const std::string& command);
+
+// `text` `count` times over.
+std::string repeated(const std::string& text, int count);
+
 // The code of the Fault that `f` throws, or 0 when it throws none.
 int faultCode(const std::function<void()>& f);
 

@@ -157,16 +157,7 @@ TEST(PdfPrinter, APageFullOfLinesGoesOnToTheNext) {
   EXPECT_EQ(pdfPages(dir.file("long.pdf")), 2);
 }
 
-// What a command prints on its standard output.
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+using test::commandOutput;
 
 std::string lines(int count) {
   std::string text;
