@@ -30,13 +30,7 @@ cpu_ticks() {
   echo $((f[11] + f[12]))
 }
 
-tl_keys F3
-tl_wait_for "RETRIVE NAVEX FROM DRIVE A:"
-tl_keys Enter
-tl_wait_for "THESE NAVEX ARE STORED ON A:"
-tl_keys Enter
-tl_wait_for "EST LANDINGTIME" 10
-tl_wait_for "$TL_SOFT_KEYS"
+tl_select_only_exercise 10
 
 # ---- First student: exactly 5 points, no bell ----
 tl_keys F7

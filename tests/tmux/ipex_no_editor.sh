@@ -45,9 +45,5 @@ tl_screen | sed -n 1p | grep -qF "VFR NAVIGATION EXERCISES" || tl_fail "row 1: \
 [ "$(tl_row 23)" = "$(printf '─%.0s' {1..80})" ] || tl_fail "row 23: \"$(tl_row 23)\""
 tl_keys F8
 tl_wait_for "$TL_SOFT_KEYS"
-tl_keys F10
-tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"
-tl_keys y
-[ "$(tl_status)" = 0 ] || tl_fail "korvale ended with status $(tl_status)"
-tl_check_stty
+tl_exit_yes
 echo "PASS"

@@ -21,13 +21,7 @@ expect_printing_screen() {
 
 load_exercise() {
   tl_wait_for "$TL_SOFT_KEYS"
-  tl_keys F3
-  tl_wait_for "RETRIVE NAVEX FROM DRIVE A:"
-  tl_keys Enter
-  tl_wait_for "THESE NAVEX ARE STORED ON A:"
-  tl_keys Enter
-  tl_wait_for "EST LANDINGTIME" 10
-  tl_wait_for "$TL_SOFT_KEYS"
+  tl_select_only_exercise 10
 }
 
 # PRINT onto a FIFO: opening it waits until a reader comes.

@@ -119,6 +119,29 @@ tl_wait_for() {
   tl_fail "the screen did not show \"$text\" within ${limit}s"
 }
 
+# tl_select_only_exercise [SECONDS]: SELECT in the main menu from drive A:,
+# the one file listed; waits (up to SECONDS for the plan, default 10) for its
+# flight plan and the main menu again.
+tl_select_only_exercise() {
+  tl_keys F3
+  tl_wait_for "RETRIVE NAVEX FROM DRIVE A:"
+  tl_keys Enter
+  tl_wait_for "THESE NAVEX ARE STORED ON A:"
+  tl_keys Enter
+  tl_wait_for "EST LANDINGTIME" "${1:-10}"
+  tl_wait_for "$TL_SOFT_KEYS"
+}
+
+# tl_exit_yes: F10 and y at the exit question; korvale must end with status 0
+# and the terminal's settings as they were.
+tl_exit_yes() {
+  tl_keys F10
+  tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"
+  tl_keys y
+  [ "$(tl_status)" = 0 ] || tl_fail "korvale ended with status $(tl_status)"
+  tl_check_stty
+}
+
 # tl_wait_gone TEXT [SECONDS]: waits until the screen no longer shows TEXT.
 tl_wait_gone() {
   local text=$1 limit=${2:-5} i
