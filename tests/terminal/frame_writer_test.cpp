@@ -367,13 +367,23 @@ void drawSample(TextScreen& screen) {
   screen.locate(3, 41);
 }
 
-TEST(FrameWriter, TheTerminalShowsTheScreenAfterEveryFrame) {
-  for (const Terminal& t : terminals()) {
-    FrameWriter writer(t.controls, t.glyphs);
-    Emulator emu(t.bce, t.wrapsAtOnce, t.controls.moveInAttributes);
-    TextScreen screen;
+// A writer and the terminal it writes to, with the sample screen's first
+// frame on it.
+struct Session {
+  explicit Session(const Terminal& t)
+      : writer(t.controls, t.glyphs), emu(t.bce, t.wrapsAtOnce, t.controls.moveInAttributes) {
     drawSample(screen);
     emu.feed(writer.update(screen));
+  }
+  FrameWriter writer;
+  Emulator emu;
+  TextScreen screen;
+};
+
+TEST(FrameWriter, TheTerminalShowsTheScreenAfterEveryFrame) {
+  for (const Terminal& t : terminals()) {
+    Session session(t);
+    auto& [writer, emu, screen] = session;
     expectShows(t, emu, screen, "first frame");
 
     std::mt19937 random(7);
@@ -438,11 +448,8 @@ TEST(FrameWriter, TheCursorLandsWhereItIsPutOnItsRow) {
   leftByCount.carriageReturn.clear();
   all.push_back({"left by count only", leftByCount, utf8Glyphs(), true});
   for (const Terminal& t : all) {
-    FrameWriter writer(t.controls, t.glyphs);
-    Emulator emu(t.bce, t.wrapsAtOnce, t.controls.moveInAttributes);
-    TextScreen screen;
-    drawSample(screen);
-    emu.feed(writer.update(screen));
+    Session session(t);
+    auto& [writer, emu, screen] = session;
     for (int from : {1, 2, 10, 41, 79}) {
       for (int to = 1; to <= 79; ++to) {
         if (to == from) continue;
@@ -462,11 +469,8 @@ TEST(FrameWriter, TheCursorLandsWhereItIsPutOnItsRow) {
 
 TEST(FrameWriter, AfterForgetOrAMessageEverythingIsDrawnAgain) {
   for (const Terminal& t : terminals()) {
-    FrameWriter writer(t.controls, t.glyphs);
-    Emulator emu(t.bce, t.wrapsAtOnce, t.controls.moveInAttributes);
-    TextScreen screen;
-    drawSample(screen);
-    emu.feed(writer.update(screen));
+    Session session(t);
+    auto& [writer, emu, screen] = session;
     emu.scribble();
     writer.forget();
     emu.feed(writer.update(screen));
@@ -503,11 +507,8 @@ TEST(FrameWriter, TypingAndFieldMovesCostFewBytes) {
   for (const Terminal& t : terminals()) {
     if (!t.controls.moveInAttributes) continue;
     SCOPED_TRACE(t.name);
-    FrameWriter writer(t.controls, t.glyphs);
-    Emulator emu(t.bce, t.wrapsAtOnce, t.controls.moveInAttributes);
-    TextScreen screen;
-    drawSample(screen);
-    emu.feed(writer.update(screen));
+    Session session(t);
+    auto& [writer, emu, screen] = session;
     for (int round = 0; round < 3; ++round) {
       // A digit: the field shows it and a blank, the cursor after it.
       screen.setColours(0, 3);
@@ -545,11 +546,8 @@ TEST(FrameWriter, TypingAndFieldMovesCostFewBytes) {
 TEST(FrameWriter, TheFirstFrameHasNoBlankPass) {
   for (const Terminal& t : terminals()) {
     SCOPED_TRACE(t.name);
-    FrameWriter writer(t.controls, t.glyphs);
-    Emulator emu(t.bce, t.wrapsAtOnce, t.controls.moveInAttributes);
-    TextScreen screen;
-    drawSample(screen);
-    emu.feed(writer.update(screen));
+    Session session(t);
+    auto& [writer, emu, screen] = session;
     EXPECT_LE(emu.charactersWritten(), 25 * 80);
     if (t.controls.colours > 0 && t.bce) {
       EXPECT_LT(emu.charactersWritten(), 25 * 80 / 2);
