@@ -73,10 +73,9 @@ TEST(LongDriveTextScenario, NamesCutAlikeLoadTheirOwnFile) {
 // navigation exercise saved under the same text.
 TEST(LongDriveTextScenario, IpexFileUnderALongDriveText) {
   Harness h;
-  h.dir.write("A/DATAIPEX07.DTA", "\"07\",50000,\"SP\",0\r\n\"FP\",0\r\n");
+  h.dir.write("A/DATAIPEX07.DTA", test::kFixListWithoutFixes);
   h.dir.write("A/DATANAVEX07.DTA", kExampleFile);
-  h.sys.run.exerciseKind = ExerciseKind::Ipex;
-  h.sys.run.currentFunction = MenuFunction::Ipex;
+  h.inIpexMenu();
   h.sys.run.dataDrive = "A:\\DATA";
   h.keys("<Enter>");
   test::untilScriptEnds([&] { selectAndFollowUp(h.sys); });

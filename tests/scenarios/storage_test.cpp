@@ -472,10 +472,9 @@ TEST(StorageScenario, MoreThanOnePageOfFiles) {
 
 TEST(StorageScenario, IpexFileLoadsTheNavexItBelongsTo) {
   Harness h;
-  h.dir.write("A/IPEX07.DTA", "\"07\",50000,\"SP\",0\r\n\"FP\",0\r\n");
+  h.dir.write("A/IPEX07.DTA", test::kFixListWithoutFixes);
   h.dir.write("A/NAVEX07.DTA", kExampleFile);
-  h.sys.run.exerciseKind = ExerciseKind::Ipex;
-  h.sys.run.currentFunction = MenuFunction::Ipex;
+  h.inIpexMenu();
   h.keys("<Enter>");
   test::untilScriptEnds([&] { selectAndFollowUp(h.sys); });
   EXPECT_EQ(h.rowPart(5, 1, 27), "THESE IPEX ARE STORED ON A:");
@@ -488,9 +487,8 @@ TEST(StorageScenario, IpexFileLoadsTheNavexItBelongsTo) {
 
 TEST(StorageScenario, MissingNavexOfAnIpexFile) {
   Harness h;
-  h.dir.write("A/IPEX07.DTA", "\"07\",50000,\"SP\",0\r\n\"FP\",0\r\n");
-  h.sys.run.exerciseKind = ExerciseKind::Ipex;
-  h.sys.run.currentFunction = MenuFunction::Ipex;
+  h.dir.write("A/IPEX07.DTA", test::kFixListWithoutFixes);
+  h.inIpexMenu();
   h.keys("<Enter><Enter>");
   test::untilScriptEnds([&] { selectAndFollowUp(h.sys); });
   EXPECT_EQ(h.rowPart(11, 32, 48), "NAVEX07 NOT FOUND");
@@ -546,8 +544,7 @@ TEST(StorageScenario, BadFilesAreRefusedAndTheProgramGoesOn) {
 
 TEST(StorageScenario, SharedRecoveryNotFoundThenQuitOrContinue) {
   Harness h;
-  h.sys.run.exerciseKind = ExerciseKind::Ipex;
-  h.sys.run.currentFunction = MenuFunction::Ipex;
+  h.inIpexMenu();
   h.sys.run.chosenName = "IPEX07";
   auto failing = [&] { withSharedRecovery(h.sys, [] { throw Fault(errc::kFileNotFound, "A:IPEX07.DTA"); }); };
   test::untilScriptEnds(failing);

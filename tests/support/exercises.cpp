@@ -50,4 +50,6 @@ const std::string kNewExample =
     "<F1>07<Right>50000<Right>2<Right>90<Right>270<Right>15<Right>10:30<Right>5<Right>10<Right>Y"
     "45<Right>123.5<Right>130<Right>88<Right>280<Right>97<Right>Y";
 
+const std::string kFixListWithoutFixes = "\"07\",50000,\"SP\",0\r\n\"FP\",0\r\n";
+
 }  // namespace korvale::test

@@ -34,4 +34,7 @@ extern const std::string kExampleFile;
 // kExampleFile typed through NEW: the general data, the legs, Y to the save question.
 extern const std::string kNewExample;
 
+// The fix list of an interpolation exercise on NAVEX07 without fixes.
+extern const std::string kFixListWithoutFixes;
+
 }  // namespace korvale::test

@@ -55,6 +55,11 @@ struct Harness {
   // Runs the menus from the main menu's head until the script is used up
   // (returns normally) or the program exits (returns true).
   bool runMenusUntilScriptEnds();
+  // The program as in the IPEX menu, choosing a function of it.
+  void inIpexMenu() {
+    sys.run.exerciseKind = ExerciseKind::Ipex;
+    sys.run.currentFunction = MenuFunction::Ipex;
+  }
   // A row of the screen as UTF-8.
   std::string row(int r) const;
   std::string rowPart(int r, int from, int to) const;
