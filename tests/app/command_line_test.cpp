@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -19,7 +20,7 @@ using test::TempDir;
 using Outcome = test::Run;
 Outcome korvale(const TempDir& dir, const std::string& args) { return test::runKorvale(dir, args); }
 
-const char* const kExercise = "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+const std::string kExercise = test::workedExampleFile("07");
 
 TEST(CommandLineBinary, EachFormHasItsExitStatus) {
   const struct {

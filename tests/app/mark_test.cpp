@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/posix/printer_sinks.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -19,7 +20,7 @@ using test::Harness;
 using test::TempDir;
 
 // The worked example: TAS 100, wind 270/20, 1:500000, legs 360/50, 90/74, 200/40.
-const std::string kExerciseFile = "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+const std::string kExerciseFile = test::workedExampleFile("07");
 
 using Outcome = test::Run;
 Outcome korvale(const TempDir& dir, const std::string& args) { return test::runKorvale(dir, args); }

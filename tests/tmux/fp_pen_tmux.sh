@@ -8,7 +8,7 @@ source "$(dirname "$0")/tmux_lib.bash"
 tl_setup "$1"
 # TAS 100, wind 270/20, 1:500000, legs 360/50, 90/74, 200/40:
 # TH 348, 090, 211; leg times 08:16, 10:00, 07:05.
-printf '"07",500000,3,270,20,100,"10:00:00",5,4\r\n360,50\r\n90,74\r\n200,40\r\n' >"$TL_WORK/A/NAVEX07.DTA"
+tl_worked_example_file "$TL_WORK/A/NAVEX07.DTA"
 tl_start 80 25
 tmux -L "$TL_SOCK" set-hook -g alert-bell "run-shell 'echo bell >>$TL_TMP/bells'" || tl_fail "no bell hook"
 tl_wait_for "$TL_SOFT_KEYS"

@@ -6,7 +6,7 @@
 # Run as: bash ipex_no_editor.sh KORVALE BLDTOOL
 source "$(dirname "$0")/tmux_lib.bash"
 tl_setup "$1"
-printf '"07",500000,3,270,20,100,"10:00:00",5,4\r\n360,50\r\n90,74\r\n200,40\r\n' >"$TL_WORK/A/NAVEX07.DTA"
+tl_worked_example_file "$TL_WORK/A/NAVEX07.DTA"
 printf '"07",500000,"SP",0\r\n"FP",0\r\n' >"$TL_WORK/A/IPEX07.DTA"
 
 # A PATH with only what the wrapper needs.

@@ -119,6 +119,13 @@ tl_wait_for() {
   tl_fail "the screen did not show \"$text\" within ${limit}s"
 }
 
+# tl_worked_example_file PATH [IDENT]: writes the worked example of the flight
+# plan (1:500000, TAS 100, wind 270/20, legs 360/50, 090/74, 200/40) as an
+# exercise file.
+tl_worked_example_file() {
+  printf '"%s",500000,3,270,20,100,"10:00:00",5,4\r\n360,50\r\n90,74\r\n200,40\r\n' "${2:-07}" >"$1"
+}
+
 # tl_select_only_exercise [SECONDS]: SELECT in the main menu from drive A:,
 # the one file listed; waits (up to SECONDS for the plan, default 10) for its
 # flight plan and the main menu again.

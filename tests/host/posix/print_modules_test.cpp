@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -16,7 +17,7 @@ namespace {
 
 using test::TempDir;
 
-const std::string kExercise = "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+const std::string kExercise = test::workedExampleFile("07");
 
 struct Outcome {
   int status = -1;

@@ -25,6 +25,7 @@
 #include "host/posix/host_devices.h"
 #include "host/posix/printer_sinks.h"
 #include "formats/exercise_file.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -33,7 +34,7 @@ namespace {
 using test::TempDir;
 
 constexpr char kCupsd[] = "/usr/sbin/cupsd";
-const std::string kExercise = "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+const std::string kExercise = test::workedExampleFile("07");
 
 int shell(const std::string& command) {
   const int raw = std::system(command.c_str());
