@@ -53,6 +53,12 @@ std::string answersCsv(const std::vector<Student>& students) {
   return csv;
 }
 
+// The exercise and the answers of kClass, as class.csv.
+void writeTheClass(const TempDir& dir) {
+  dir.write("NAVEX07.DTA", kExerciseFile);
+  dir.write("class.csv", answersCsv(kClass));
+}
+
 // FP.PEN for the student: every cell typed from TT of leg 1 on, Right after
 // each, which from the last cell asks the question; then Y.
 std::string fpPenKeys(const Student& s) {
@@ -78,8 +84,7 @@ std::string points(float value) { return std::to_string(static_cast<int>(value))
 
 TEST(MarkCommand, GivesThePenaltiesOfFpPenTypedForTheSameStudents) {
   TempDir dir;
-  dir.write("NAVEX07.DTA", kExerciseFile);
-  dir.write("class.csv", answersCsv(kClass));
+  writeTheClass(dir);
   const Outcome csv = korvale(dir, "mark --csv NAVEX07.DTA --answers class.csv");
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.err, "");
@@ -195,8 +200,7 @@ std::string pdfText(const std::string& path) {
 // box, the student's name and the report of the text output.
 TEST(MarkCommand, PrintsOnePenaltyReportAStudent) {
   TempDir dir;
-  dir.write("NAVEX07.DTA", kExerciseFile);
-  dir.write("class.csv", answersCsv(kClass));
+  writeTheClass(dir);
   const Outcome text = korvale(dir, "mark NAVEX07.DTA --answers class.csv");
   ASSERT_EQ(text.status, 0) << text.err;
   const Outcome raw = korvale(dir, "mark --cp437 NAVEX07.DTA --answers class.csv");

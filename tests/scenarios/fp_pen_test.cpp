@@ -93,6 +93,16 @@ void distinctForegrounds(Harness& h) {
   h.sys.settings.messageForeground = 14;
 }
 
+// The worked example under `ident` the only file on drive A:, selected, and
+// FP.PEN typed for a student (`student`: the keys from F7 on), the report's
+// foregrounds told apart.
+void markTheOnlyExercise(Harness& h, const std::string& ident, const std::string& student) {
+  distinctForegrounds(h);
+  h.dir.write("A/NAVEX" + ident + ".DTA", workedExampleFile(ident));
+  h.keys(kSelectOnlyFile + student);
+  h.runMenusUntilScriptEnds();
+}
+
 bool studentTablesEmpty(const StudentTables& t) {
   for (std::size_t leg = 0; leg < kLegTableSize; ++leg)
     if (t.studentTrack[leg] != 0 || t.studentHeading[leg] != 0 || t.studentGroundSpeed[leg] != 0 ||
@@ -103,10 +113,7 @@ bool studentTablesEmpty(const StudentTables& t) {
 
 TEST(FpPenScenario, PlainExerciseTypedConfirmedAndReported) {
   Harness h;
-  distinctForegrounds(h);
-  h.dir.write("A/NAVEX07.DTA", workedExampleFile("07"));
-  h.keys(kSelectOnlyFile + kPlainStudent);
-  h.runMenusUntilScriptEnds();
+  markTheOnlyExercise(h, "07", kPlainStudent);
 
   expectMarks(h.sys.ex, {{0, 0}, {4, 2}, {18, 0}}, 22, 2, 24);
   expectGolden("penalty_report_07.txt", textArea(h));
@@ -122,10 +129,7 @@ TEST(FpPenScenario, PlainExerciseTypedConfirmedAndReported) {
 
 TEST(FpPenScenario, HashExerciseSkipsTheTracksAndFivePointsGiveNoTone) {
   Harness h;
-  distinctForegrounds(h);
-  h.dir.write("A/NAVEX##.DTA", workedExampleFile("##"));
-  h.keys(kSelectOnlyFile + kHashStudent);
-  h.runMenusUntilScriptEnds();
+  markTheOnlyExercise(h, "##", kHashStudent);
 
   expectMarks(h.sys.ex, {{0, 0}, {2, 0}, {0, 3}}, 2, 3, 5);
   expectGolden("penalty_report_hash.txt", textArea(h));
