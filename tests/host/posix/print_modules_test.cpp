@@ -124,6 +124,15 @@ TEST(PrintModules, FontconfigStartsOnceAndOnlyWhenNoFontIsNamed) {
   EXPECT_FALSE(dir.exists("bad.pdf"));
 }
 
+// One C++ runtime in the process: the modules load the program's (the shared
+// one), or none when the program carries it.
+TEST(PrintModules, TheModulesUseTheProgramsCxxRuntime) {
+  const std::string countRuntimes = " | grep -c 'libstdc++'";
+  const std::string program = firstLine("ldd '" KORVALE_BINARY_DIR "/korvale'" + countRuntimes);
+  for (const std::string module : {"korvale-pdf.so", "korvale-cups.so"})
+    EXPECT_EQ(firstLine("ldd '" KORVALE_BINARY_DIR "/" + module + "'" + countRuntimes), program) << module;
+}
+
 // A fontconfig configuration that knows only the fonts in `fontDir`.
 std::string fontEnvironment(const TempDir& dir, const std::string& fontDir) {
   dir.write("fonts.conf", "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n<dir>" +
