@@ -353,10 +353,7 @@ struct ScreenWithPrinter {
   }
   void run(const std::string& keys) {
     h.keys(keys);
-    try {
-      runMenus(sys);
-    } catch (const ScriptEnded&) {
-    }
+    test::untilScriptEnds([&] { runMenus(sys); });
   }
   std::string row(int r) { return cp437ToUtf8(h.screen().rowText(r), true); }
 
