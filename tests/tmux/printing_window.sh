@@ -49,9 +49,7 @@ tl_keys Y
 [ "$(tl_status)" = 0 ] || tl_fail "korvale ended with status $(tl_status)"
 
 # FORM onto a printer file that is read only after a while.
-tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
-rm -f "$TL_TMP/korvale.pid" "$TL_TMP/status" "$TL_TMP/done" "$TL_TMP/stty.before" "$TL_TMP/stty.after"
-tl_start 80 25
+tl_restart 80 25
 load_exercise
 slow_printout F6 "PRINTING IN PROGRESS" "$TL_TMP/form" "N.m. TOTAL DISTANCE" "the form"
 echo "ok: the printing window and the function bar stand while a printout is slow"

@@ -104,6 +104,14 @@ tl_start_logged() {
   TL_PID=$(cat "$TL_TMP/korvale.pid")
 }
 
+# tl_restart COLUMNS ROWS [TERM]: ends the session and starts korvale afresh
+# (TL_ENV as it stands now).
+tl_restart() {
+  tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
+  rm -f "$TL_TMP/korvale.pid" "$TL_TMP/status" "$TL_TMP/done" "$TL_TMP/stty.before" "$TL_TMP/stty.after"
+  tl_start "$@"
+}
+
 tl_screen() { tmux -L "$TL_SOCK" capture-pane -p -t korvale "$@"; }
 # tl_row N: row N of the screen (1-25) as text.
 tl_row() { tl_screen | sed -n "${1}p"; }
