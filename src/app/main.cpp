@@ -85,8 +85,6 @@ int runInteractive(const HostOptions& options) {
 
   TextScreen screen;
   std::unique_ptr<Terminal> terminal = Terminal::open(screen);
-  if (environmentMap()["KORVALE_EXIT_AFTER_FIRST_DRAW"] == "1")  // the start-up benchmark: leave at the first menu
-    terminal->setFrameObserver([&] { if (screen.softKeysShown()) { terminal->restore(); std::exit(0); } });
   Keyboard keyboard(terminal->keys());
   const auto environment = environmentMap();
   const auto path = environment.find("PATH");

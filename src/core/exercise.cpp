@@ -1,5 +1,7 @@
 #include "core/exercise.h"
 
+#include <cstdint>
+
 #include "core/numbers.h"
 
 namespace korvale {

@@ -1,5 +1,7 @@
 #include "ipex/answer_sheet.h"
 
+#include <cstdint>
+
 #include "core/plan_layout.h"
 #include "core/numbers.h"
 

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 
 #include "ipex/minute_times.h"
 #include "platform/fault.h"

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "navcalc/navcalc_messages.h"
 #include "navcalc/wind_triangle.h"

@@ -1,6 +1,7 @@
 #include "navcalc/wind_triangle.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "core/time_text.h"
 

@@ -4,6 +4,7 @@
 // flight plan keeps is stored as a float at the points named below, so the
 // rounding of the plan does not depend on the machine; unnamed intermediate
 // results are evaluated in double.
+#include <cstdint>
 #include <string>
 
 namespace korvale {

@@ -1,12 +1,9 @@
 #include "terminal/frame_writer.h"
 
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace korvale {
 namespace {
-
 
 std::size_t index(int row, int column) { return static_cast<std::size_t>(row * kScreenColumns + column); }
 
@@ -217,20 +214,21 @@ bool FrameWriter::clearRestOfRow(int row, int column, std::string& out) {
   return true;
 }
 
-std::string FrameWriter::writeChanges(const TextScreen& screen, Order order) {
+std::string FrameWriter::writeChanges(const TextScreen& screen, bool fewCells) {
   std::string out;
   const int cursorCell = wanted(screen.row() - 1, screen.column() - 1);
-  // Pass 0 writes the cells in the attributes already in force, pass 1 the
-  // others but those in the attributes of the cell under the cursor, pass 2
-  // the rest. Without penFirst pass 0 is left out; without cursorLast pass 1
-  // writes all.
-  for (int pass = order.penFirst ? 0 : 1; pass < 3; ++pass) {
+  // A new screen is written in screen order, in one pass. A few changed cells
+  // (typing, moving between fields) take three: pass 0 writes those in the
+  // attributes already in force, pass 1 the others but those in the
+  // attributes of the cell under the cursor, pass 2 the rest. The next key
+  // most likely types at the cursor, and then needs no attribute change.
+  for (int pass = fewCells ? 0 : 2; pass < 3; ++pass) {
     for (int r = 0; r < kScreenRows; ++r) {
       for (int c = 0; c < kScreenColumns; ++c) {
         int v = wanted(r, c);
         if (shown_.cells[index(r, c)] == v) continue;
         if (pass == 0 && !penIs(styles_[static_cast<std::size_t>(v % 256)])) continue;
-        if (pass == 1 && order.cursorLast && v % 256 == cursorCell % 256) continue;
+        if (pass == 1 && v % 256 == cursorCell % 256) continue;
         if (clearRestOfRow(r, c, out)) break;
         writeCell(r, c, out);
       }
@@ -247,14 +245,6 @@ std::string FrameWriter::writeChanges(const TextScreen& screen, Order order) {
   return out;
 }
 
-std::size_t FrameWriter::styleChangeCost(int cellValue) {
-  Pen pen = shown_.pen;
-  std::string bytes;
-  setStyle(styles_[static_cast<std::size_t>(cellValue % 256)], bytes);
-  shown_.pen = pen;
-  return bytes.size();
-}
-
 std::string FrameWriter::update(const TextScreen& screen) {
   takeCells(screen);
   std::string out;
@@ -267,38 +257,7 @@ std::string FrameWriter::update(const TextScreen& screen) {
   for (std::size_t i = 0; i < wanted_.size(); ++i)
     if (shown_.cells[i] != wanted_[i]) ++changed;
   constexpr int kFewCells = 160;
-  if (changed == 0 || changed > kFewCells) return out + writeChanges(screen, Order{});
-  // A few changed cells (typing, moving between fields) are written in each
-  // order. The next key most likely types at the cursor, so a frame that
-  // leaves the attributes of the cursor's cell in force is worth a few bytes
-  // more than the shortest one.
-  constexpr std::size_t kWorthMore = 3;
-  struct Candidate {
-    std::string bytes;
-    std::size_t nextSwitch = 0;  // bytes to switch to the cursor cell's attributes afterwards
-    Shown shown;
-  };
-  const Shown before = shown_;
-  std::vector<Candidate> candidates;
-  for (Order order : {Order{false, false}, Order{true, false}, Order{false, true}, Order{true, true}}) {
-    shown_ = before;
-    Candidate c;
-    c.bytes = writeChanges(screen, order);
-    if (screen.cursorVisible()) c.nextSwitch = styleChangeCost(wanted(screen.row() - 1, screen.column() - 1));
-    c.shown = shown_;
-    candidates.push_back(std::move(c));
-  }
-  std::size_t shortest = candidates.front().bytes.size();
-  for (const Candidate& c : candidates) shortest = std::min(shortest, c.bytes.size());
-  const Candidate* best = nullptr;
-  for (const Candidate& c : candidates) {
-    if (c.bytes.size() > shortest + kWorthMore) continue;
-    if (best == nullptr || c.bytes.size() + c.nextSwitch < best->bytes.size() + best->nextSwitch ||
-        (c.bytes.size() + c.nextSwitch == best->bytes.size() + best->nextSwitch && c.bytes.size() < best->bytes.size()))
-      best = &c;
-  }
-  shown_ = best->shown;
-  return out + best->bytes;
+  return out + writeChanges(screen, changed <= kFewCells);
 }
 
 std::string FrameWriter::message(std::string_view text) {

@@ -85,13 +85,7 @@ class FrameWriter {
     int cursorShown = kUnknown;  // 0, 1
   };
 
-  // The order in which changed cells are written.
-  struct Order {
-    bool penFirst = false;    // first those in the attributes in force
-    bool cursorLast = false;  // last those in the attributes of the cell under the cursor
-  };
-  std::string writeChanges(const TextScreen& screen, Order order);
-  std::size_t styleChangeCost(int cellValue);
+  std::string writeChanges(const TextScreen& screen, bool fewCells);
   void takeCells(const TextScreen& screen);
   int wanted(int row, int column) const;
   bool isBlank(int cellValue) const;

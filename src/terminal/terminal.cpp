@@ -412,7 +412,6 @@ class TtyTerminal final : public Terminal, public KeySource, public Clock, publi
   void restore() override;
   void tidyForShell() override;
   int endRequested() const override { return gEndSignal; }
-  void setFrameObserver(std::function<void()> observer) override { frameObserver_ = std::move(observer); }
 
   std::optional<Key> nextKey(int timeoutMs) override;
   double secondsSinceMidnight() override;
@@ -447,7 +446,6 @@ class TtyTerminal final : public Terminal, public KeySource, public Clock, publi
   std::string pending_;  // key bytes read and not yet decoded
   bool noticeShown_ = false;
   bool resizeAsked_ = false;
-  std::function<void()> frameObserver_;
 };
 
 void restoreOpenTerminal() {
@@ -684,7 +682,6 @@ void TtyTerminal::present() {
   out = writer_->update(screen_);
   if (out.empty()) return;
   send(out);
-  if (frameObserver_) frameObserver_();
 }
 
 TtyTerminal::Wait TtyTerminal::waitFor(int timeoutMs, bool forInput) {

@@ -3,7 +3,6 @@
 // terminfo entry (CP437 as Unicode, DOS colours, blinking), reads and
 // decodes keys itself (function keys, a mouse click on a soft key), and
 // restores the terminal on every way out (normal exit, fault, signal).
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -36,9 +35,6 @@ class Terminal {
 
   // Draws the screen now.
   virtual void present() = 0;
-  // Called after each frame that put the whole screen on the terminal (not
-  // the notice that the terminal is too small).
-  virtual void setFrameObserver(std::function<void()> observer) = 0;
   // Gives the terminal back for a while (an external editor), and takes it again.
   virtual void suspend() = 0;
   virtual void resume() = 0;

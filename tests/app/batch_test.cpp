@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/printer_sinks.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -22,10 +23,7 @@ namespace {
 using test::TempDir;
 using test::pdfPages;
 
-// The worked example: TAS 100, wind 270/20, 1:500000, legs 360/50, 90/74, 200/40.
-std::string workedExampleFile(const std::string& ident) {
-  return "\"" + ident + "\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
-}
+using test::workedExampleFile;
 
 std::string golden(const std::string& name) {
   std::ifstream in(std::string(KORVALE_SOURCE_DIR) + "/tests/golden/" + name, std::ios::binary);
@@ -34,22 +32,8 @@ std::string golden(const std::string& name) {
   return s.str();
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs korvale with `args` (words without quotes or blanks) in `dir`.
-Outcome korvale(const TempDir& dir, const std::string& args) {
-  const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER '" KORVALE_BINARY_DIR
-                              "/korvale' " + args + " >stdout.txt 2>stderr.txt";
-  Outcome r;
-  int raw = std::system(command.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = dir.read("stdout.txt");
-  r.err = dir.read("stderr.txt");
-  return r;
-}
+using Outcome = test::Run;
+Outcome korvale(const TempDir& dir, const std::string& args) { return test::runKorvale(dir, args); }
 
 
 TEST(BatchCommands, PrintoutsAreTheGoldenPrintouts) {

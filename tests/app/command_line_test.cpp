@@ -1,7 +1,6 @@
 // The command line through the real binary: what each form prints and its
 // exit status.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -17,25 +17,10 @@ namespace {
 
 using test::TempDir;
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
+using Outcome = test::Run;
+Outcome korvale(const TempDir& dir, const std::string& args) { return test::runKorvale(dir, args); }
 
-// Runs korvale with `args` in `dir`, standard input not a terminal, without
-// the user's KORVALE_ variables.
-Outcome korvale(const TempDir& dir, const std::string& args) {
-  const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER -u KORVALE_EDITOR '" KORVALE_BINARY_DIR
-                              "/korvale' " + args + " </dev/null >stdout.txt 2>stderr.txt";
-  Outcome r;
-  int raw = std::system(command.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = dir.read("stdout.txt");
-  r.err = dir.read("stderr.txt");
-  return r;
-}
-
-const char* const kExercise = "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+const std::string kExercise = test::workedExampleFile("07");
 
 TEST(CommandLineBinary, EachFormHasItsExitStatus) {
   const struct {

@@ -1,7 +1,6 @@
 // `korvale mark` through the real binary, against FP.PEN typed for the same
 // students through the keys.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "host/printer_sinks.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -20,24 +20,10 @@ using test::Harness;
 using test::TempDir;
 
 // The worked example: TAS 100, wind 270/20, 1:500000, legs 360/50, 90/74, 200/40.
-const std::string kExerciseFile = "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+const std::string kExerciseFile = test::workedExampleFile("07");
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
-// Runs korvale with `args` (words without quotes or blanks) in `dir`.
-Outcome korvale(const TempDir& dir, const std::string& args) {
-  const std::string command =
-      "cd '" + dir.path() + "' && '" KORVALE_BINARY_DIR "/korvale' " + args + " >stdout.txt 2>stderr.txt";
-  Outcome r;
-  int raw = std::system(command.c_str());
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  r.out = dir.read("stdout.txt");
-  r.err = dir.read("stderr.txt");
-  return r;
-}
+using Outcome = test::Run;
+Outcome korvale(const TempDir& dir, const std::string& args) { return test::runKorvale(dir, args); }
 
 // One student's answers as typed: per leg TT, TH, GS, minutes, seconds
 // ("" leaves the cell empty).
@@ -67,6 +53,12 @@ std::string answersCsv(const std::vector<Student>& students) {
   return csv;
 }
 
+// The exercise and the answers of kClass, as class.csv.
+void writeTheClass(const TempDir& dir) {
+  dir.write("NAVEX07.DTA", kExerciseFile);
+  dir.write("class.csv", answersCsv(kClass));
+}
+
 // FP.PEN for the student: every cell typed from TT of leg 1 on, Right after
 // each, which from the last cell asks the question; then Y.
 std::string fpPenKeys(const Student& s) {
@@ -92,8 +84,7 @@ std::string points(float value) { return std::to_string(static_cast<int>(value))
 
 TEST(MarkCommand, GivesThePenaltiesOfFpPenTypedForTheSameStudents) {
   TempDir dir;
-  dir.write("NAVEX07.DTA", kExerciseFile);
-  dir.write("class.csv", answersCsv(kClass));
+  writeTheClass(dir);
   const Outcome csv = korvale(dir, "mark --csv NAVEX07.DTA --answers class.csv");
   ASSERT_EQ(csv.status, 0) << csv.err;
   EXPECT_EQ(csv.err, "");
@@ -209,8 +200,7 @@ std::string pdfText(const std::string& path) {
 // box, the student's name and the report of the text output.
 TEST(MarkCommand, PrintsOnePenaltyReportAStudent) {
   TempDir dir;
-  dir.write("NAVEX07.DTA", kExerciseFile);
-  dir.write("class.csv", answersCsv(kClass));
+  writeTheClass(dir);
   const Outcome text = korvale(dir, "mark NAVEX07.DTA --answers class.csv");
   ASSERT_EQ(text.status, 0) << text.err;
   const Outcome raw = korvale(dir, "mark --cp437 NAVEX07.DTA --answers class.csv");

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -45,7 +46,7 @@ std::vector<std::string> fields(const std::string& line) {
 
 TEST(PlanCsv, EveryRowCarriesItsExerciseAndTheLegTimeInSeconds) {
   TempDir dir;
-  dir.write("NAVEX07.DTA", "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n");
+  dir.write("NAVEX07.DTA", test::workedExampleFile("07"));
   // An ident with a comma; a wind of 12.5 kts and a TAS of 90.5 (written by other means).
   dir.write("NAVEX08.DTA", "\",8\",1,2,45,12.5,90.5,\"23:50:00\",15,0\r\n180,30\r\n10,61.7\r\n");
   int status = -1;

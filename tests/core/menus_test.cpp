@@ -185,10 +185,7 @@ TEST(MenuTable, TheSoftKeyLineIsBuiltFromTheTable) {
       EXPECT_EQ(softKeyLabel(c.table, k), c.labels[static_cast<std::size_t>(k - 1)]) << k;
     defineSoftKeys(h.sys, c.table);
     EXPECT_FALSE(h.screen().softKeysShown());
-    try {
-      runMenuLoop(h.sys, c.table);  // the head, then waits for keys
-    } catch (const ScriptEnded&) {
-    }
+    test::untilScriptEnds([&] { runMenuLoop(h.sys, c.table); });  // the head, then waits for keys
     EXPECT_EQ(h.row(25), expectedSoftKeyLine(c.labels));
     if (c.literal) {
       EXPECT_EQ(h.row(25), c.literal);
@@ -221,12 +218,7 @@ TEST(MenuTable, KeysDigitsAndFallThroughFollowTheTable) {
     Harness h;
     helloRuns = clearRuns = 0;
     h.keys(c.keys);
-    bool returned = false;
-    try {
-      EXPECT_EQ(runMenuLoop(h.sys, kTestMenu), Menu::Main);
-      returned = true;
-    } catch (const ScriptEnded&) {
-    }
+    bool returned = test::untilScriptEnds([&] { EXPECT_EQ(runMenuLoop(h.sys, kTestMenu), Menu::Main); });
     EXPECT_EQ(helloRuns, c.hello) << c.keys;
     EXPECT_EQ(clearRuns, c.clear) << c.keys;
     EXPECT_EQ(returned, c.returned) << c.keys;

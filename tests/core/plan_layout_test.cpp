@@ -13,6 +13,7 @@
 #include "core/numbers.h"
 #include "output/flight_plan_screen.h"
 #include "core/time_text.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -22,22 +23,9 @@ using test::Harness;
 
 // An exercise in NM (map scale 1), computed: legs of `length`, `length` + 1, ...
 void load(Exercise& ex, const std::string& ident, const std::vector<float>& tracks, float length) {
-  ex = Exercise{};
-  ex.navexIdent = ident;
-  ex.tas = 100;
-  ex.windDirection = 270;
-  ex.windSpeed = 20;
-  ex.mapScale = 1;
-  ex.nmPerMapUnit = 1;
-  ex.takeOffTime = "10:00:00";
-  ex.minutesToStart = 5;
-  ex.minutesReturn = 4;
-  ex.legCount = static_cast<float>(tracks.size());
-  for (std::size_t i = 0; i < tracks.size(); ++i) {
-    ex.legTrack[i + 1] = tracks[i];
-    ex.legTrackText[i + 1] = toThreeDigits(plainNumber(tracks[i]));
-    ex.legMapDistance[i + 1] = length + static_cast<float>(i);
-  }
+  std::vector<test::Leg> legs;
+  for (std::size_t i = 0; i < tracks.size(); ++i) legs.push_back({tracks[i], length + static_cast<float>(i)});
+  ex = test::exerciseWithLegs(ident, 1, legs);
   computePlan(ex);
 }
 

@@ -28,12 +28,7 @@ template <typename Screen>
 bool runScreen(Harness& h, MenuFunction function, const std::string& keys, Screen screen) {
   h.sys.run.currentFunction = function;
   h.keys(keys);
-  try {
-    screen(h.sys);
-  } catch (const ScriptEnded&) {
-    return false;
-  }
-  return true;
+  return test::untilScriptEnds([&] { screen(h.sys); });
 }
 
 // What the keyboard gives for a key script while the four arrow keys are
@@ -75,6 +70,23 @@ inline std::vector<KeyInput> keyInputs(const System& sys, const std::string& scr
 inline void stepKeys(CellEditor& editor, const System& sys, const std::string& script) {
   for (const KeyInput& in : keyInputs(sys, script)) editor.step(in);
 }
+
+// Types `keys` into an opened screen through the editor's steps, one key at
+// a time. True when the final question was answered Y; the screen is then closed.
+template <typename Screen>
+bool stepThrough(Screen& screen, Harness& h, const std::string& keys) {
+  screen.startEditing();
+  stepKeys(screen, h.sys, keys);
+  if (!screen.confirmed()) return false;
+  screen.close();
+  return true;
+}
+
+// The entry tables run both ways: the real key loop on a key script, and
+// the editor's steps.
+enum class Drive { KeyLoop, Steps };
+constexpr Drive kDrives[] = {Drive::KeyLoop, Drive::Steps};
+inline const char* nameOf(Drive drive) { return drive == Drive::KeyLoop ? "key loop" : "steps"; }
 
 // The column where `text` (UTF-8) starts on a row, or -1.
 inline int columnOf(Harness& h, int row, const std::string& text) {

@@ -29,18 +29,13 @@ bool stepNew(Harness& h, const std::string& keys) {
   setNewExerciseDefaults(h.sys.ex);
   GeneralDataScreen screen(h.sys);
   screen.open();
-  screen.startEditing();
-  test::stepKeys(screen, h.sys, keys);
-  if (!screen.confirmed()) return false;
-  screen.close();
-  return true;
+  return test::stepThrough(screen, h, keys);
 }
 
-// The tables below run both ways: the real key loop on a key script, and
-// the editor's steps.
-enum class Drive { KeyLoop, Steps };
-constexpr Drive kDrives[] = {Drive::KeyLoop, Drive::Steps};
-const char* nameOf(Drive drive) { return drive == Drive::KeyLoop ? "key loop" : "steps"; }
+// The tables below run both ways (see test::Drive).
+using test::Drive;
+using test::kDrives;
+using test::nameOf;
 
 bool typeNew(Harness& h, const std::string& keys, Drive drive) {
   return drive == Drive::KeyLoop ? typeNew(h, keys) : stepNew(h, keys);

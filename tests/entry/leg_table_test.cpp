@@ -34,18 +34,13 @@ bool stepLegs(Harness& h, const std::string& keys) {
   h.sys.run.currentFunction = MenuFunction::New;
   LegTableScreen screen(h.sys);
   screen.draw();
-  screen.startEditing();
-  test::stepKeys(screen, h.sys, keys);
-  if (!screen.confirmed()) return false;
-  screen.close();
-  return true;
+  return test::stepThrough(screen, h, keys);
 }
 
-// The tables below run both ways: the real key loop on a key script, and
-// the editor's steps.
-enum class Drive { KeyLoop, Steps };
-constexpr Drive kDrives[] = {Drive::KeyLoop, Drive::Steps};
-const char* nameOf(Drive drive) { return drive == Drive::KeyLoop ? "key loop" : "steps"; }
+// The tables below run both ways (see test::Drive).
+using test::Drive;
+using test::kDrives;
+using test::nameOf;
 
 bool typeLegs(Harness& h, const std::string& keys, Drive drive) {
   return drive == Drive::KeyLoop ? typeLegs(h, keys) : stepLegs(h, keys);

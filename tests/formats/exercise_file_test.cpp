@@ -6,9 +6,12 @@
 #include <cmath>
 
 #include "platform/fault.h"
+#include "support/exercises.h"
 
 namespace korvale {
 namespace {
+
+using test::kExampleFile;
 
 Exercise exampleExercise() {
   Exercise ex;
@@ -29,12 +32,6 @@ Exercise exampleExercise() {
   ex.legMapDistance[3] = 97;
   return ex;
 }
-
-const std::string kExampleFile =
-    "\"07\",50000,3,270,15,90,\"10:30:00\",5,10\r\n"
-    "45,123.5\r\n"
-    "130,88\r\n"
-    "280,97\r\n";
 
 TEST(ExerciseFile, ExampleIsWrittenByteForByte) { EXPECT_EQ(writeNavexFile(exampleExercise()), kExampleFile); }
 

@@ -10,6 +10,7 @@
 #include "navcalc/flight_plan.h"
 #include "platform/cp437.h"
 #include "core/numbers.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -54,26 +55,7 @@ void expectRow(Harness& h, int r, const std::string& expected) {
       << "row " << r << "\n got: [" << h.row(r) << "]\nwant: [" << cp437ToUtf8(expected, true) << "]";
 }
 
-void loadWorkedExample(Exercise& ex) {
-  ex = Exercise{};
-  ex.navexIdent = "07";
-  ex.tas = 100;
-  ex.windDirection = 270;
-  ex.windSpeed = 20;
-  ex.mapScale = 500000;
-  ex.nmPerMapUnit = 500000.0f / 1852000.0f;
-  ex.takeOffTime = "10:00:00";
-  ex.minutesToStart = 5;
-  ex.minutesReturn = 4;
-  ex.legCount = 3;
-  const float tracks[] = {360, 90, 200}, lengths[] = {50, 74, 40};
-  for (std::size_t i = 1; i <= 3; ++i) {
-    ex.legTrack[i] = tracks[i - 1];
-    ex.legTrackText[i] = i == 1 ? "360" : i == 2 ? "090" : "200";
-    ex.legMapDistance[i] = lengths[i - 1];
-  }
-  computePlan(ex);
-}
+void loadWorkedExample(Exercise& ex) { ex = test::computedWorkedExample(); }
 
 TEST(PlanTable, DrawsTheWorkedExampleWithoutTracks) {
   Harness h;

@@ -11,6 +11,7 @@
 #include "entry/entry_test_support.h"
 #include "grading/plan_table.h"
 #include "navcalc/flight_plan.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -20,27 +21,7 @@ using test::Harness;
 
 // The worked example (three legs: TH 348, 090, 211; leg times 08:16, 10:00,
 // 07:05) under the given ident.
-void loadWorkedExample(Exercise& ex, const std::string& ident) {
-  ex = Exercise{};
-  ex.navexIdent = ident;
-  ex.tas = 100;
-  ex.windDirection = 270;
-  ex.windSpeed = 20;
-  ex.mapScale = 500000;
-  ex.nmPerMapUnit = 500000.0f / 1852000.0f;
-  ex.takeOffTime = "10:00:00";
-  ex.minutesToStart = 5;
-  ex.minutesReturn = 4;
-  ex.legCount = 3;
-  const float tracks[] = {360, 90, 200}, lengths[] = {50, 74, 40};
-  const char* texts[] = {"360", "090", "200"};
-  for (std::size_t i = 1; i <= 3; ++i) {
-    ex.legTrack[i] = tracks[i - 1];
-    ex.legTrackText[i] = texts[i - 1];
-    ex.legMapDistance[i] = lengths[i - 1];
-  }
-  computePlan(ex);
-}
+void loadWorkedExample(Exercise& ex, const std::string& ident) { ex = test::computedWorkedExample(ident); }
 
 // Where field f stands and how wide its cell is.
 int rowOf(int field) { return 6 + 2 * ((field + 4) / 5); }

@@ -11,6 +11,7 @@
 #include "headless/headless.h"
 #include "host/printer_sinks.h"
 #include "core/screen_kit.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -42,23 +43,7 @@ std::vector<std::string> sheetLines(const InterpolationList& list, const Setting
 // The worked example (1:500000; legs 50, 74, 40 mm; a procedure turn before
 // leg 3) with five fixes, one with a name too long for its time.
 InterpolationList workedExampleList() {
-  Exercise ex;
-  ex.navexIdent = "07";
-  ex.mapScale = 500000;
-  ex.nmPerMapUnit = 500000.0f / 1852000.0f;
-  ex.legCount = 3;
-  ex.tas = 100;
-  ex.windDirection = 270;
-  ex.windSpeed = 20;
-  ex.takeOffTime = "10:00:00";
-  ex.minutesToStart = 5;
-  ex.minutesReturn = 4;
-  const float tracks[] = {360, 90, 200}, lengths[] = {50, 74, 40};
-  for (std::size_t i = 1; i <= 3; ++i) {
-    ex.legTrack[i] = tracks[i - 1];
-    ex.legMapDistance[i] = lengths[i - 1];
-  }
-  computePlan(ex);
+  Exercise ex = test::computedWorkedExample();
   FixList typed{"07",
                 500000,
                 {{{"CHURCH", 20}, {"SPIRE", 35.5f}},

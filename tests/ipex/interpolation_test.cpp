@@ -9,6 +9,7 @@
 #include "navcalc/flight_plan.h"
 #include "platform/fault.h"
 #include "core/numbers.h"
+#include "support/exercises.h"
 
 namespace korvale {
 namespace {
@@ -209,23 +210,8 @@ TEST(Interpolation, ShortListFilesAreFaults) {
 // and 40 mm, schedule 10:05:00, 10:13:16, 10:23:16 and (after a procedure
 // turn) 10:31:21.
 Exercise computedWorkedExample() {
-  Exercise ex;
-  ex.navexIdent = "07";
-  ex.mapScale = 500000;
-  ex.nmPerMapUnit = 500000.0f / 1852000.0f;
+  Exercise ex = test::workedExample();
   ex.turningPoints = 2;
-  ex.legCount = 3;
-  ex.tas = 100;
-  ex.windDirection = 270;
-  ex.windSpeed = 20;
-  ex.takeOffTime = "10:00:00";
-  ex.minutesToStart = 5;
-  ex.minutesReturn = 4;
-  const float tracks[] = {360, 90, 200}, lengths[] = {50, 74, 40};
-  for (std::size_t i = 1; i <= 3; ++i) {
-    ex.legTrack[i] = tracks[i - 1];
-    ex.legMapDistance[i] = lengths[i - 1];
-  }
   computePlan(ex);
   return ex;
 }

@@ -10,6 +10,7 @@
 #include "output/flight_plan_screen.h"
 #include "core/numbers.h"
 #include "core/time_text.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -18,38 +19,15 @@ namespace {
 using test::Harness;
 using test::expectGolden;
 
-struct Leg {
-  float track;
-  float length;  // [NM]
-};
+using test::Leg;  // the length in NM here
 
 // An exercise in NM (map scale 1), computed.
 void load(Exercise& ex, const std::vector<Leg>& legs) {
-  ex = Exercise{};
-  ex.navexIdent = "07";
-  ex.tas = 100;
-  ex.windDirection = 270;
-  ex.windSpeed = 20;
-  ex.mapScale = 1;
-  ex.nmPerMapUnit = 1;
-  ex.takeOffTime = "10:00:00";
-  ex.minutesToStart = 5;
-  ex.minutesReturn = 4;
-  ex.legCount = static_cast<float>(legs.size());
-  for (std::size_t i = 0; i < legs.size(); ++i) {
-    ex.legTrack[i + 1] = legs[i].track;
-    ex.legTrackText[i + 1] = toThreeDigits(plainNumber(legs[i].track));
-    ex.legMapDistance[i + 1] = legs[i].length;
-  }
+  ex = test::exerciseWithLegs("07", 1, legs);
   computePlan(ex);
 }
 
-void loadWorkedExample(Exercise& ex) {
-  load(ex, {{360, 50}, {90, 74}, {200, 40}});
-  ex.mapScale = 500000;
-  ex.nmPerMapUnit = 500000.0f / 1852000.0f;
-  computePlan(ex);
-}
+void loadWorkedExample(Exercise& ex) { ex = test::computedWorkedExample(); }
 
 std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();

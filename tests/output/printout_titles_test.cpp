@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "navcalc/flight_plan.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -26,19 +27,7 @@ TEST(PrintoutTitles, PrintAndFormNameTheExerciseAndTheKind) {
   for (const auto& c : cases) {
     Harness h;
     Exercise& ex = h.sys.ex;  // one leg of 40 mm at 1:500000, TAS 100, wind 270/20
-    ex.navexIdent = c.ident;
-    ex.mapScale = 500000;
-    ex.nmPerMapUnit = 500000.0f / 1852000.0f;
-    ex.legCount = 1;
-    ex.tas = 100;
-    ex.windDirection = 270;
-    ex.windSpeed = 20;
-    ex.takeOffTime = "10:00:00";
-    ex.minutesToStart = 5;
-    ex.minutesReturn = 4;
-    ex.legTrack[1] = 90;
-    ex.legTrackText[1] = "090";
-    ex.legMapDistance[1] = 40;
+    ex = test::exerciseWithLegs(c.ident, 500000, {{90, 40}});
     ASSERT_FALSE(checkAndComputePlan(ex)) << c.ident;
     h.keys(c.keys);
     h.runMenusUntilScriptEnds();

@@ -11,6 +11,7 @@
 #include "headless/headless.h"
 #include "host/printer_sinks.h"
 #include "core/plan_layout.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -27,29 +28,15 @@ constexpr const char* kPrinterWindow = "PRINTER NOT READY. CHECK PRINTER AND TRY
 // its table: TAS 100, wind 270/20, scale 1:500000, take-off 10:00:00, 5 and
 // 4 minutes, legs 360/50, 90/74, 200/40; a procedure turn before leg 3.
 Exercise workedExample(const std::string& ident) {
-  Exercise ex;
-  ex.navexIdent = ident;
-  ex.mapScale = 500000;
-  ex.nmPerMapUnit = 500000.0f / 1852000.0f;
+  Exercise ex = test::workedExample(ident);
   ex.turningPoints = 2;
-  ex.legCount = 3;
-  ex.tas = 100;
-  ex.windDirection = 270;
-  ex.windSpeed = 20;
-  ex.takeOffTime = "10:00:00";
-  ex.minutesToStart = 5;
-  ex.minutesReturn = 4;
-  const float tracks[] = {360, 90, 200}, map[] = {50, 74, 40}, dist[] = {13.5f, 20.0f, 10.8f};
+  const float dist[] = {13.5f, 20.0f, 10.8f};
   const float heading[] = {348, 90, 211}, gs[] = {98.0f, 120, 91.4f};
-  const char* trackText[] = {"360", "090", "200"};
   const char* headingText[] = {"348", "090", "211"};
   const char* legTimes[] = {"08:16", "10:00", "07:05"};
   const char* schedule[] = {"10:05:00", "10:13:16", "10:23:16", "10:31:21"};
   ex.scheduleTime[0] = schedule[0];
   for (std::size_t i = 1; i <= 3; ++i) {
-    ex.legTrack[i] = tracks[i - 1];
-    ex.legTrackText[i] = trackText[i - 1];
-    ex.legMapDistance[i] = map[i - 1];
     ex.legDistance[i] = dist[i - 1];
     ex.legHeading[i] = heading[i - 1];
     ex.legHeadingText[i] = headingText[i - 1];

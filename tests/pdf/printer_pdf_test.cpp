@@ -24,15 +24,7 @@ namespace {
 
 using test::TempDir;
 
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+using test::commandOutput;
 
 std::string fileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

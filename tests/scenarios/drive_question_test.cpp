@@ -10,24 +10,20 @@
 #include "storage/storage.h"
 #include "formats/exercise_file.h"
 #include "storage/storage.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
 namespace {
 
 using test::Harness;
+using test::kExampleFile;
 
-const std::string kExampleFile =
-    "\"07\",50000,3,270,15,90,\"10:30:00\",5,10\r\n"
-    "45,123.5\r\n"
-    "130,88\r\n"
-    "280,97\r\n";
-
+// The script's end, or the jump to a menu that follows a loaded file.
 template <typename F>
 void runUntilScriptEnds(F&& f) {
   try {
-    f();
-  } catch (const ScriptEnded&) {
+    test::untilScriptEnds(f);
   } catch (const GoToMenu&) {
   }
 }

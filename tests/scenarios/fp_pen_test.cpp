@@ -16,6 +16,8 @@
 #include "platform/fault.h"
 #include "grading/plan_table.h"
 #include "formats/exercise_file.h"
+#include "support/failing_files.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -24,11 +26,7 @@ namespace {
 using test::Harness;
 using test::expectGolden;
 
-// The worked example: TAS 100, wind 270/20, 1:500000, legs 360/50, 90/74,
-// 200/40. Its plan: TH 348, 090, 211; leg times 08:16, 10:00, 07:05.
-std::string workedExampleFile(const std::string& ident) {
-  return "\"" + ident + "\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
-}
+using test::workedExampleFile;
 
 const std::string kSelectOnlyFile = "<F3><Enter><Enter>";
 
@@ -95,6 +93,16 @@ void distinctForegrounds(Harness& h) {
   h.sys.settings.messageForeground = 14;
 }
 
+// The worked example under `ident` the only file on drive A:, selected, and
+// FP.PEN typed for a student (`student`: the keys from F7 on), the report's
+// foregrounds told apart.
+void markTheOnlyExercise(Harness& h, const std::string& ident, const std::string& student) {
+  distinctForegrounds(h);
+  h.dir.write("A/NAVEX" + ident + ".DTA", workedExampleFile(ident));
+  h.keys(kSelectOnlyFile + student);
+  h.runMenusUntilScriptEnds();
+}
+
 bool studentTablesEmpty(const StudentTables& t) {
   for (std::size_t leg = 0; leg < kLegTableSize; ++leg)
     if (t.studentTrack[leg] != 0 || t.studentHeading[leg] != 0 || t.studentGroundSpeed[leg] != 0 ||
@@ -105,10 +113,7 @@ bool studentTablesEmpty(const StudentTables& t) {
 
 TEST(FpPenScenario, PlainExerciseTypedConfirmedAndReported) {
   Harness h;
-  distinctForegrounds(h);
-  h.dir.write("A/NAVEX07.DTA", workedExampleFile("07"));
-  h.keys(kSelectOnlyFile + kPlainStudent);
-  h.runMenusUntilScriptEnds();
+  markTheOnlyExercise(h, "07", kPlainStudent);
 
   expectMarks(h.sys.ex, {{0, 0}, {4, 2}, {18, 0}}, 22, 2, 24);
   expectGolden("penalty_report_07.txt", textArea(h));
@@ -124,10 +129,7 @@ TEST(FpPenScenario, PlainExerciseTypedConfirmedAndReported) {
 
 TEST(FpPenScenario, HashExerciseSkipsTheTracksAndFivePointsGiveNoTone) {
   Harness h;
-  distinctForegrounds(h);
-  h.dir.write("A/NAVEX##.DTA", workedExampleFile("##"));
-  h.keys(kSelectOnlyFile + kHashStudent);
-  h.runMenusUntilScriptEnds();
+  markTheOnlyExercise(h, "##", kHashStudent);
 
   expectMarks(h.sys.ex, {{0, 0}, {2, 0}, {0, 3}}, 2, 3, 5);
   expectGolden("penalty_report_hash.txt", textArea(h));
@@ -240,26 +242,12 @@ TEST(FpPenFaults, AMissingScreenImageGoesToTheSharedRecoveryAndLosesNothing) {
   EXPECT_TRUE(studentTablesEmpty(h.sys.ex.student()));
 }
 
-class FullDisk : public HostFiles {
- public:
-  using HostFiles::HostFiles;
-  bool full = false;
-
- protected:
-  void beforeWrite(const std::string& hostPath) override {
-    if (full) throw hostFault(ENOSPC, hostPath);
-  }
-};
-
 // A disk that cannot take G.BLD: the question keeps the screen under it in
 // memory, N puts it back, and the report is the one of a working disk.
 TEST(FpPenFaults, AFullDiskForTheQuestionChangesNothing) {
-  FullDisk* files = nullptr;
-  Harness h([&](const std::string& workDir) {
-    auto f = std::make_unique<FullDisk>(workDir, std::map<char, std::string>{});
-    files = f.get();
-    return f;
-  });
+  test::FailingFilesHarness t;
+  Harness& h = t.h;
+  test::FailingFiles* files = t.files;
   h.dir.write("A/NAVEX07.DTA", workedExampleFile("07"));
   files->full = true;
   h.keys(kSelectOnlyFile + kPlainStudent);

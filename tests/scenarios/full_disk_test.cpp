@@ -10,6 +10,7 @@
 #include "core/screen_kit.h"
 #include "formats/exercise_file.h"
 #include "storage/storage.h"
+#include "support/failing_files.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -17,25 +18,7 @@ namespace {
 
 using test::Harness;
 
-class FullDisk : public HostFiles {
- public:
-  using HostFiles::HostFiles;
-  bool full = false;
-
- protected:
-  void beforeWrite(const std::string& hostPath) override {
-    if (full) throw hostFault(ENOSPC, hostPath);
-  }
-};
-
-struct FullDiskHarness {
-  FullDisk* files = nullptr;
-  Harness h{[this](const std::string& workDir) {
-    auto f = std::make_unique<FullDisk>(workDir, std::map<char, std::string>{});
-    files = f.get();
-    return f;
-  }};
-};
+using FullDiskHarness = test::FailingFilesHarness;  // full: every write fails
 
 TEST(FullDisk, MessageWindowsKeepTheirScreenInMemory) {
   FullDiskHarness t;
@@ -68,12 +51,7 @@ TEST(FullDisk, SaveFailsKeepsTheOldFileAndEscLeavesTheQuestion) {
   h.sys.ex.tas = 100;  // the changed exercise that cannot be saved
   t.files->full = true;
   h.keys("Y<Enter><Esc>");
-  bool leftTheSave = false;
-  try {
-    askSaveExercise(h.sys);
-    leftTheSave = true;
-  } catch (const ScriptEnded&) {
-  }
+  bool leftTheSave = test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   EXPECT_TRUE(leftTheSave) << "Esc after the failure must leave the drive question";
   EXPECT_EQ(h.dir.read("A/NAVEX07.DTA"), oldFile);
   EXPECT_EQ(h.sys.ex.tas, 100);  // still in memory
@@ -86,10 +64,7 @@ TEST(FullDisk, AfterTheFailureTheBottomRowTellsTheWayOut) {
   h.sys.ex.takeOffTime = "10:00:00";
   t.files->full = true;
   h.keys("Y<Enter>");
-  try {
-    askSaveExercise(h.sys);
-  } catch (const ScriptEnded&) {
-  }
+  test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   EXPECT_EQ(h.rowPart(20, 33, 47), "DISK NOT READY.");
   EXPECT_NE(h.row(25).find("PRESS Esc TO LEAVE WITHOUT SAVING"), std::string::npos) << h.row(25);
   EXPECT_FALSE(h.dir.exists("A/NAVEX07.DTA"));

@@ -19,6 +19,7 @@
 #include "core/screen_image.h"
 #include "core/screen_kit.h"
 #include "formats/exercise_file.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -32,8 +33,7 @@ constexpr const char* kInstruction = "ENTER DESCRIPTION OF FIX. AT END OF LEG EN
 
 // The worked example (TAS 100, wind 270/20, legs 360, 90 and 200 degrees; a
 // procedure turn before leg 3), on a 1:500000 map or in NM.
-const std::string kNavexInMm =
-    "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+const std::string kNavexInMm = test::workedExampleFile("07");
 const std::string kNavexInNm =
     "\"07\",1,3,270,20,100,\"10:00:00\",5,4\r\n360,13.5\r\n90,19.98\r\n200,10.8\r\n";
 
@@ -497,10 +497,7 @@ TEST(IpexScenario, ChangeWithoutAnEditor) {
     sys.ex = h.sys.ex;
     sys.run.dataDrive = "A:";
     h.keys("<F8><F4>");
-    try {
-      runMenus(sys);
-    } catch (const ScriptEnded&) {
-    }
+    test::untilScriptEnds([&] { runMenus(sys); });
     ASSERT_TRUE(clock.shownAt) << c.what;
     EXPECT_EQ(clock.row, "║ FUNCTION NOT INSTALLED ║") << c.what;
     EXPECT_EQ(clock.attribute, makeAttribute(colour(sys.settings.normalForeground) + 16,

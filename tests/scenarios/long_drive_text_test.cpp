@@ -9,18 +9,14 @@
 #include "app/menus.h"
 #include "storage/storage.h"
 #include "formats/exercise_file.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
 namespace {
 
 using test::Harness;
-
-const std::string kExampleFile =
-    "\"07\",50000,3,270,15,90,\"10:30:00\",5,10\r\n"
-    "45,123.5\r\n"
-    "130,88\r\n"
-    "280,97\r\n";
+using test::kExampleFile;
 
 TEST(LongDriveTextScenario, WhatTheListShowsLoads) {
   struct Case {
@@ -77,16 +73,12 @@ TEST(LongDriveTextScenario, NamesCutAlikeLoadTheirOwnFile) {
 // navigation exercise saved under the same text.
 TEST(LongDriveTextScenario, IpexFileUnderALongDriveText) {
   Harness h;
-  h.dir.write("A/DATAIPEX07.DTA", "\"07\",50000,\"SP\",0\r\n\"FP\",0\r\n");
+  h.dir.write("A/DATAIPEX07.DTA", test::kFixListWithoutFixes);
   h.dir.write("A/DATANAVEX07.DTA", kExampleFile);
-  h.sys.run.exerciseKind = ExerciseKind::Ipex;
-  h.sys.run.currentFunction = MenuFunction::Ipex;
+  h.inIpexMenu();
   h.sys.run.dataDrive = "A:\\DATA";
   h.keys("<Enter>");
-  try {
-    selectAndFollowUp(h.sys);
-  } catch (const ScriptEnded&) {
-  }
+  test::untilScriptEnds([&] { selectAndFollowUp(h.sys); });
   EXPECT_EQ(h.rowPart(6, 1, 12), "DATAIPEX.DTA");
   h.keys("<Enter><Enter>");
   try {

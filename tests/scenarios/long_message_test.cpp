@@ -12,11 +12,7 @@ namespace {
 
 using test::Harness;
 
-std::string repeated(const std::string& character, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += character;
-  return text;
-}
+using test::repeated;
 
 TEST(LongMessageScenario, ADriveTextOf255CharactersIsCutInsideTheFrame) {
   Harness h;

@@ -13,11 +13,7 @@ namespace {
 
 using test::Harness;
 
-std::string repeated(const std::string& character, int count) {
-  std::string text;
-  for (int i = 0; i < count; ++i) text += character;
-  return text;
-}
+using test::repeated;
 
 // A NAVEX file in NM (map scale 1): wind 270/20, TAS 100, take-off 10:00:00.
 std::string navexFile(const std::string& ident, const std::vector<int>& tracks) {

@@ -18,6 +18,7 @@
 #include "platform/fault.h"
 #include "formats/exercise_file.h"
 #include "storage/recovery_file.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -25,16 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Harness;
+using test::kNewExample;
 
-const std::string kExampleFile =
-    "\"07\",50000,3,270,15,90,\"10:30:00\",5,10\r\n"
-    "45,123.5\r\n"
-    "130,88\r\n"
-    "280,97\r\n";
-// NEW up to the save question, the example typed.
-const std::string kNewExample =
-    "<F1>07<Right>50000<Right>2<Right>90<Right>270<Right>15<Right>10:30<Right>5<Right>10<Right>Y"
-    "45<Right>123.5<Right>130<Right>88<Right>280<Right>97<Right>Y";
 const char* kStamp = "20250614-101500";
 
 // Runs `keys`, then the signal, and takes the program's way out.
@@ -74,7 +67,7 @@ TEST(Recovery, WorkInMemoryIsSavedOnTheWayOut) {
       {"leg table in nautical miles",
        "", "<F1>08<Right><Right>1<Right>90<Right><Right><Right><Right><Right><Right>Y12<Right>12.5<Right>",
        "\"08\",1,2,0,0,90,\"00:00:00\",0,0\r\n12,12.5\r\n0,0\r\n"},
-      {"at the save question", "", kNewExample, kExampleFile},
+      {"at the save question", "", kNewExample, test::kExampleFile},
       {"saved, then back at the menu", "", kNewExample + "Y<Enter>", std::nullopt},
       {"loaded and not changed", kNewExample + "Y<Enter>", "<F3><Enter><Enter>", std::nullopt},
       {"loaded, a value typed in CHANGE but its field not left", kNewExample + "Y<Enter>",
@@ -143,7 +136,7 @@ TEST(Recovery, TheNextStartTellsWhereTheRecoveredExerciseIs) {
   fs::copy_file(h.dir.file("A/NAVEX07.DTA"), again.dir.file("A/NAVEX07.DTA"));
   again.keys("<F3><Enter><Enter>");
   again.runMenusUntilScriptEnds();
-  EXPECT_EQ(writeNavexFile(again.sys.ex), kExampleFile);
+  EXPECT_EQ(writeNavexFile(again.sys.ex), test::kExampleFile);
 }
 
 
@@ -185,7 +178,7 @@ TEST(Recovery, AnExerciseThatNoFileCanTakeGoesToStandardError) {
     Outcome o = hangUpAfter(h, kNewExample);
     EXPECT_FALSE(o.file.has_value());
     EXPECT_NE(o.note.find("the exercise in memory could not be saved (Error "), std::string::npos) << o.note;
-    EXPECT_NE(o.note.find("to keep as the file NAVEX07.DTA (the lines between the marks):\n-----\n" + kExampleFile +
+    EXPECT_NE(o.note.find("to keep as the file NAVEX07.DTA (the lines between the marks):\n-----\n" + test::kExampleFile +
                           "-----\n"),
               std::string::npos)
         << o.note;

@@ -11,6 +11,7 @@
 #include "navcalc/navcalc_messages.h"
 #include "platform/fault.h"
 #include "core/screen_kit.h"
+#include "support/failing_files.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -18,18 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Harness;
-
-// A disk on which G.BLD cannot be written (full, or write-protected).
-class NoRoomForScreenSave : public HostFiles {
- public:
-  using HostFiles::HostFiles;
-  int error = 0;
-
- protected:
-  void beforeWrite(const std::string& hostPath) override {
-    if (error != 0 && hostPath.ends_with("G.BLD")) throw hostFault(error, hostPath);
-  }
-};
 
 struct Case {
   const char* what;
@@ -55,21 +44,21 @@ const Case kCases[] = {
     {"nothing in the way", 0, [](const std::string&) {}},
 };
 
-struct Machine {
-  NoRoomForScreenSave* files = nullptr;
-  Harness h{[this](const std::string& workDir) {
-    auto f = std::make_unique<NoRoomForScreenSave>(workDir, std::map<char, std::string>{});
-    files = f.get();
-    return f;
-  }};
+// The case's G.BLD in place, on a disk that cannot take G.BLD when the case
+// gives an error for it (full, or write-protected).
+struct Machine : test::FailingFilesHarness {
+  explicit Machine(const Case& c) {
+    files->onlyEnding = "G.BLD";
+    files->error = c.writeError;
+    files->full = c.writeError != 0;
+    c.prepare(h.dir.file("G.BLD"));
+  }
 };
 
 TEST(ScreenSave, RemovingAWindowBringsBackTheScreenItCovered) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Machine m;
-    c.prepare(m.h.dir.file("G.BLD"));
-    m.files->error = c.writeError;
+    Machine m(c);
     drawBackground(m.h.sys);
     m.h.screen().printAt(5, 5, "TRUE TRACK");  // the screen is not the background alone
     const std::string before = m.h.screen().bytes(0, kScreenBytes);
@@ -85,13 +74,7 @@ TEST(ScreenSave, RemovingAWindowBringsBackTheScreenItCovered) {
     removeMessage(m.h.sys);
     EXPECT_EQ(m.h.screen().bytes(0, kScreenBytes).substr(0, 19 * kBytesPerRow), withWindow.substr(0, 19 * kBytesPerRow));
     // Without a saved screen (the one removal took it) removal is "file not found".
-    int code = 0;
-    try {
-      removeMessage(m.h.sys);
-    } catch (const Fault& f) {
-      code = f.code();
-    }
-    EXPECT_EQ(code, errc::kFileNotFound);
+    EXPECT_EQ(test::faultCode([&] { removeMessage(m.h.sys); }), errc::kFileNotFound);
     // No old G.BLD stays to pass for a screen.
     EXPECT_TRUE(!fs::is_regular_file(m.h.dir.file("G.BLD")));
   }
@@ -100,19 +83,11 @@ TEST(ScreenSave, RemovingAWindowBringsBackTheScreenItCovered) {
 TEST(ScreenSave, TheExitQuestionLeavesWhateverStandsAtGbld) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    Machine m;
-    c.prepare(m.h.dir.file("G.BLD"));
-    m.files->error = c.writeError;
+    Machine m(c);
     // N brings the menu back, Y leaves the program: neither is a fault.
     m.h.keys("<F10>N<F10>Y");
     bool exited = false;
-    int code = 0;
-    try {
-      exited = m.h.runMenusUntilScriptEnds();
-    } catch (const Fault& f) {
-      code = f.code();
-    }
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(test::faultCode([&] { exited = m.h.runMenusUntilScriptEnds(); }), 0);
     EXPECT_TRUE(exited);
     EXPECT_FALSE(fs::is_regular_file(m.h.dir.file("G.BLD")));
   }

@@ -13,6 +13,8 @@
 #include "core/recovery.h"
 #include "formats/exercise_file.h"
 #include "storage/storage.h"
+#include "support/exercises.h"
+#include "support/failing_files.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -20,18 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Harness;
+using test::kExampleFile;
+using test::kNewExample;
 
-const std::string kExampleFile =
-    "\"07\",50000,3,270,15,90,\"10:30:00\",5,10\r\n"
-    "45,123.5\r\n"
-    "130,88\r\n"
-    "280,97\r\n";
-
-// The example exercise typed through NEW: the general data, the legs, then
-// the save question.
-const std::string kNewExample =
-    "<F1>07<Right>50000<Right>2<Right>90<Right>270<Right>15<Right>10:30<Right>5<Right>10<Right>Y"
-    "45<Right>123.5<Right>130<Right>88<Right>280<Right>97<Right>Y";
 
 // A file of kind NAVEX for ident `id` with one leg.
 std::string navexFile(const std::string& id, int track = 90) {
@@ -43,42 +36,12 @@ void setExample(Exercise& ex) {
   readNavexFile(kExampleFile, "example", ex);
 }
 
-// Fails the next `failures` writes of file data with a host error, as a full
-// or write-protected disk does (also when the tests run as root, where a
-// read-only directory does not stop a write).
-class FailingFiles : public HostFiles {
- public:
-  using HostFiles::HostFiles;
-  int failures = 0;
-  int error = ENOSPC;
-
- protected:
-  void beforeWrite(const std::string& hostPath) override {
-    if (failures > 0 && hostPath.ends_with(".DTA")) {
-      --failures;
-      throw hostFault(error, hostPath);
-    }
-  }
-};
-
-struct FaultyHarness {
-  FailingFiles* files = nullptr;
-  Harness h{[this](const std::string& workDir) {
-    auto f = std::make_unique<FailingFiles>(workDir, std::map<char, std::string>{});
-    files = f.get();
-    return f;
-  }};
+// Writes of exercise files fail on request.
+struct FaultyHarness : test::FailingFilesHarness {
+  FaultyHarness() { files->onlyEnding = ".DTA"; }
 };
 
 // Runs a procedure that waits for keys until the script is used up.
-template <typename F>
-void runUntilScriptEnds(F&& f) {
-  try {
-    f();
-  } catch (const ScriptEnded&) {
-  }
-}
-
 std::optional<Menu> menuAfter(const std::function<void()>& f) {
   try {
     f();
@@ -152,11 +115,11 @@ TEST(StorageScenario, NewSaveThenSelectRoundTrip) {
 TEST(StorageScenario, SaveQuestionStandsOnTheBottomRow) {
   Harness h;
   setExample(h.sys.ex);
-  runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+  test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   EXPECT_EQ(h.rowPart(25, 24, 55), " SAVE THIS NAVEX ON DISK? [Y/N] ");
   EXPECT_EQ(h.screen().attrAt(25, 30), 15);  // message colour on black
   h.keys("Y");
-  runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+  test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   EXPECT_EQ(h.rowPart(12, 26, 53), " SAVE THIS NAVEX ON DRIVE A:");
   EXPECT_EQ(h.screen().row(), 12);
   EXPECT_EQ(h.screen().column(), 52);
@@ -214,7 +177,7 @@ TEST(StorageScenario, ARejectedDriveIsShownWhenAskedAgain) {
   Harness h;
   setExample(h.sys.ex);
   h.keys("YN:<Enter>");
-  runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+  test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   EXPECT_EQ(h.rowPart(12, 26, 53), " SAVE THIS NAVEX ON DRIVE N:");
   EXPECT_EQ(h.machine.speaker.beeps, 1);
 }
@@ -255,7 +218,7 @@ TEST(StorageScenario, IpexSaveCopiesTheFixFileUnchanged) {
   h.sys.run.exerciseKind = ExerciseKind::Ipex;
   const std::string fixes = "\"07\",50000,\"SP\",0\r\n\"CHURCH\",12.5\r\n\"FP\",0\r\n";
   h.dir.write("IPEX07.TMP", fixes);
-  runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+  test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   EXPECT_EQ(h.rowPart(25, 24, 54), " SAVE THIS IPEX ON DISK? [Y/N] ");
   h.keys("Y<Enter>");
   askSaveExercise(h.sys);
@@ -275,7 +238,7 @@ TEST(StorageScenario, FullOrWriteProtectedDiskAsksAgainAndKeepsTheOldFile) {
     fh.files->failures = 1;
     fh.files->error = error;
     h.keys("Y<Enter>");
-    runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+    test::untilScriptEnds([&] { askSaveExercise(h.sys); });
     expectDiskNotReady(h);
     EXPECT_EQ(h.rowPart(12, 26, 53), " SAVE THIS NAVEX ON DRIVE A:");  // asked again
     EXPECT_EQ(h.machine.speaker.beeps, 1);
@@ -303,7 +266,7 @@ TEST(StorageScenario, ReadOnlyDriveDirectory) {
     fs::permissions(h.dir.file("A"), fs::perms::owner_read | fs::perms::owner_exec);
   }
   h.keys("Y<Enter>");
-  runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+  test::untilScriptEnds([&] { askSaveExercise(h.sys); });
   expectDiskNotReady(h);
   EXPECT_EQ(h.dir.read("A/NAVEX07.DTA"), "old exercise\r\n");
   fs::permissions(h.dir.file("A"), fs::perms::owner_all);
@@ -318,7 +281,7 @@ TEST(StorageScenario, MissingDriveDirectoryAndPathsOutOfTheDrive) {
     fs::create_directories(h.dir.file("A/DATA"));
     setExample(h.sys.ex);
     h.keys(std::string("Y") + drive + "<Enter>");
-    runUntilScriptEnds([&] { askSaveExercise(h.sys); });
+    test::untilScriptEnds([&] { askSaveExercise(h.sys); });
     expectDiskNotReady(h);
     EXPECT_FALSE(fs::exists(fs::path(h.dir.path()).parent_path() / "NAVEX07.DTA")) << drive;
     EXPECT_FALSE(h.dir.exists("NAVEX07.DTA")) << drive;
@@ -461,11 +424,7 @@ void writeSeventyFiles(Harness& h) {
   }
 }
 
-std::string repeated(const std::string& key, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += key;
-  return out;
-}
+using test::repeated;
 
 TEST(StorageScenario, MoreThanOnePageOfFiles) {
   {
@@ -513,12 +472,11 @@ TEST(StorageScenario, MoreThanOnePageOfFiles) {
 
 TEST(StorageScenario, IpexFileLoadsTheNavexItBelongsTo) {
   Harness h;
-  h.dir.write("A/IPEX07.DTA", "\"07\",50000,\"SP\",0\r\n\"FP\",0\r\n");
+  h.dir.write("A/IPEX07.DTA", test::kFixListWithoutFixes);
   h.dir.write("A/NAVEX07.DTA", kExampleFile);
-  h.sys.run.exerciseKind = ExerciseKind::Ipex;
-  h.sys.run.currentFunction = MenuFunction::Ipex;
+  h.inIpexMenu();
   h.keys("<Enter>");
-  runUntilScriptEnds([&] { selectAndFollowUp(h.sys); });
+  test::untilScriptEnds([&] { selectAndFollowUp(h.sys); });
   EXPECT_EQ(h.rowPart(5, 1, 27), "THESE IPEX ARE STORED ON A:");
   EXPECT_EQ(h.rowPart(25, 15, 65), "INDICATE DESIRED IPEX WITH ARROW, THEN PRESS RETURN");
   h.keys("<Enter><Enter>");
@@ -529,11 +487,10 @@ TEST(StorageScenario, IpexFileLoadsTheNavexItBelongsTo) {
 
 TEST(StorageScenario, MissingNavexOfAnIpexFile) {
   Harness h;
-  h.dir.write("A/IPEX07.DTA", "\"07\",50000,\"SP\",0\r\n\"FP\",0\r\n");
-  h.sys.run.exerciseKind = ExerciseKind::Ipex;
-  h.sys.run.currentFunction = MenuFunction::Ipex;
+  h.dir.write("A/IPEX07.DTA", test::kFixListWithoutFixes);
+  h.inIpexMenu();
   h.keys("<Enter><Enter>");
-  runUntilScriptEnds([&] { selectAndFollowUp(h.sys); });
+  test::untilScriptEnds([&] { selectAndFollowUp(h.sys); });
   EXPECT_EQ(h.rowPart(11, 32, 48), "NAVEX07 NOT FOUND");
   EXPECT_EQ(h.rowPart(12, 29, 51), "CONTINUE OR QUIT? [C/Q]");
   EXPECT_FALSE(h.sys.ex.inMemory());
@@ -587,11 +544,10 @@ TEST(StorageScenario, BadFilesAreRefusedAndTheProgramGoesOn) {
 
 TEST(StorageScenario, SharedRecoveryNotFoundThenQuitOrContinue) {
   Harness h;
-  h.sys.run.exerciseKind = ExerciseKind::Ipex;
-  h.sys.run.currentFunction = MenuFunction::Ipex;
+  h.inIpexMenu();
   h.sys.run.chosenName = "IPEX07";
   auto failing = [&] { withSharedRecovery(h.sys, [] { throw Fault(errc::kFileNotFound, "A:IPEX07.DTA"); }); };
-  runUntilScriptEnds(failing);
+  test::untilScriptEnds(failing);
   EXPECT_EQ(h.rowPart(11, 32, 47), "IPEX07 NOT FOUND");
   EXPECT_EQ(h.rowPart(12, 29, 51), "CONTINUE OR QUIT? [C/Q]");
   EXPECT_EQ(h.machine.speaker.beeps, 1);
@@ -601,7 +557,7 @@ TEST(StorageScenario, SharedRecoveryNotFoundThenQuitOrContinue) {
 
   // C opens the selection of IPEX exercises at its drive question.
   h.keys("c");
-  runUntilScriptEnds(failing);
+  test::untilScriptEnds(failing);
   EXPECT_EQ(h.rowPart(12, 27, 53), "RETRIVE IPEX FROM DRIVE  A:");
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/app.h"
 #include "platform/cp437.h"
+#include "platform/fault.h"
 #include "app/menus.h"
 #ifndef _WIN32
 #include "host/posix/print_modules.h"
@@ -54,6 +55,31 @@ void expectSoundPdf(const std::string& path) {
   }
   // qpdf answers 0 for a sound file, 2 for errors and 3 for warnings.
   EXPECT_EQ(status, 0) << "qpdf --check " << path << ":\n" << out;
+}
+
+std::string commandOutput(const std::string& command) {
+  std::string out;
+  if (FILE* p = ::popen(command.c_str(), "r")) {
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    ::pclose(p);
+  }
+  return out;
+}
+
+std::string repeated(const std::string& text, int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
+int faultCode(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const Fault& fault) {
+    return fault.code();
+  }
+  return 0;
 }
 
 int pdfPages(const std::string& path) {
@@ -155,8 +181,8 @@ void expectGolden(const std::string& name, const std::string& actual) {
 #ifndef _WIN32
 // (The Windows tests compare the batch commands from a script instead.)
 Run runKorvale(const TempDir& dir, const std::string& args) {
-  const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER '" KORVALE_BINARY_DIR
-                              "/korvale' " + args + " >.stdout 2>.stderr";
+  const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER -u KORVALE_EDITOR '" KORVALE_BINARY_DIR
+                              "/korvale' </dev/null " + args + " >.stdout 2>.stderr";
   Run r;
   const int raw = std::system(command.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

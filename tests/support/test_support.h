@@ -55,6 +55,11 @@ struct Harness {
   // Runs the menus from the main menu's head until the script is used up
   // (returns normally) or the program exits (returns true).
   bool runMenusUntilScriptEnds();
+  // The program as in the IPEX menu, choosing a function of it.
+  void inIpexMenu() {
+    sys.run.exerciseKind = ExerciseKind::Ipex;
+    sys.run.currentFunction = MenuFunction::Ipex;
+  }
   // A row of the screen as UTF-8.
   std::string row(int r) const;
   std::string rowPart(int r, int from, int to) const;
@@ -74,8 +79,30 @@ struct Run {
   std::string out, err;
 };
 // Runs the built korvale in `dir` with `args` (shell words: quote what needs
-// it), without KORVALE_PRINTER.
+// it), without KORVALE_PRINTER and KORVALE_EDITOR, standard input not a
+// terminal unless `args` redirects it.
 Run runKorvale(const TempDir& dir, const std::string& args);
+
+// What a shell command prints on its standard output.
+std::string commandOutput(const std::string& command);
+
+// `text` `count` times over.
+std::string repeated(const std::string& text, int count);
+
+// The code of the Fault that `f` throws, or 0 when it throws none.
+int faultCode(const std::function<void()>& f);
+
+// Runs `f` (screens, menus) on the key script: true when it returns, false
+// when the script is used up first.
+template <typename F>
+bool untilScriptEnds(F&& f) {
+  try {
+    f();
+  } catch (const ScriptEnded&) {
+    return false;
+  }
+  return true;
+}
 
 // The lines of a text, without their line ends.
 std::vector<std::string> linesOf(const std::string& text);

@@ -63,7 +63,10 @@ GlyphTable lineDrawingGlyphs() {
 
 // A small terminal that understands exactly the controls above, with
 // automatic margins (the cursor waits at the last column until the next
-// character) and, if told, background colour erase.
+// character) and, if told, background colour erase. A terminal that cannot
+// move the cursor safely while bold, blink or reverse are on (no `msgr`)
+// smears them: the attributes in force are then unknown, modelled as
+// reverse video turning over, and the move is reported.
 class Emulator {
  public:
   struct Cell {
@@ -73,7 +76,8 @@ class Emulator {
     bool bold = false, blink = false, reverse = false;
   };
 
-  Emulator(bool bce, bool wrapsAtOnce) : bce_(bce), wrapsAtOnce_(wrapsAtOnce) {}
+  Emulator(bool bce, bool wrapsAtOnce, bool movesInAttributes = true)
+      : bce_(bce), wrapsAtOnce_(wrapsAtOnce), movesInAttributes_(movesInAttributes) {}
 
   void feed(const std::string& bytes) {
     for (std::size_t i = 0; i < bytes.size();) {
@@ -81,10 +85,12 @@ class Emulator {
       if (b == '\x1b') {
         i = control(bytes, i);
       } else if (b == '\b') {
+        moving();
         if (column_ > 0) --column_;
         pendingWrap_ = false;
         ++i;
       } else if (b == '\r') {
+        moving();
         column_ = 0;
         pendingWrap_ = false;
         ++i;
@@ -110,6 +116,12 @@ class Emulator {
   }
 
  private:
+  void moving() {
+    if (movesInAttributes_ || !(pen_.bold || pen_.blink || pen_.reverse)) return;
+    ADD_FAILURE() << "the cursor moved with bold, blink or reverse on";
+    pen_.reverse = !pen_.reverse;
+  }
+
   void put(const std::string& glyph) {
     ++written_;
     if (pendingWrap_) {
@@ -175,6 +187,7 @@ class Emulator {
     char final = b[j];
     auto arg = [&](std::size_t k, int dflt) { return k < p.size() && p[k] != 0 ? p[k] : dflt; };
     pendingWrap_ = pendingWrap_ && final == 'm';
+    if (!priv && std::string_view("HGdCD").find(final) != std::string_view::npos) moving();
     if (priv) {
       if (p[0] == 25) cursorShown_ = final == 'h';
       if (p[0] == 7) margins_ = final == 'h';
@@ -215,6 +228,7 @@ class Emulator {
 
   bool bce_;
   bool wrapsAtOnce_;
+  bool movesInAttributes_;
   std::vector<Cell> cells_ = std::vector<Cell>(25 * 80);
   Cell pen_;
   bool lineDrawing_ = false;
@@ -250,6 +264,11 @@ std::vector<Terminal> terminals() {
   noMsgr.moveInAttributes = false;
   noMsgr.clearToLineEnd.clear();
   out.push_back({"no moves in attributes, no clear to line end", noMsgr, utf8Glyphs(), true});
+  TerminalControls colourNoMsgr = ansiControls(8, false);
+  colourNoMsgr.moveInAttributes = false;
+  colourNoMsgr.lineDrawingOn = "\x1b(0";
+  colourNoMsgr.lineDrawingOff = "\x1b(B";
+  out.push_back({"8 colours, no moves in attributes, line-drawing set", colourNoMsgr, lineDrawingGlyphs(), false});
   TerminalControls wraps = ansiControls(16, true);
   wraps.lastCellScrolls = true;
   out.push_back({"wraps at the last column", wraps, utf8Glyphs(), true, true});
@@ -348,13 +367,23 @@ void drawSample(TextScreen& screen) {
   screen.locate(3, 41);
 }
 
-TEST(FrameWriter, TheTerminalShowsTheScreenAfterEveryFrame) {
-  for (const Terminal& t : terminals()) {
-    FrameWriter writer(t.controls, t.glyphs);
-    Emulator emu(t.bce, t.wrapsAtOnce);
-    TextScreen screen;
+// A writer and the terminal it writes to, with the sample screen's first
+// frame on it.
+struct Session {
+  explicit Session(const Terminal& t)
+      : writer(t.controls, t.glyphs), emu(t.bce, t.wrapsAtOnce, t.controls.moveInAttributes) {
     drawSample(screen);
     emu.feed(writer.update(screen));
+  }
+  FrameWriter writer;
+  Emulator emu;
+  TextScreen screen;
+};
+
+TEST(FrameWriter, TheTerminalShowsTheScreenAfterEveryFrame) {
+  for (const Terminal& t : terminals()) {
+    Session session(t);
+    auto& [writer, emu, screen] = session;
     expectShows(t, emu, screen, "first frame");
 
     std::mt19937 random(7);
@@ -404,13 +433,44 @@ TEST(FrameWriter, TheTerminalShowsTheScreenAfterEveryFrame) {
   }
 }
 
+// Moves along a row, leftwards and rightwards, by whatever controls the
+// terminal has: the cursor ends where the screen has it, and on a terminal
+// without moves in attributes none happens in reverse video (the field the
+// cursor leaves).
+TEST(FrameWriter, TheCursorLandsWhereItIsPutOnItsRow) {
+  std::vector<Terminal> all = terminals();
+  TerminalControls leftByOne = ansiControls(8, true);
+  leftByOne.moveLeft = nullptr;
+  leftByOne.moveToColumn = nullptr;
+  all.push_back({"left by backspace only", leftByOne, utf8Glyphs(), true});
+  TerminalControls leftByCount = ansiControls(8, true);
+  leftByCount.cursorLeftOne.clear();
+  leftByCount.carriageReturn.clear();
+  all.push_back({"left by count only", leftByCount, utf8Glyphs(), true});
+  for (const Terminal& t : all) {
+    Session session(t);
+    auto& [writer, emu, screen] = session;
+    for (int from : {1, 2, 10, 41, 79}) {
+      for (int to = 1; to <= 79; ++to) {
+        if (to == from) continue;
+        screen.locate(3, from);
+        emu.feed(writer.update(screen));
+        // The field under the cursor changes with it, as on an entry screen.
+        screen.setColours(0, 3);
+        screen.printAt(3, to, "7");
+        screen.locate(3, to);
+        emu.feed(writer.update(screen));
+        expectShows(t, emu, screen, "from column " + std::to_string(from) + " to " + std::to_string(to));
+        if (HasFailure()) return;
+      }
+    }
+  }
+}
+
 TEST(FrameWriter, AfterForgetOrAMessageEverythingIsDrawnAgain) {
   for (const Terminal& t : terminals()) {
-    FrameWriter writer(t.controls, t.glyphs);
-    Emulator emu(t.bce, t.wrapsAtOnce);
-    TextScreen screen;
-    drawSample(screen);
-    emu.feed(writer.update(screen));
+    Session session(t);
+    auto& [writer, emu, screen] = session;
     emu.scribble();
     writer.forget();
     emu.feed(writer.update(screen));
@@ -447,11 +507,8 @@ TEST(FrameWriter, TypingAndFieldMovesCostFewBytes) {
   for (const Terminal& t : terminals()) {
     if (!t.controls.moveInAttributes) continue;
     SCOPED_TRACE(t.name);
-    FrameWriter writer(t.controls, t.glyphs);
-    Emulator emu(t.bce, t.wrapsAtOnce);
-    TextScreen screen;
-    drawSample(screen);
-    emu.feed(writer.update(screen));
+    Session session(t);
+    auto& [writer, emu, screen] = session;
     for (int round = 0; round < 3; ++round) {
       // A digit: the field shows it and a blank, the cursor after it.
       screen.setColours(0, 3);
@@ -489,11 +546,8 @@ TEST(FrameWriter, TypingAndFieldMovesCostFewBytes) {
 TEST(FrameWriter, TheFirstFrameHasNoBlankPass) {
   for (const Terminal& t : terminals()) {
     SCOPED_TRACE(t.name);
-    FrameWriter writer(t.controls, t.glyphs);
-    Emulator emu(t.bce, t.wrapsAtOnce);
-    TextScreen screen;
-    drawSample(screen);
-    emu.feed(writer.update(screen));
+    Session session(t);
+    auto& [writer, emu, screen] = session;
     EXPECT_LE(emu.charactersWritten(), 25 * 80);
     if (t.controls.colours > 0 && t.bce) {
       EXPECT_LT(emu.charactersWritten(), 25 * 80 / 2);
@@ -512,7 +566,7 @@ TEST(FrameWriter, ALargerTerminalIsClearedToNormalBlanks) {
   const std::string normalThenClear = "\x1b[37m\x1b[40m" + t.controls.clearScreen;
   FrameWriter writer(t.controls, t.glyphs);
   writer.setTerminalSize(30, 100);
-  Emulator emu(t.bce, t.wrapsAtOnce);
+  Emulator emu(t.bce, t.wrapsAtOnce, t.controls.moveInAttributes);
   std::string frame = writer.update(screen);
   emu.feed(frame);
   EXPECT_NE(frame.find(normalThenClear), std::string::npos) << testing::PrintToString(frame.substr(0, 40));

@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
-# The start-up benchmark's switch KORVALE_EXIT_AFTER_FIRST_DRAW=1 ends korvale
-# (status 0, terminal restored) once the main menu with its soft-key line is
-# on the terminal, and not before: the notice of a too-small terminal is no
-# such frame. The pane's output is logged from the first byte on.
+# The start-up benchmark (bench/startup.sh) times korvale with bench's
+# first_frame: korvale on a pseudo-terminal of its own, the frame drawn once
+# the soft-key labels have come out, then SIGTERM. The notice of a too-small
+# terminal is no such frame, and korvale ended that way puts the terminal's
+# modes back.
+#   bash exit_after_first_draw.sh KORVALE BLDTOOL FIRST_FRAME
 source "$(dirname "$0")/tmux_lib.bash"
 tl_setup "$1"
-tmux -L "$TL_SOCK" -f /dev/null new-session -d -s korvale -x 70 -y 20 -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
-  -e KORVALE_EXIT_AFTER_FIRST_DRAW=1 \
-  bash -c 'while [ ! -e "$3/go" ]; do sleep 0.02; done; exec bash "$3/run.sh" "$1" "$2" "$3"' \
-  _ "$TL_KORVALE" "$TL_WORK" "$TL_TMP" || tl_fail "tmux did not start"
-tmux -L "$TL_SOCK" pipe-pane -t korvale -o "cat >>'$TL_TMP/output'" || tl_fail "cannot log the pane"
-touch "$TL_TMP/go"
-tl_wait_for "korvale needs a terminal of at least 80x25 characters (now 70x20)"
-sleep 0.3
-[ -e "$TL_TMP/status" ] && tl_fail "korvale ended on the notice (status $(cat "$TL_TMP/status"))"
+first_frame=$(realpath -- "$3")
+[ -x "$first_frame" ] || tl_fail "no first_frame at $first_frame"
+until_labels=(--until NEW --until PRINT --until FP.PEN --until DOS)
+cd "$TL_WORK" || tl_fail "no working directory"
 
-tmux -L "$TL_SOCK" resize-window -t korvale -x 80 -y 25
-status=$(tl_status)
-[ "$status" = 0 ] || tl_fail "exit status $status, expected 0"
-tl_check_stty
-for label in NEW PRINT FP.PEN DOS; do
-  grep -qaF "$label" "$TL_TMP/output" || tl_fail "korvale ended before the soft-key line was drawn ($label)"
-done
-echo "ok: exit after first draw"
+# too small: the notice only, no frame within the time
+result=$(TERM=xterm-256color "$first_frame" --size 70x20 --timeout 1500 "${until_labels[@]}" \
+  --output "$TL_TMP/small.out" -- "$TL_KORVALE" --dir "$TL_WORK")
+[ $? = 1 ] || tl_fail "a frame was seen on a 70x20 terminal: $result"
+grep -qaF "korvale needs a terminal of at least 80x25 characters (now 70x20)" "$TL_TMP/small.out" ||
+  tl_fail "no notice of the too-small terminal"
+read -r micros status restored <<<"$result"
+[ "$status" = 143 ] || tl_fail "exit status $status after SIGTERM, expected 143"
+[ "$restored" = 1 ] || tl_fail "terminal modes not put back after the notice"
+
+# 80x25: the main menu with its soft-key line, then SIGTERM
+result=$(TERM=xterm-256color "$first_frame" --size 80x25 --timeout 5000 "${until_labels[@]}" \
+  --output "$TL_TMP/menu.out" -- "$TL_KORVALE" --dir "$TL_WORK")
+[ $? = 0 ] || tl_fail "no first frame seen: $result"
+read -r micros status restored <<<"$result"
+[ "$micros" -gt 0 ] || tl_fail "no time measured: $result"
+[ "$status" = 143 ] || tl_fail "exit status $status after SIGTERM, expected 143"
+[ "$restored" = 1 ] || tl_fail "terminal modes not put back after the main menu"
+grep -qaF "MAIN MENU" "$TL_TMP/menu.out" || grep -qaF "SELECT" "$TL_TMP/menu.out" ||
+  tl_fail "the main menu was not drawn"
+echo "ok: first frame seen after ${micros} us"

@@ -8,7 +8,7 @@ source "$(dirname "$0")/tmux_lib.bash"
 tl_setup "$1"
 # TAS 100, wind 270/20, 1:500000, legs 360/50, 90/74, 200/40:
 # TH 348, 090, 211; leg times 08:16, 10:00, 07:05.
-printf '"07",500000,3,270,20,100,"10:00:00",5,4\r\n360,50\r\n90,74\r\n200,40\r\n' >"$TL_WORK/A/NAVEX07.DTA"
+tl_worked_example_file "$TL_WORK/A/NAVEX07.DTA"
 tl_start 80 25
 tmux -L "$TL_SOCK" set-hook -g alert-bell "run-shell 'echo bell >>$TL_TMP/bells'" || tl_fail "no bell hook"
 tl_wait_for "$TL_SOFT_KEYS"
@@ -30,13 +30,7 @@ cpu_ticks() {
   echo $((f[11] + f[12]))
 }
 
-tl_keys F3
-tl_wait_for "RETRIVE NAVEX FROM DRIVE A:"
-tl_keys Enter
-tl_wait_for "THESE NAVEX ARE STORED ON A:"
-tl_keys Enter
-tl_wait_for "EST LANDINGTIME" 10
-tl_wait_for "$TL_SOFT_KEYS"
+tl_select_only_exercise 10
 
 # ---- First student: exactly 5 points, no bell ----
 tl_keys F7

@@ -6,7 +6,7 @@
 # Run as: bash ipex_no_editor.sh KORVALE BLDTOOL
 source "$(dirname "$0")/tmux_lib.bash"
 tl_setup "$1"
-printf '"07",500000,3,270,20,100,"10:00:00",5,4\r\n360,50\r\n90,74\r\n200,40\r\n' >"$TL_WORK/A/NAVEX07.DTA"
+tl_worked_example_file "$TL_WORK/A/NAVEX07.DTA"
 printf '"07",500000,"SP",0\r\n"FP",0\r\n' >"$TL_WORK/A/IPEX07.DTA"
 
 # A PATH with only what the wrapper needs.
@@ -45,9 +45,5 @@ tl_screen | sed -n 1p | grep -qF "VFR NAVIGATION EXERCISES" || tl_fail "row 1: \
 [ "$(tl_row 23)" = "$(printf '─%.0s' {1..80})" ] || tl_fail "row 23: \"$(tl_row 23)\""
 tl_keys F8
 tl_wait_for "$TL_SOFT_KEYS"
-tl_keys F10
-tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"
-tl_keys y
-[ "$(tl_status)" = 0 ] || tl_fail "korvale ended with status $(tl_status)"
-tl_check_stty
+tl_exit_yes
 echo "PASS"

@@ -32,13 +32,7 @@ tl_start 80 25
 tl_wait_for "$TL_SOFT_KEYS"
 
 # SELECT the NAVEX exercise in the main menu: its flight plan, the main menu.
-tl_keys F3
-tl_wait_for "RETRIVE NAVEX FROM DRIVE A:"
-tl_keys Enter
-tl_wait_for "THESE NAVEX ARE STORED ON A:"
-tl_keys Enter
-tl_wait_for "EST LANDINGTIME"
-tl_wait_for "$TL_SOFT_KEYS"
+tl_select_only_exercise 5
 
 # F8: the IPEX-mode menu. NEW asks for the map scale of the fixes.
 tl_keys F8
@@ -126,9 +120,5 @@ tl_keys F10
 tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"
 tl_keys n
 tl_wait_for "$TL_IPEX_SOFT_KEYS"
-tl_keys F10
-tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"
-tl_keys y
-[ "$(tl_status)" = 0 ] || tl_fail "korvale ended with status $(tl_status)"
-tl_check_stty
+tl_exit_yes
 echo "PASS"

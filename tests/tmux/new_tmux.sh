@@ -61,9 +61,5 @@ esac
 tl_wait_for "ON DISK? [Y/N]"
 tl_keys n
 tl_wait_for "$TL_SOFT_KEYS"
-tl_keys F10
-tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"
-tl_keys y
-[ "$(tl_status)" = 0 ] || tl_fail "korvale ended with status $(tl_status)"
-tl_check_stty
+tl_exit_yes
 echo "PASS"

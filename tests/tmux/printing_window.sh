@@ -21,43 +21,35 @@ expect_printing_screen() {
 
 load_exercise() {
   tl_wait_for "$TL_SOFT_KEYS"
-  tl_keys F3
-  tl_wait_for "RETRIVE NAVEX FROM DRIVE A:"
-  tl_keys Enter
-  tl_wait_for "THESE NAVEX ARE STORED ON A:"
-  tl_keys Enter
-  tl_wait_for "EST LANDINGTIME" 10
-  tl_wait_for "$TL_SOFT_KEYS"
+  tl_select_only_exercise 10
 }
 
 # PRINT onto a FIFO: opening it waits until a reader comes.
 fifo="$TL_TMP/printer.fifo"
+# slow_printout KEY WINDOW FILE TEXT WHAT: KEY starts a printout, the printing
+# window (WINDOW) stands while the printer file is not read; read into FILE,
+# the printout holds TEXT and the function bar is back.
+slow_printout() {
+  tl_keys "$1"
+  expect_printing_screen "$2"
+  cat "$fifo" >"$3" &
+  local reader=$!
+  tl_wait_for "$TL_SOFT_KEYS" 10
+  wait "$reader"
+  grep -qF "$4" "$3" || tl_fail "$5 did not reach the printer file"
+}
 mkfifo "$fifo" || tl_fail "mkfifo failed"
 export KORVALE_PRINTER="file:$fifo"
 tl_start 80 25
 load_exercise
-tl_keys F5
-expect_printing_screen "PRINTING NAVEX07"
-cat "$fifo" >"$TL_TMP/printed" &
-reader=$!
-tl_wait_for "$TL_SOFT_KEYS" 10
-wait "$reader"
-grep -qF "PASS START" "$TL_TMP/printed" || tl_fail "the printout did not reach the printer file"
+slow_printout F5 "PRINTING NAVEX07" "$TL_TMP/printed" "PASS START" "the printout"
 tl_keys F10
 tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"
 tl_keys Y
 [ "$(tl_status)" = 0 ] || tl_fail "korvale ended with status $(tl_status)"
 
 # FORM onto a printer file that is read only after a while.
-tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
-rm -f "$TL_TMP/korvale.pid" "$TL_TMP/status" "$TL_TMP/done" "$TL_TMP/stty.before" "$TL_TMP/stty.after"
-tl_start 80 25
+tl_restart 80 25
 load_exercise
-tl_keys F6
-expect_printing_screen "PRINTING IN PROGRESS"
-cat "$fifo" >"$TL_TMP/form" &
-reader=$!
-tl_wait_for "$TL_SOFT_KEYS" 10
-wait "$reader"
-grep -qF "N.m. TOTAL DISTANCE" "$TL_TMP/form" || tl_fail "the form did not reach the printer file"
+slow_printout F6 "PRINTING IN PROGRESS" "$TL_TMP/form" "N.m. TOTAL DISTANCE" "the form"
 echo "ok: the printing window and the function bar stand while a printout is slow"

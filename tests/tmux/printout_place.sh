@@ -12,13 +12,7 @@ printf '"07",50000,"SP",0\r\n"CHURCH",20\r\n"TP",0\r\n"FP",0\r\n' >"$TL_WORK/A/I
 
 tl_start 80 25
 tl_wait_for "$TL_SOFT_KEYS"
-tl_keys F3
-tl_wait_for "RETRIVE NAVEX FROM DRIVE A:"
-tl_keys Enter
-tl_wait_for "THESE NAVEX ARE STORED ON A:"
-tl_keys Enter
-tl_wait_for "EST LANDINGTIME" 10
-tl_wait_for "$TL_SOFT_KEYS"
+tl_select_only_exercise 10
 
 expect_printout() {
   local key=$1 name=$2 soft_keys=$3
@@ -44,18 +38,10 @@ tl_keys Y
 [ "$(tl_status)" = 0 ] || tl_fail "korvale ended with status $(tl_status)"
 
 # A printer that cannot print: the window, and the reason on row 24.
-tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
-rm -f "$TL_TMP/korvale.pid" "$TL_TMP/status" "$TL_TMP/done" "$TL_TMP/stty.before" "$TL_TMP/stty.after"
 TL_ENV=("KORVALE_PRINTER=file:$TL_TMP/no such folder/printer.out")
-tl_start 80 25
+tl_restart 80 25
 tl_wait_for "$TL_SOFT_KEYS"
-tl_keys F3
-tl_wait_for "RETRIVE NAVEX FROM DRIVE A:"
-tl_keys Enter
-tl_wait_for "THESE NAVEX ARE STORED ON A:"
-tl_keys Enter
-tl_wait_for "EST LANDINGTIME" 10
-tl_wait_for "$TL_SOFT_KEYS"
+tl_select_only_exercise 10
 tl_keys F5
 tl_wait_for "PRINTER NOT READY. CHECK PRINTER AND TRY AGAIN"
 tl_wait_for "$TL_SOFT_KEYS"
@@ -63,18 +49,10 @@ tl_row 24 | grep -qF "No such file or directory" || tl_fail "row 24 does not say
 tl_row 24 | grep -qF "printer.out" || tl_fail "row 24 does not name the printer: \"$(tl_row 24)\""
 
 # A print service that does not answer.
-tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
-rm -f "$TL_TMP/korvale.pid" "$TL_TMP/status" "$TL_TMP/done" "$TL_TMP/stty.before" "$TL_TMP/stty.after"
 TL_ENV=("KORVALE_PRINTER=lp:office" "CUPS_SERVER=127.0.0.1:9")
-tl_start 80 25
+tl_restart 80 25
 tl_wait_for "$TL_SOFT_KEYS"
-tl_keys F3
-tl_wait_for "RETRIVE NAVEX FROM DRIVE A:"
-tl_keys Enter
-tl_wait_for "THESE NAVEX ARE STORED ON A:"
-tl_keys Enter
-tl_wait_for "EST LANDINGTIME" 10
-tl_wait_for "$TL_SOFT_KEYS"
+tl_select_only_exercise 10
 tl_keys F6
 tl_wait_for "PRINTER NOT READY. CHECK PRINTER AND TRY AGAIN" 20
 tl_wait_row 24 "Printer lp:office (the print service at 127.0.0.1:9 does not answer)" 10

@@ -2,87 +2,51 @@
 # Storage in the real terminal: AUTO, the save to drive A:, then SELECT lists
 # the file with its marker and Return loads it and shows its flight plan.
 #   bash storage_tmux.sh KORVALE [BLDTOOL]
-set -uo pipefail
-export LANG=C.UTF-8 LC_ALL=C.UTF-8
-unset TMUX
-
-korvale=$(realpath -- "$1")
-tmp=$(mktemp -d)
-sock="korvale-storage-$$-$RANDOM"
-cleanup() {
-  tmux -L "$sock" kill-server >/dev/null 2>&1
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
-
-screen() { tmux -L "$sock" capture-pane -p -t store; }
-row() { screen | sed -n "${1}p"; }
-keys() { tmux -L "$sock" send-keys -t store "$@"; }
-fail() {
-  echo "FAIL: $*" >&2
-  echo "--- screen ---" >&2
-  screen >&2 2>/dev/null
-  echo "--------------" >&2
-  exit 1
-}
-wait_for() {
-  local text=$1 limit=${2:-5} i
-  for ((i = 0; i < limit * 20; i++)); do
-    screen 2>/dev/null | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  fail "the screen did not show \"$text\" within ${limit}s"
-}
-
-command -v tmux >/dev/null || fail "tmux is not installed"
-[ -x "$korvale" ] || fail "no korvale binary at $korvale"
-work="$tmp/work"
-"$korvale" init "$work" >/dev/null || fail "korvale init failed"
-soft_keys="1NEW    2AUTO   3SELECT 4CHANGE 5PRINT  6FORM   7FP.PEN 8IPEX   9CLEAR  0DOS"
-
-tmux -L "$sock" -f /dev/null new-session -d -s store -x 80 -y 25 -e LANG=C.UTF-8 -e LC_ALL=C.UTF-8 \
-  "cd '$work' && exec '$korvale' --dir '$work'" || fail "tmux did not start"
-wait_for "$soft_keys"
+source "$(dirname "$0")/tmux_lib.bash"
+tl_setup "$1"
+tl_start 80 25
+tl_wait_for "$TL_SOFT_KEYS"
+work=$TL_WORK
 
 # AUTO with TAS 90, then the save question answered Y and drive A: kept.
-keys F2
-wait_for "SELECT TAS     kts"
-keys 90 Enter
-wait_for "SAVE THIS NAVEX ON DISK? [Y/N]" 10
-line=$(row 25)
-[ "${line:23:31}" = " SAVE THIS NAVEX ON DISK? [Y/N]" ] || fail "save question not at row 25, columns 24-54"
-keys Y
-wait_for "SAVE THIS NAVEX ON DRIVE A:"
-keys Enter
-wait_for "$soft_keys"
+tl_keys F2
+tl_wait_for "SELECT TAS     kts"
+tl_keys 90 Enter
+tl_wait_for "SAVE THIS NAVEX ON DISK? [Y/N]" 10
+line=$(tl_row 25)
+[ "${line:23:31}" = " SAVE THIS NAVEX ON DISK? [Y/N]" ] || tl_fail "save question not at row 25, columns 24-54"
+tl_keys Y
+tl_wait_for "SAVE THIS NAVEX ON DRIVE A:"
+tl_keys Enter
+tl_wait_for "$TL_SOFT_KEYS"
 file="$work/A/NAVEX##.DTA"
-[ -f "$file" ] || fail "no NAVEX##.DTA on drive A: ($(ls "$work/A"))"
-head -c 8 "$file" | grep -qF '"##",1,' || fail "the file does not begin with the AUTO ident: $(head -c 40 "$file")"
+[ -f "$file" ] || tl_fail "no NAVEX##.DTA on drive A: ($(ls "$work/A"))"
+head -c 8 "$file" | grep -qF '"##",1,' || tl_fail "the file does not begin with the AUTO ident: $(head -c 40 "$file")"
 lines=$(tr -cd '\n' <"$file" | wc -c)
 crs=$(tr -cd '\r' <"$file" | wc -c)
-[ "$lines" = "$crs" ] || fail "lines of the file do not end in CR LF"
-((lines >= 7 && lines <= 9)) || fail "$lines lines in the file, expected 7 to 9 (6 to 8 legs)"
+[ "$lines" = "$crs" ] || tl_fail "lines of the file do not end in CR LF"
+((lines >= 7 && lines <= 9)) || tl_fail "$lines lines in the file, expected 7 to 9 (6 to 8 legs)"
 
 # SELECT: the drive question, then the list with the marker on the file.
-keys F3
-wait_for "RETRIVE NAVEX FROM DRIVE A:"
-keys Enter
-wait_for "THESE NAVEX ARE STORED ON A:"
-line=$(row 6)
-[ "${line:0:16}" = "NAVEX## .DTA◄══<" ] || fail "row 6 does not show the file with its marker: \"$(row 6)\""
-row 7 | grep -qE '^ [0-9]+ Bytes free' || fail "no free space line on row 7: \"$(row 7)\""
-row 25 | grep -qF "INDICATE DESIRED NAVEX WITH ARROW, THEN PRESS RETURN" || fail "no prompt on row 25"
-keys Down Right   # one file: the marker stays
+tl_keys F3
+tl_wait_for "RETRIVE NAVEX FROM DRIVE A:"
+tl_keys Enter
+tl_wait_for "THESE NAVEX ARE STORED ON A:"
+line=$(tl_row 6)
+[ "${line:0:16}" = "NAVEX## .DTA◄══<" ] || tl_fail "row 6 does not show the file with its marker: \"$(tl_row 6)\""
+tl_row 7 | grep -qE '^ [0-9]+ Bytes free' || tl_fail "no free space line on row 7: \"$(tl_row 7)\""
+tl_row 25 | grep -qF "INDICATE DESIRED NAVEX WITH ARROW, THEN PRESS RETURN" || tl_fail "no prompt on row 25"
+tl_keys Down Right   # one file: the marker stays
 sleep 0.3
-line=$(row 6)
-[ "${line:12:4}" = "◄══<" ] || fail "the marker moved away from the only file"
+line=$(tl_row 6)
+[ "${line:12:4}" = "◄══<" ] || tl_fail "the marker moved away from the only file"
 
 # Return loads it: its flight plan, then the main menu.
-keys Enter
-wait_for "NAVEX ##" 10
-wait_for "$soft_keys"
-row 8 | grep -qF "TIME SCHEDULE" || fail "no flight-plan headings on row 8: \"$(row 8)\""
+tl_keys Enter
+tl_wait_for "NAVEX ##" 10
+tl_wait_for "$TL_SOFT_KEYS"
+tl_row 8 | grep -qF "TIME SCHEDULE" || tl_fail "no flight-plan headings on row 8: \"$(tl_row 8)\""
 wind=$(head -n 1 "$file" | cut -d, -f4)
 speed=$(head -n 1 "$file" | cut -d, -f5)
-row 5 | grep -qF " $wind / $speed  KTS" || fail "row 5 does not show the stored wind $wind/$speed: \"$(row 5)\""
+tl_row 5 | grep -qF " $wind / $speed  KTS" || tl_fail "row 5 does not show the stored wind $wind/$speed: \"$(tl_row 5)\""
 echo "ok: AUTO saved $(basename "$file") ($lines lines), listed and loaded again"

@@ -104,6 +104,14 @@ tl_start_logged() {
   TL_PID=$(cat "$TL_TMP/korvale.pid")
 }
 
+# tl_restart COLUMNS ROWS [TERM]: ends the session and starts korvale afresh
+# (TL_ENV as it stands now).
+tl_restart() {
+  tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
+  rm -f "$TL_TMP/korvale.pid" "$TL_TMP/status" "$TL_TMP/done" "$TL_TMP/stty.before" "$TL_TMP/stty.after"
+  tl_start "$@"
+}
+
 tl_screen() { tmux -L "$TL_SOCK" capture-pane -p -t korvale "$@"; }
 # tl_row N: row N of the screen (1-25) as text.
 tl_row() { tl_screen | sed -n "${1}p"; }
@@ -117,6 +125,36 @@ tl_wait_for() {
     sleep 0.05
   done
   tl_fail "the screen did not show \"$text\" within ${limit}s"
+}
+
+# tl_worked_example_file PATH [IDENT]: writes the worked example of the flight
+# plan (1:500000, TAS 100, wind 270/20, legs 360/50, 090/74, 200/40) as an
+# exercise file.
+tl_worked_example_file() {
+  printf '"%s",500000,3,270,20,100,"10:00:00",5,4\r\n360,50\r\n90,74\r\n200,40\r\n' "${2:-07}" >"$1"
+}
+
+# tl_select_only_exercise [SECONDS]: SELECT in the main menu from drive A:,
+# the one file listed; waits (up to SECONDS for the plan, default 10) for its
+# flight plan and the main menu again.
+tl_select_only_exercise() {
+  tl_keys F3
+  tl_wait_for "RETRIVE NAVEX FROM DRIVE A:"
+  tl_keys Enter
+  tl_wait_for "THESE NAVEX ARE STORED ON A:"
+  tl_keys Enter
+  tl_wait_for "EST LANDINGTIME" "${1:-10}"
+  tl_wait_for "$TL_SOFT_KEYS"
+}
+
+# tl_exit_yes: F10 and y at the exit question; korvale must end with status 0
+# and the terminal's settings as they were.
+tl_exit_yes() {
+  tl_keys F10
+  tl_wait_for "EXIT KORVALE AND RETURN TO DOS?"
+  tl_keys y
+  [ "$(tl_status)" = 0 ] || tl_fail "korvale ended with status $(tl_status)"
+  tl_check_stty
 }
 
 # tl_wait_gone TEXT [SECONDS]: waits until the screen no longer shows TEXT.

@@ -30,6 +30,34 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
+// Another program swapping the folder `real` and `swap` (a symlink to a
+// folder outside the drive) as fast as it can, until stopped.
+class FolderSwapper {
+ public:
+  FolderSwapper(std::string real, std::string swap)
+      : real_(std::move(real)), swap_(std::move(swap)), thread_([this] {
+          while (!stop_.load())
+            if (::renameat2(AT_FDCWD, real_.c_str(), AT_FDCWD, swap_.c_str(), RENAME_EXCHANGE) == 0) ++swaps_;
+        }) {}
+  ~FolderSwapper() { stop(); }
+  FolderSwapper(const FolderSwapper&) = delete;
+  FolderSwapper& operator=(const FolderSwapper&) = delete;
+  // Stops the swapping; the number of swaps made.
+  long stop() {
+    if (thread_.joinable()) {
+      stop_ = true;
+      thread_.join();
+    }
+    return swaps_.load();
+  }
+
+ private:
+  std::string real_, swap_;
+  std::atomic<bool> stop_{false};
+  std::atomic<long> swaps_{0};
+  std::thread thread_;
+};
+
 std::size_t entriesIn(const std::string& dir) {
   return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}));
 }
@@ -42,14 +70,7 @@ TEST(ConfinedFiles, AFolderSwappedForASymlinkDuringSavesNeverLeadsOutside) {
 
   // Another program swaps the folder DATA and a symlink to a folder outside
   // the drive, as fast as it can, while this one saves and reads.
-  std::atomic<bool> stop{false};
-  std::atomic<long> swaps{0};
-  std::thread swapper([&] {
-    const std::string data = work.file("A/DATA"), swap = work.file("A/SWAP");
-    while (!stop.load()) {
-      if (::renameat2(AT_FDCWD, data.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
-    }
-  });
+  FolderSwapper swapper(work.file("A/DATA"), work.file("A/SWAP"));
   constexpr int kTries = 1000;
   int saved = 0, refused = 0, read = 0;
   for (int i = 0; i < kTries; ++i) {
@@ -69,12 +90,11 @@ TEST(ConfinedFiles, AFolderSwappedForASymlinkDuringSavesNeverLeadsOutside) {
       EXPECT_TRUE(f.code() == errc::kPathNotFound || f.code() == errc::kFileNotFound) << f.what();
     }
   }
-  stop = true;
-  swapper.join();
-  std::cout << "[ figures  ] " << 2 * kTries << " saves during " << swaps.load() << " swaps: " << saved
+  const long swaps = swapper.stop();
+  std::cout << "[ figures  ] " << 2 * kTries << " saves during " << swaps << " swaps: " << saved
             << " saved inside the drive, " << refused << " refused (76), " << entriesIn(outside.path())
             << " files outside; " << read << " of " << kTries << " reads\n";
-  EXPECT_GT(swaps.load(), 1000);
+  EXPECT_GT(swaps, 1000);
   EXPECT_GT(saved, 0);
   EXPECT_GT(refused, 0);  // both sides of the race were met
   // Nothing reached the folder outside, and the real folder holds the two
@@ -118,12 +138,7 @@ TEST(ConfinedFiles, TheDriveAndWorkingFoldersSwappedForSymlinksNeverLeadOutside)
     const std::string real = parent.file(c.swapped), swap = parent.file("swap");
     fs::create_symlink(outside.path(), swap);
 
-    std::atomic<bool> stop{false};
-    std::atomic<long> swaps{0};
-    std::thread swapper([&] {
-      while (!stop.load())
-        if (::renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
-    });
+    FolderSwapper swapper(real, swap);
     int saved = 0;
     for (int i = 0; i < kTries; ++i) {
       try {
@@ -132,13 +147,12 @@ TEST(ConfinedFiles, TheDriveAndWorkingFoldersSwappedForSymlinksNeverLeadOutside)
       } catch (const Fault&) {
       }
     }
-    stop = true;
-    swapper.join();
+    const long swaps = swapper.stop();
     std::size_t outsideFiles = 0;
     for (const auto& e : fs::recursive_directory_iterator(outside.path())) outsideFiles += e.is_regular_file();
-    std::cout << "[ figures  ] " << c.what << ": " << kTries << " saves during " << swaps.load() << " swaps, "
+    std::cout << "[ figures  ] " << c.what << ": " << kTries << " saves during " << swaps << " swaps, "
               << saved << " saved, " << outsideFiles << " written outside\n";
-    EXPECT_GT(swaps.load(), 100);
+    EXPECT_GT(swaps, 100);
     EXPECT_EQ(outsideFiles, 0u);
     EXPECT_EQ(saved, kTries);
   }
@@ -164,23 +178,17 @@ TEST(ConfinedFiles, EditsOfTheStoredListStayInsideTheDriveWhileItsFolderIsSwappe
 
   const std::string real = h.dir.file("A"), swap = h.dir.file("swap");
   fs::create_symlink(outside.path(), swap);
-  std::atomic<bool> stop{false};
-  std::atomic<long> swaps{0};
-  std::thread swapper([&] {
-    while (!stop.load())
-      if (::renameat2(AT_FDCWD, real.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
-  });
+  FolderSwapper swapper(real, swap);
   constexpr int kTries = 1000;
   for (int i = 0; i < kTries; ++i) editIpexList(sys);
-  stop = true;
-  swapper.join();
+  const long swaps = swapper.stop();
   const std::string inside = fs::is_symlink(real) ? swap : real;
   const std::size_t outsideFiles = entriesIn(outside.path());
   const std::string list = h.dir.read(inside.substr(h.dir.path().size() + 1) + "/IPEX07.DTA");
   const auto edits = static_cast<int>(std::count(list.begin(), list.end(), '\n')) - 1;
-  std::cout << "[ figures  ] " << kTries << " edits during " << swaps.load() << " swaps: " << edits
+  std::cout << "[ figures  ] " << kTries << " edits during " << swaps << " swaps: " << edits
             << " in the list inside the drive, " << outsideFiles << " files outside\n";
-  EXPECT_GT(swaps.load(), 100);
+  EXPECT_GT(swaps, 100);
   EXPECT_EQ(outsideFiles, 0u);
   EXPECT_EQ(edits, kTries + 1);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "platform/fault.h"
+#include "support/failing_files.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -20,30 +21,9 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-int faultCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Fault& fault) {
-    return fault.code();
-  }
-  return 0;
-}
+using test::faultCode;
 
-// Fails the next `failures` writes of file data with a host error.
-class FailingFiles : public HostFiles {
- public:
-  using HostFiles::HostFiles;
-  int failures = 0;
-  int error = ENOSPC;
-
- protected:
-  void beforeWrite(const std::string& hostPath) override {
-    if (failures > 0) {
-      --failures;
-      throw hostFault(error, hostPath);
-    }
-  }
-};
+using test::FailingFiles;
 
 struct HostFilesTest : ::testing::Test {
   TempDir work;

@@ -54,14 +54,7 @@ std::string pattern(std::size_t size) {
   return bytes;
 }
 
-int faultCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Fault& fault) {
-    return fault.code();
-  }
-  return 0;
-}
+using test::faultCode;
 
 // Lowers the limit on file sizes while it lives: a write across it stops
 // short and the next one fails with EFBIG, a real failure half-way through a

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -16,7 +17,7 @@ namespace {
 
 using test::TempDir;
 
-const std::string kExercise = "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+const std::string kExercise = test::workedExampleFile("07");
 
 struct Outcome {
   int status = -1;
@@ -121,6 +122,15 @@ TEST(PrintModules, FontconfigStartsOnceAndOnlyWhenNoFontIsNamed) {
   EXPECT_EQ(bad.status, 1);
   EXPECT_NE(bad.err.find("not-a-font.ttf: the file is not a TrueType font"), std::string::npos) << bad.err;
   EXPECT_FALSE(dir.exists("bad.pdf"));
+}
+
+// One C++ runtime in the process: the modules load the program's (the shared
+// one), or none when the program carries it.
+TEST(PrintModules, TheModulesUseTheProgramsCxxRuntime) {
+  const std::string countRuntimes = " | grep -c 'libstdc++'";
+  const std::string program = firstLine("ldd '" KORVALE_BINARY_DIR "/korvale'" + countRuntimes);
+  for (const std::string module : {"korvale-pdf.so", "korvale-cups.so"})
+    EXPECT_EQ(firstLine("ldd '" KORVALE_BINARY_DIR "/" + module + "'" + countRuntimes), program) << module;
 }
 
 // A fontconfig configuration that knows only the fonts in `fontDir`.

@@ -25,6 +25,7 @@
 #include "host/host_devices.h"
 #include "host/printer_sinks.h"
 #include "formats/exercise_file.h"
+#include "support/exercises.h"
 #include "support/test_support.h"
 
 namespace korvale {
@@ -33,22 +34,14 @@ namespace {
 using test::TempDir;
 
 constexpr char kCupsd[] = "/usr/sbin/cupsd";
-const std::string kExercise = "\"07\",500000,3,270,20,100,\"10:00:00\",5,4\r\n360,50\r\n90,74\r\n200,40\r\n";
+const std::string kExercise = test::workedExampleFile("07");
 
 int shell(const std::string& command) {
   const int raw = std::system(command.c_str());
   return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+using test::commandOutput;
 
 int freeLoopbackPort() {
   int s = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -340,10 +333,7 @@ TEST(PrintService, PrintToAStoppedQueueShowsThePrinterWindow) {
   readNavexFile(kExercise, "NAVEX07.DTA", sys.ex);
   computePlan(sys.ex);
   h.keys("<F5>");
-  try {
-    runMenus(sys);
-  } catch (const ScriptEnded&) {
-  }
+  test::untilScriptEnds([&] { runMenus(sys); });
   EXPECT_NE(cp437ToUtf8(h.screen().rowText(11), true).find("PRINTER NOT READY. CHECK PRINTER AND TRY AGAIN"),
             std::string::npos)
       << cp437ToUtf8(h.screen().rowText(11), true);
@@ -363,10 +353,7 @@ struct ScreenWithPrinter {
   }
   void run(const std::string& keys) {
     h.keys(keys);
-    try {
-      runMenus(sys);
-    } catch (const ScriptEnded&) {
-    }
+    test::untilScriptEnds([&] { runMenus(sys); });
   }
   std::string row(int r) { return cp437ToUtf8(h.screen().rowText(r), true); }
 

@@ -21,14 +21,7 @@ using test::pdfPages;
 // A small printout in CP437 with two pages: a box character, CR LF, form feeds.
 const std::string kTwoPages = "\r\n \xDD\xC4\xC4\xDE x\r\n\f\r\nPAGE 2\r\n\f\r\n";
 
-int faultCode(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const Fault& fault) {
-    return fault.code();
-  }
-  return 0;
-}
+using test::faultCode;
 
 std::vector<std::string> filesIn(const std::string& dir) {
   std::vector<std::string> names;
@@ -164,16 +157,7 @@ TEST(PdfPrinter, APageFullOfLinesGoesOnToTheNext) {
   EXPECT_EQ(pdfPages(dir.file("long.pdf")), 2);
 }
 
-// What a command prints on its standard output.
-std::string commandOutput(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+using test::commandOutput;
 
 std::string lines(int count) {
   std::string text;
