@@ -237,27 +237,6 @@ void OutputFile::commit() {
   }
 }
 
-void writeOutputFile(const std::string& hostPath, std::string_view bytes, OutputKind kind) {
-  OutputFile out(hostPath, kind);
-  out.write(bytes);
-  out.commit();
-}
-
-std::vector<std::string> editorWords(const std::string& command) {
-  std::vector<std::string> words;
-  std::string word;
-  for (char c : command) {
-    if (c == ' ' || c == '\t') {
-      if (!word.empty()) words.push_back(word);
-      word.clear();
-    } else {
-      word += c;
-    }
-  }
-  if (!word.empty()) words.push_back(word);
-  return words;
-}
-
 std::string findProgram(const std::string& word, const std::string& searchPath) {
   auto executable = [](const std::string& path) {
     struct stat st{};
