@@ -24,4 +24,19 @@ std::vector<std::string> editorWords(const std::string& command) {
   return words;
 }
 
+HostShell::HostShell(std::string editorCommand, std::string searchPath, std::function<void()> beforeRun,
+                     std::function<void()> afterRun, std::function<void()> editorStopped,
+                     std::function<int()> endRequested)
+    : editorCommand_(std::move(editorCommand)),
+      searchPath_(std::move(searchPath)),
+      beforeRun_(std::move(beforeRun)),
+      afterRun_(std::move(afterRun)),
+      editorStopped_(std::move(editorStopped)),
+      endRequested_(std::move(endRequested)) {}
+
+bool HostShell::editorAvailable() {
+  std::vector<std::string> words = editorWords(editorCommand_);
+  return !words.empty() && !findProgram(words.front(), searchPath_).empty();
+}
+
 }  // namespace korvale

@@ -269,21 +269,6 @@ std::string chooseEditor(const std::optional<std::string>& configured,
   return {};
 }
 
-HostShell::HostShell(std::string editorCommand, std::string searchPath, std::function<void()> beforeRun,
-                     std::function<void()> afterRun, std::function<void()> editorStopped,
-                     std::function<int()> endRequested)
-    : editorCommand_(std::move(editorCommand)),
-      searchPath_(std::move(searchPath)),
-      beforeRun_(std::move(beforeRun)),
-      afterRun_(std::move(afterRun)),
-      editorStopped_(std::move(editorStopped)),
-      endRequested_(std::move(endRequested)) {}
-
-bool HostShell::editorAvailable() {
-  std::vector<std::string> words = editorWords(editorCommand_);
-  return !words.empty() && !findProgram(words.front(), searchPath_).empty();
-}
-
 namespace {
 
 // A folder of our own for the editor's copy: mode 0700 (mkdtemp), in
