@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <set>
 
+#include "host/drive_path.h"
 #include "platform/fault.h"
 #include "platform/files.h"
 #include "host/posix/host_io.h"
@@ -127,19 +128,7 @@ HostFiles::Resolved HostFiles::resolve(const std::string& path) const {
     root = driveDirectory(letter);
     rest = path.substr(2);
   }
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : rest) {
-    if (c == '\\') {
-      parts.push_back(part);
-      part.clear();
-    } else if (c == '/' || c == '\0') {
-      throw Fault(errc::kBadFileName, place);
-    } else {
-      part += c;
-    }
-  }
-  parts.push_back(part);
+  std::vector<std::string> parts = drivePathParts(rest, place);
 
   Resolved r;
   try {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "host/drive_path.h"
 #include "host/windows/host_io.h"
 #include "platform/fault.h"
 #include "platform/files.h"
@@ -108,19 +109,7 @@ HostFiles::Resolved HostFiles::resolve(const std::string& path) const {
     rest = path.substr(2);
     drive = true;
   }
-  std::vector<std::string> parts;
-  std::string part;
-  for (char c : rest) {
-    if (c == '\\') {
-      parts.push_back(part);
-      part.clear();
-    } else if (c == '/' || c == '\0') {
-      throw Fault(errc::kBadFileName, place);
-    } else {
-      part += c;
-    }
-  }
-  parts.push_back(part);
+  std::vector<std::string> parts = drivePathParts(rest, place);
   for (std::size_t i = 0; i < parts.size(); ++i)
     if (!usableName(parts[i], i + 1 == parts.size())) throw Fault(errc::kBadFileName, place);
 
