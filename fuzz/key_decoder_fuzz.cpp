@@ -4,7 +4,7 @@
 // for more, and a click carries the row and column as sent (bounded: the old
 // report's bytes, the SGR report's numbers of up to five digits).
 #include "fuzz/fuzz_support.h"
-#include "terminal/key_decoder.h"
+#include "frontends/terminal/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace korvale;

@@ -13,11 +13,11 @@
 #include "host/host_devices.h"
 #include "platform/presenting_devices.h"
 #ifdef _WIN32
-#include "console/console.h"
+#include "frontends/console/console.h"
 #include "host/windows/host_env.h"
 #else
 #include "host/posix/host_env.h"
-#include "terminal/terminal.h"
+#include "frontends/terminal/terminal.h"
 #endif
 #include "app/menus.h"
 #include "core/system.h"

@@ -9,7 +9,7 @@
 #include "navcalc/flight_plan.h"
 #include "output/printouts.h"
 #include "platform/cp437.h"
-#include "headless/headless.h"
+#include "frontends/headless/headless.h"
 #include "core/numbers.h"
 #include "output/flight_plan_screen.h"
 #include "core/time_text.h"

@@ -7,7 +7,7 @@
 
 #include "entry/entry_screens.h"
 #include "platform/cp437.h"
-#include "headless/headless.h"
+#include "frontends/headless/headless.h"
 #include "core/cell_editor.h"
 #include "core/settings.h"
 #include "support/test_support.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "navcalc/flight_plan.h"
-#include "headless/headless.h"
+#include "frontends/headless/headless.h"
 #include "host/printer_sinks.h"
 #include "core/screen_kit.h"
 #include "support/exercises.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "headless/headless.h"
+#include "frontends/headless/headless.h"
 #include "host/printer_sinks.h"
 #include "core/plan_layout.h"
 #include "support/exercises.h"

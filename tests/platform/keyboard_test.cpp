@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "headless/headless.h"
+#include "frontends/headless/headless.h"
 
 namespace korvale {
 namespace {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/fault.h"
-#include "headless/headless.h"
+#include "frontends/headless/headless.h"
 #include "support/test_support.h"
 
 namespace korvale {

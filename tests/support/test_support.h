@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "headless/headless.h"
+#include "frontends/headless/headless.h"
 #include "core/system.h"
 
 namespace korvale::test {

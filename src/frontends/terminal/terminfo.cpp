@@ -1,4 +1,4 @@
-#include "terminal/terminfo.h"
+#include "frontends/terminal/terminfo.h"
 
 #include <curses.h>
 #include <term.h>

@@ -1,4 +1,4 @@
-#include "console/console.h"
+#include "frontends/console/console.h"
 
 #include <windows.h>
 

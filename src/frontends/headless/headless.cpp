@@ -1,4 +1,4 @@
-#include "headless/headless.h"
+#include "frontends/headless/headless.h"
 
 #include <cmath>
 #include <map>

@@ -1,4 +1,4 @@
-#include "terminal/frame_writer.h"
+#include "frontends/terminal/frame_writer.h"
 
 #include <gtest/gtest.h>
 

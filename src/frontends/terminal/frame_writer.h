@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "terminal/cell_style.h"
+#include "frontends/terminal/cell_style.h"
 #include "platform/text_screen.h"
 
 namespace korvale {

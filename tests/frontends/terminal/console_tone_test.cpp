@@ -1,4 +1,4 @@
-#include "terminal/console_tone.h"
+#include "frontends/terminal/console_tone.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -30,11 +30,11 @@
 
 #include "platform/cp437.h"
 #include "host/posix/host_io.h"
-#include "terminal/console_tone.h"
-#include "terminal/frame_writer.h"
-#include "terminal/key_decoder.h"
-#include "terminal/terminal.h"
-#include "terminal/terminfo.h"
+#include "frontends/terminal/console_tone.h"
+#include "frontends/terminal/frame_writer.h"
+#include "frontends/terminal/key_decoder.h"
+#include "frontends/terminal/terminal.h"
+#include "frontends/terminal/terminfo.h"
 
 namespace korvale {
 namespace {

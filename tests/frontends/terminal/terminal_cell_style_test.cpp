@@ -1,4 +1,4 @@
-#include "terminal/cell_style.h"
+#include "frontends/terminal/cell_style.h"
 
 #include <gtest/gtest.h>
 

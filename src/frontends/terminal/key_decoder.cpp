@@ -1,4 +1,4 @@
-#include "terminal/key_decoder.h"
+#include "frontends/terminal/key_decoder.h"
 
 #include <cstdint>
 #include <string>
