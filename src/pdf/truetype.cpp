@@ -64,6 +64,11 @@ std::size_t componentArgumentBytes(std::uint16_t flags) {
 
 using Contour = std::vector<std::array<std::int32_t, 2>>;
 
+// Glyph coordinates are 16-bit; composite offsets (8 levels deep at most)
+// can move them further. Beyond this an outline is not one of a real font,
+// and every sum and difference of coordinates stays far inside 32 bits.
+constexpr std::int64_t kLargestCoordinate = 1 << 20;
+
 // The region inside straight horizontal and vertical contours (non-zero
 // winding) as rectangles: horizontal slabs between the contours' distinct
 // heights, each slab's spans joined with the same spans of the slab below.
@@ -198,7 +203,9 @@ void TrueTypeFont::readCmap() {
     for (std::uint32_t g = 0; g < groups; ++g) {
       const std::size_t at = best + 16 + 12u * g;
       const std::uint32_t first = u32(f, at), last = u32(f, at + 4), glyph = u32(f, at + 8);
-      segments_.push_back({first, last, static_cast<std::int32_t>(glyph) - static_cast<std::int32_t>(first), 0});
+      // Any 32-bit values: the difference is taken in 64 bits (a glyph
+      // number past the font's is no glyph, as glyphOf checks).
+      segments_.push_back({first, last, static_cast<std::int64_t>(glyph) - static_cast<std::int64_t>(first), 0});
     }
     return;
   }
@@ -239,7 +246,8 @@ std::uint16_t TrueTypeFont::glyphOf(char32_t c) const {
     if (c < s.first || c > s.last) continue;
     std::uint32_t glyph = 0;
     if (format12_) {
-      glyph = static_cast<std::uint32_t>(static_cast<std::int64_t>(c) + s.delta);
+      const std::int64_t g = static_cast<std::int64_t>(c) + s.delta;
+      return g > 0 && g < glyphCount_ ? static_cast<std::uint16_t>(g) : 0;
     } else if (s.glyphsAt == 0) {
       glyph = static_cast<std::uint32_t>(static_cast<std::int64_t>(c) + s.delta) & 0xFFFF;
     } else {
@@ -303,7 +311,9 @@ bool TrueTypeFont::outline(std::uint16_t glyph, int depth, std::int32_t dx, std:
   std::vector<std::array<std::int32_t, 2>> xy(points);
   for (int axis = 0; axis < 2; ++axis) {
     const std::uint8_t shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
-    std::int32_t value = axis == 0 ? dx : dy;
+    // Summed in 64 bits: 65,535 points of 32,767 units each overflow 32.
+    // An outline that leaves the font's coordinate range is no box glyph.
+    std::int64_t value = axis == 0 ? dx : dy;
     for (std::size_t p = 0; p < points; ++p) {
       if (flags[p] & shortBit) {
         const std::int32_t d = byteAt(g, at++);
@@ -312,7 +322,8 @@ bool TrueTypeFont::outline(std::uint16_t glyph, int depth, std::int32_t dx, std:
         value += s16(g, at);
         at += 2;
       }
-      xy[p][static_cast<std::size_t>(axis)] = value;
+      if (value < -kLargestCoordinate || value > kLargestCoordinate) return false;
+      xy[p][static_cast<std::size_t>(axis)] = static_cast<std::int32_t>(value);
     }
   }
   std::size_t first = 0;
@@ -360,6 +371,8 @@ std::string TrueTypeFont::subset(const std::vector<std::uint16_t>& wanted,
   if (glyphs.empty()) glyphs.push_back(0);
   // The new number of each old glyph that composite outlines name.
   std::vector<std::int32_t> renumbered(glyphCount_, -1);
+  for (std::uint16_t g : glyphs)
+    if (g >= glyphCount_) damaged("a glyph number");
   for (std::size_t i = 0; i < glyphs.size(); ++i)
     if ((i == 0 || glyphs[i] != 0) && renumbered[glyphs[i]] < 0) renumbered[glyphs[i]] = static_cast<std::int32_t>(i);
 

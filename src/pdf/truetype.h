@@ -80,7 +80,7 @@ class TrueTypeFont {
   // Unicode to glyph, from the font's cmap: segments of format 4 or 12.
   struct Segment {
     char32_t first, last;
-    std::int32_t delta;      // glyph = code + delta (mod 65536), when ranges is 0
+    std::int64_t delta;      // glyph = code + delta (format 4: mod 65536), when glyphsAt is 0
     std::uint32_t glyphsAt;  // else the offset of the glyph id of `first` in the file
   };
   std::vector<Segment> segments_;
