@@ -11,6 +11,7 @@
 #include "app/session.h"
 #include "platform/fault.h"
 #include "host/host_devices.h"
+#include "host/printer_sinks.h"
 #include "platform/presenting_devices.h"
 #ifdef _WIN32
 #include "frontends/console/console.h"
@@ -85,6 +86,8 @@ int runInteractive(const HostOptions& options) {
 
   TextScreen screen;
   std::unique_ptr<Terminal> terminal = Terminal::open(screen);
+  // A terminating signal ends a wait for the print service at once.
+  PrintStopCheck printStop([&] { return terminal->endRequested(); });
   Keyboard keyboard(terminal->keys());
   const auto environment = environmentMap();
   const auto path = environment.find("PATH");

@@ -46,7 +46,7 @@ struct KorvaleFontconfigModule {
 typedef const KorvaleFontconfigModule* (*KorvaleFontconfigModuleEntry)(void);
 
 // ---- korvale-cups.so ----
-#define KORVALE_CUPS_MODULE_ENTRY "korvale_cups_module_v1"
+#define KORVALE_CUPS_MODULE_ENTRY "korvale_cups_module_v2"
 
 enum KorvaleQueueFlags {
   KORVALE_QUEUE_STOPPED = 1,      // printer-state stopped
@@ -68,7 +68,14 @@ struct KorvaleJob {
   char reasons[256];  // job-state-reasons of a held or aborted job
 };
 
+// Whether the program is to end (a terminating signal came): nonzero then.
+typedef int (*KorvaleStopCheck)(void);
+
 struct KorvaleCupsModule {
+  // Every request to the service has a few seconds to be answered, and
+  // gives up within a fraction of a second once `stop` says so (NULL: only
+  // the time limit). Set once, before the other calls.
+  void (*setStopCheck)(KorvaleStopCheck stop);
   // The state of `queue` (NULL or empty: the default destination).
   int (*describe)(const char* queue, KorvaleQueue* out, char* message, size_t messageSize);
   // Sends one document as one job (`raw`: as application/vnd.cups-raw,

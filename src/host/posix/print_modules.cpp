@@ -14,6 +14,7 @@
 
 #include "platform/fault.h"
 #include "host/posix/host_io.h"
+#include "host/printer_sinks.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVALE_LEAK_CHECKED 1
@@ -141,8 +142,12 @@ const KorvaleFontconfigModule& fontconfigModule() {
 }
 
 const KorvaleCupsModule& cupsModule() {
-  static const KorvaleCupsModule& loaded = module<KorvaleCupsModule, KorvaleCupsModuleEntry>(
-      "korvale-cups.so", KORVALE_CUPS_MODULE_ENTRY, "print service");
+  static const KorvaleCupsModule& loaded = [] () -> const KorvaleCupsModule& {
+    const KorvaleCupsModule& m = module<KorvaleCupsModule, KorvaleCupsModuleEntry>(
+        "korvale-cups.so", KORVALE_CUPS_MODULE_ENTRY, "print service");
+    m.setStopCheck([] { return printStopRequested(); });
+    return m;
+  }();
   return loaded;
 }
 
