@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cwctype>
 
+#include "host/windows/console_text.h"
 #include "platform/fault.h"
 
 namespace korvale {
@@ -104,6 +105,7 @@ void prepareStandardStreams() {
   static const UINT shellCodePage = ::GetConsoleOutputCP();
   if (shellCodePage != 0 && shellCodePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8))
     std::atexit([] { ::SetConsoleOutputCP(shellCodePage); });
+  writeConsoleStreamsAsText();
 }
 
 void keepOwnWindowUntilRead() {
