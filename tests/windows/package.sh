@@ -33,14 +33,14 @@ python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); sys.stdout.bu
   "$zip" "$name/DejaVuSansMono.ttf" | cmp -s - /usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf ||
   fail "the font in the zip is not DejaVu Sans Mono"
 
-# korvale.exe needs no DLL beside it: it imports only what Windows has.
+# korvale.exe needs no DLL beside it, and starts with kernel32 and the C runtime only.
 if command -v x86_64-w64-mingw32-objdump >/dev/null; then
   python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); open(sys.argv[3], "wb").write(z.read(sys.argv[2]))' \
     "$zip" "$name/korvale.exe" "$tmp/korvale.exe"
   imports=$(x86_64-w64-mingw32-objdump -p "$tmp/korvale.exe" | sed -n 's/^\s*DLL Name: //p' | tr '[:upper:]' '[:lower:]' | sort)
   for dll in $imports; do
     case "$dll" in
-      kernel32.dll | msvcrt.dll | shell32.dll | winspool.drv | gdi32.dll | user32.dll | advapi32.dll) ;;
+      kernel32.dll | msvcrt.dll) ;;  # gdi32 and winspool are loaded when a printout needs them
       *) fail "korvale.exe needs $dll beside it (it imports: $(echo $imports))" ;;
     esac
   done

@@ -1,12 +1,16 @@
-// korvale.exe as Windows sees it (its resources), and the Windows host's
-// own pieces of the start: the console text writer.
+// korvale.exe as Windows sees it (its resources, the libraries it loads),
+// and the Windows host's own pieces of the start: the command line split
+// without shell32, the console text writer.
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <shellapi.h>
+#include <winspool.h>
 
 #include <string>
 #include <vector>
 
+#include "host/windows/command_line.h"
 #include "host/windows/console_text.h"
 #include "host/windows/win32.h"
 
@@ -110,6 +114,74 @@ TEST(ConsoleText, WritesCompleteLinesAtOnceAndKeepsTheRestForTheFlush) {
   buffer.pubsync();
   ASSERT_EQ(writes.size(), 2u);
   EXPECT_EQ(writes[1], L"rest");
+}
+
+// The words as shell32's CommandLineToArgvW gives them, for a table of
+// command lines (quotes, backslashes, blanks, quotes in quoted parts).
+TEST(CommandLine, SplitsAsCommandLineToArgvW) {
+  const wchar_t* lines[] = {
+      L"korvale.exe",
+      L"korvale.exe plan a.dta",
+      L"\"C:\\Program Files\\korvale\\korvale.exe\" plan \"J\u00fcrgen M\u00fcller\\NAVEX07.DTA\"",
+      L"C:\\korvale\\korvale.exe   \t plan\t\t x  ",
+      L"k \"a b\" c\"d e\"f",
+      L"k a\\\\b \\\"c \\\\\"d e\" \\\\\\\"f",
+      L"k \"\" \"\"\" \"\"\"\" \"a\"\"b\" \"a\"\"\"b\" a\"\"b",
+      L"k \"unterminated quote",
+      L"k trailing\\ \"quoted\\\\\"",
+      L"\"k\"x y",
+      L"\"C:\\a b\\k.exe\"",
+      L"k --drive A=D:\\Exercises\\ --dir \"C:\\kv\\\" x\"",
+  };
+  for (const wchar_t* line : lines) {
+    int count = 0;
+    wchar_t** expected = ::CommandLineToArgvW(line, &count);
+    ASSERT_NE(expected, nullptr);
+    const std::vector<std::wstring> words = splitCommandLine(line);
+    std::vector<std::wstring> wanted(expected, expected + count);
+    ::LocalFree(expected);
+    EXPECT_EQ(words, wanted) << narrow(line);
+  }
+}
+
+// korvale.exe starts with kernel32 and the C runtime only: gdi32 and
+// winspool are loaded when a printout needs them, shell32 never.
+TEST(WindowsProgram, ImportsOnlyKernel32AndTheCRuntime) {
+  HMODULE exe = ::LoadLibraryExW(programPath().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(exe, nullptr);
+  const auto* base = reinterpret_cast<const BYTE*>(exe);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS64*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& imports = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+  std::vector<std::string> names;
+  for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress); entry->Name;
+       ++entry) {
+    std::string name = reinterpret_cast<const char*>(base + entry->Name);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    names.push_back(name);
+  }
+  ::FreeLibrary(exe);
+  EXPECT_EQ(names, (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
+}
+
+// The lazily bound functions work: the first call loads the library and
+// reaches the real function (wine has no printer: it says so, rather than
+// the call failing for want of the function).
+TEST(LazyImports, LoadTheLibraryAtTheFirstCall) {
+  DWORD size = 0;
+  ::SetLastError(0);
+  const BOOL found = ::GetDefaultPrinterW(nullptr, &size);
+  const DWORD error = ::GetLastError();
+  EXPECT_TRUE(found || size > 0 || error == ERROR_FILE_NOT_FOUND || error == ERROR_INSUFFICIENT_BUFFER) << error;
+  EXPECT_NE(error, static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
+  EXPECT_NE(error, static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
+  EXPECT_NE(::GetModuleHandleW(L"winspool.drv"), nullptr);
+  // A font made and let go through gdi32.
+  HFONT font = ::CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH, L"Courier New");
+  ASSERT_NE(font, nullptr);
+  EXPECT_TRUE(::DeleteObject(font));
+  EXPECT_NE(::GetModuleHandleW(L"gdi32.dll"), nullptr);
 }
 
 }  // namespace
