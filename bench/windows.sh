@@ -19,7 +19,7 @@ minimal=$(realpath "$2")/bench/minimal_console.exe
 runs=${3:-11}
 other=${4:+$(realpath "$4")}
 export KORVALE_EXE=$exe WINEDEBUG=-all
-export WINEPREFIX=${KORVALE_WINEPREFIX:-$HOME/.cache/korvale-wine-bench}
+export WINEPREFIX=${KORVALE_WINEPREFIX:-$(realpath "$2")/wine-prefix-bench} WINEDLLOVERRIDES="winemenubuilder.exe=d"
 mkdir -p "$WINEPREFIX"
 wine "$exe" --version >/dev/null 2>&1
 wrapper="$here/../tests/windows/korvale_wine.sh"
