@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Batch output to a console window: korvale.exe under wine in tmux, its
 # standard output and standard error the console. The form's block
-# characters and the umlauts of a message naming a folder
-# "Jürgen Müller" show as they are, never as U+FFFD.
+# characters and the umlauts of messages naming a folder "Jürgen Müller"
+# (relative, and by its Windows path) show as they are, never as U+FFFD.
 # Usage: console_text.sh KORVALE_EXE SOURCE_DIR
 set -uo pipefail
 exe=$(realpath -- "$1")
@@ -22,6 +22,7 @@ cd "$tmp"
 wine "$exe" form "Jürgen Müller/NAVEX07.DTA"
 wine "$exe" plan "Jürgen Müller/missing.DTA"
 echo "status \$?"
+wine "$exe" plan "$(winepath -w "$tmp/Jürgen Müller" 2>/dev/null)\\missing.DTA"
 touch "$tmp/done"
 sleep 60
 INNER
@@ -39,4 +40,6 @@ grep -qF "NAVEX 07" <<<"$screen" || fail "the form's heading is not shown"
 grep -q "^korvale: Jürgen Müller.missing.DTA: " <<<"$screen" || fail "the message naming Jürgen Müller reads:
 $(grep -F korvale: <<<"$screen")"
 grep -qx "status 1" <<<"$screen" || fail "plan of a missing file did not end with status 1"
+grep -q '^korvale: .*\\Jürgen Müller\\missing.DTA: ' <<<"$screen" || fail "the message naming the folder by its
+Windows path reads: $(grep -F korvale: <<<"$screen")"
 echo "ok: form and messages on the console under wine show their characters"
