@@ -11,8 +11,9 @@
 // function in the slot and calls it; later calls go straight through. When
 // the library or the function cannot be had, the stand-in fails as the
 // function does (a zero result) with ERROR_MOD_NOT_FOUND or
-// ERROR_PROC_NOT_FOUND as the last error. Linking these libraries directly
-// is thereby not needed; a function used but not listed here fails to link.
+// ERROR_PROC_NOT_FOUND as the last error. A function of theirs used but not
+// listed here is imported at start as usual (from the toolchain's default
+// libraries), which the test of korvale.exe's imports reports: add it here.
 #include "host/windows/win32.h"
 
 #include <wingdi.h>
