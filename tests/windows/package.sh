@@ -95,6 +95,14 @@ target_unix=$(winepath -u "$target" 2>/dev/null)
 [ "$(realpath "$target_unix")" = "$(realpath "$dir/korvale.exe")" ] || fail "the Start-menu entry points to $target"
 [ "$(win "$target" --version | head -n 1)" = "$version" ] || fail "the link's program says: $(win "$target" --version)"
 [ -d "$(winepath -u "$workdir" 2>/dev/null)" ] || fail "the link starts in $workdir, which does not exist"
+# Opened as a click opens it (the shell starts what the link names, with
+# arguments): korvale makes a working directory. (start /wait does not wait
+# for what a link starts; the wine server's end does.)
+wine start /wait "$appdata_win\Microsoft\Windows\Start Menu\Programs\korvale.lnk" init 'C:\through-link' \
+  >/dev/null 2>&1 </dev/null
+timeout 60 wineserver -w
+[ -f "$WINEPREFIX/drive_c/through-link/SETUP1.KVL" ] || fail "opening the Start-menu entry did not start korvale"
+rm -rf "$WINEPREFIX/drive_c/through-link"
 
 # A new console finds korvale, from anywhere; the user's PATH is kept and
 # has the install folder at its end.
