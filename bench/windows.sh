@@ -20,6 +20,7 @@ runs=${3:-11}
 other=${4:+$(realpath "$4")}
 export KORVALE_EXE=$exe WINEDEBUG=-all
 export WINEPREFIX=${KORVALE_WINEPREFIX:-$(realpath "$2")/wine-prefix-bench} WINEDLLOVERRIDES="winemenubuilder.exe=d"
+export KORVALE_WINEPREFIX=$WINEPREFIX
 mkdir -p "$WINEPREFIX"
 wine "$exe" --version >/dev/null 2>&1
 wrapper="$here/../tests/windows/korvale_wine.sh"
@@ -93,7 +94,7 @@ cd "$here" || exit 1
 wine_pids() {  # the processes of this wine prefix (korvale.exe, wineserver, the console)
   local p
   for p in /proc/[0-9]*; do
-    tr '\0' '\n' <"$p/environ" 2>/dev/null | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "${p#/proc/}"
+    tr '\0' '\n' 2>/dev/null <"$p/environ" | grep -qx "WINEPREFIX=$WINEPREFIX" && echo "${p#/proc/}"
   done
 }
 ticks_of() {
@@ -112,7 +113,8 @@ idle_run() {  # name program
   local name=$1 program=$2
   rm -f "$TL_TMP"/status "$TL_TMP"/done "$TL_TMP"/korvale.pid
   tmux -L "$TL_SOCK" kill-session -t korvale 2>/dev/null
-  TL_ENV=("WINEPREFIX=$WINEPREFIX" "WINEDEBUG=-all" "KORVALE_EXE=$exe")
+  TL_ENV=("WINEPREFIX=$WINEPREFIX" "KORVALE_WINEPREFIX=$WINEPREFIX" "WINEDEBUG=-all" "KORVALE_EXE=$exe"
+          "WINEDLLOVERRIDES=winemenubuilder.exe=d")
   TL_KORVALE=$program
   tl_start 80 25
   tl_wait_for "$TL_SOFT_KEYS" 30
