@@ -6,7 +6,8 @@
 # for all users), its Start-menu link starts the installed program, and a new
 # console finds korvale on PATH, the user's PATH kept; the uninstaller leaves
 # only the user's data. An install into a folder of the user's choice leaves
-# the folder's other files alone.
+# the folder's other files alone; a PATH too long for the installer is left
+# whole.
 # Usage: package.sh BUILD_DIR
 set -uo pipefail
 build=$(realpath -- "$1")
@@ -136,6 +137,20 @@ wine 'C:\tools\Uninstall.exe' /S >"$tmp/uninstall.log" 2>&1 || fail "the uninsta
 wineserver -w
 [ "$(ls -A "$WINEPREFIX/drive_c/tools")" = notes.txt ] || fail "uninstalling from C:\\tools left: $(ls -A "$WINEPREFIX/drive_c/tools")"
 [ "$(user_path)" = "$before" ] || fail "the user's PATH after the second uninstall reads: $(user_path)"
+
+# A PATH longer than the installer's strings is left whole, not cut short.
+long='C:\keep'
+for ((i = 0; i < 60; i++)); do long+=";C:\Tools\folder-number-$i"; done
+win reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$long" /f >/dev/null || fail "reg add failed"
+long_before=$(user_path)
+[ ${#long_before} -gt 1100 ] || fail "the long PATH reads: $long_before"
+wine "$installer" /S >"$tmp/install.log" 2>&1 || fail "the installer failed with a long PATH"
+wineserver -w
+[ -f "$dir/korvale.exe" ] || fail "no install with a long PATH"
+[ "$(user_path)" = "$long_before" ] || fail "the installer changed a long PATH to: $(user_path)"
+wine "$dir/Uninstall.exe" /S >"$tmp/uninstall.log" 2>&1 || fail "the uninstaller failed with a long PATH"
+wineserver -w
+[ "$(user_path)" = "$long_before" ] || fail "the uninstaller changed a long PATH to: $(user_path)"
 
 made=$(find "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" -mindepth 1 | head -n 3)
 [ -z "$made" ] || fail "wine wrote desktop entries: $made"
