@@ -13,6 +13,7 @@
 #include "entry/auto_exercise.h"
 #include "formats/exercise_file.h"
 #include "host/adding_folder.h"
+#include "host/host_error.h"
 
 namespace korvale {
 namespace {
@@ -98,7 +99,7 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
     if (directory->made()) err << "korvale: made the folder " << folder << "\n";
     present = directory->names();
   } catch (const FolderError& e) {
-    err << "korvale: --into " << folder << ": " << std::strerror(e.error) << "\n";
+    err << "korvale: --into " << folder << ": " << hostErrorText(e.error) << "\n";
     return kExitFailure;
   }
 
@@ -130,7 +131,7 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
         return kExitFailure;
       }
     } catch (const FolderError& error) {
-      err << "korvale: " << prefix << e.fileName << ": " << std::strerror(error.error) << "\n";
+      err << "korvale: " << prefix << e.fileName << ": " << hostErrorText(error.error) << "\n";
       return kExitFailure;
     }
     out << prefix << e.fileName << "\n";

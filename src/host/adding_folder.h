@@ -10,7 +10,7 @@
 
 namespace korvale {
 
-// A host call on the folder that failed, with its errno value.
+// A host call on the folder that failed, with its errno-style code.
 struct FolderError {
   int error = 0;
 };

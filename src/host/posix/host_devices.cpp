@@ -69,7 +69,7 @@ std::string readHostFile(const std::string& hostPath, std::size_t limit) {
   try {
     return readRegularFile(openForReading(AT_FDCWD, hostPath, true), limit);
   } catch (const HostError& e) {
-    throw Fault(faultCodeForErrno(e.error()), hostPath, std::strerror(e.error()));
+    throw Fault(faultCodeForErrno(e.error()), hostPath, hostErrorText(e.error()));
   } catch (const FileRefused& refused) {
     throw Fault(errc::kPathAccess, hostPath, refused.explanation());
   }
@@ -149,7 +149,7 @@ std::string outputRefusal(const std::string& hostPath, OutputKind kind, const st
   try {
     if (!holdsOutputKind(openForReading(AT_FDCWD, hostPath, true).get(), kind)) return kindName(kind);
   } catch (const HostError& e) {
-    return std::string("what it holds cannot be read (") + std::strerror(e.error()) + ")";
+    return std::string("what it holds cannot be read (") + hostErrorText(e.error()) + ")";
   }
   return "";
 }

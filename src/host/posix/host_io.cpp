@@ -104,7 +104,7 @@ int syncDirectory(const Fd& directory) {
 
 }  // namespace
 
-HostError::HostError(int error) : std::runtime_error(std::strerror(error)), error_(error) {}
+std::string hostErrorText(int error) { return std::strerror(error); }
 
 Fd& Fd::operator=(Fd&& other) noexcept {
   if (this != &other) reset(other.release());

@@ -16,19 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host_error.h"
 #include "host/output_kind.h"
 
 namespace korvale {
-
-// A host call that failed, with the errno it gave.
-class HostError : public std::runtime_error {
- public:
-  explicit HostError(int error);
-  int error() const noexcept { return error_; }
-
- private:
-  int error_;
-};
 
 // An owned file descriptor, closed exactly once: by close(), reset() or the
 // destructor. Move-only.

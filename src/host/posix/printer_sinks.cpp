@@ -34,7 +34,7 @@ Fault printerFault(int err, const std::string& place) {
 #ifdef EDQUOT
   if (err == EDQUOT) code = errc::kOutOfPaper;
 #endif
-  return Fault(code, place + " (" + std::strerror(err) + ")");
+  return Fault(code, place + " (" + hostErrorText(err) + ")");
 }
 
 class FilePrinter : public Printer {

@@ -14,8 +14,8 @@ AddingFolder::AddingFolder(const std::string& path, bool make) : held_(std::make
     held_->path = longPath(path);
     made_ = make && ::CreateDirectoryW(held_->path.c_str(), nullptr);
     held_->folder = openFolder(held_->path, true);
-  } catch (const WinError& e) {
-    throw FolderError{e.errnoValue()};
+  } catch (const HostError& e) {
+    throw FolderError{e.error()};
   }
 }
 
@@ -26,8 +26,8 @@ std::vector<std::string> AddingFolder::names() const {
     std::vector<std::string> names;
     for (const FolderEntry& entry : folderEntries(held_->path)) names.push_back(entry.name);
     return names;
-  } catch (const WinError& e) {
-    throw FolderError{e.errnoValue()};
+  } catch (const HostError& e) {
+    throw FolderError{e.error()};
   }
 }
 
@@ -36,8 +36,8 @@ bool AddingFolder::addNew(const std::string& name, std::string_view bytes) {
     AtomicFile file(held_->path);
     file.write(bytes);
     return file.addNew(name);
-  } catch (const WinError& e) {
-    throw FolderError{e.errnoValue()};
+  } catch (const HostError& e) {
+    throw FolderError{e.error()};
   }
 }
 

@@ -68,8 +68,8 @@ std::string defaultPrinterSpec(const std::string& workDir) { return "pdf:" + wor
 std::string readHostFile(const std::string& hostPath, std::size_t limit) {
   try {
     return readRegularFile(openForReading(longPath(hostPath), true), limit);
-  } catch (const WinError& e) {
-    throw Fault(faultCodeForErrno(e.errnoValue()), hostPath, std::strerror(e.errnoValue()));
+  } catch (const HostError& e) {
+    throw Fault(faultCodeForErrno(e.error()), hostPath, hostErrorText(e.error()));
   } catch (const FileRefused& refused) {
     throw Fault(errc::kPathAccess, hostPath, refused.explanation());
   }
@@ -86,11 +86,11 @@ void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes
     if (name.empty()) {
       // "DIR\" names the folder itself, which a file cannot replace.
       file.sync();
-      throw WinError(ERROR_DIRECTORY);
+      throw winError(ERROR_DIRECTORY);
     }
     file.replace(name);
-  } catch (const WinError& e) {
-    throw hostFault(e.errnoValue(), hostPath);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), hostPath);
   }
 }
 
@@ -109,7 +109,7 @@ std::string outputRefusal(const std::string& hostPath, OutputKind kind, const st
   Handle output;
   try {
     output = openForReading(longPath(hostPath), true);
-  } catch (const WinError&) {
+  } catch (const HostError&) {
     return "";  // not there yet, or not to be read: the write tells
   }
   BY_HANDLE_FILE_INFORMATION info{};
@@ -119,14 +119,14 @@ std::string outputRefusal(const std::string& hostPath, OutputKind kind, const st
   for (const std::string& input : inputs) {
     try {
       if (sameFile(output, openForReading(longPath(input), true))) return "the same file as the input " + input;
-    } catch (const WinError&) {
+    } catch (const HostError&) {
       // An input that cannot be opened is not this file.
     }
   }
   try {
     if (!holdsOutputKind(output, kind)) return kindName(kind);
-  } catch (const WinError& e) {
-    return std::string("what it holds cannot be read (") + std::strerror(e.errnoValue()) + ")";
+  } catch (const HostError& e) {
+    return std::string("what it holds cannot be read (") + hostErrorText(e.error()) + ")";
   }
   return "";
 }
@@ -183,8 +183,8 @@ OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(s
     removeStaleTemporaryFiles(folder);
     t.atomic = std::make_unique<AtomicFile>(folder);
     t.name = name;
-  } catch (const WinError& e) {
-    throw hostFault(e.errnoValue(), target);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), target);
   }
 }
 
@@ -198,8 +198,8 @@ void OutputFile::write(std::string_view bytes) {
   }
   try {
     t.atomic->write(bytes);
-  } catch (const WinError& e) {
-    throw hostFault(e.errnoValue(), t.path);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), t.path);
   }
 }
 
@@ -213,11 +213,11 @@ void OutputFile::commit() {
     if (t.name.empty()) {
       // "DIR\" names the folder itself, which a file cannot replace.
       t.atomic->sync();
-      throw WinError(ERROR_DIRECTORY);
+      throw winError(ERROR_DIRECTORY);
     }
     t.atomic->replace(t.name);
-  } catch (const WinError& e) {
-    throw hostFault(e.errnoValue(), t.path);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), t.path);
   }
 }
 
@@ -309,7 +309,7 @@ class PrivateFolder {
   PrivateFolder() {
     wchar_t temp[MAX_PATH + 1];
     const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
-    if (n == 0 || n > MAX_PATH) throw WinError(::GetLastError());
+    if (n == 0 || n > MAX_PATH) throw winError(::GetLastError());
     for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
       LARGE_INTEGER now{};
       ::QueryPerformanceCounter(&now);
@@ -317,14 +317,14 @@ class PrivateFolder {
                                      std::to_wstring(::GetCurrentProcessId()) + L"-" +
                                      std::to_wstring(static_cast<unsigned long long>(now.QuadPart) + static_cast<unsigned>(attempt));
       if (::CreateDirectoryW(candidate.c_str(), nullptr)) path_ = candidate;
-      else if (::GetLastError() != ERROR_ALREADY_EXISTS) throw WinError(::GetLastError());
+      else if (::GetLastError() != ERROR_ALREADY_EXISTS) throw winError(::GetLastError());
     }
-    if (path_.empty()) throw WinError(ERROR_ALREADY_EXISTS);
+    if (path_.empty()) throw winError(ERROR_ALREADY_EXISTS);
   }
   ~PrivateFolder() {
     try {
       for (const FolderEntry& entry : folderEntries(path_)) ::DeleteFileW(childPath(path_, entry.name).c_str());
-    } catch (const WinError&) {
+    } catch (const HostError&) {
       // Nothing listed: nothing to remove but the folder.
     }
     ::RemoveDirectoryW(path_.c_str());
@@ -354,18 +354,18 @@ bool HostShell::editText(const std::string& name, std::string& text) {
     folder.emplace();
     copy = childPath(folder->path(), copyName(name));
     Handle file(::CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw WinError(::GetLastError());
-    if (int err = writeAllTo(file.get(), text)) throw WinError(err == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-    if (!::CloseHandle(file.release())) throw WinError(::GetLastError());
-  } catch (const WinError& e) {
-    throw hostFault(e.errnoValue(), "the editor's copy of " + name);
+    if (!file) throw winError(::GetLastError());
+    if (int err = writeAllTo(file.get(), text)) throw HostError(err);
+    if (!::CloseHandle(file.release())) throw winError(::GetLastError());
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), "the editor's copy of " + name);
   }
   bool endedByItself = false;
   if (!run(narrow(copy), endedByItself)) return false;
   if (!endedByItself) return true;
   try {
     text = readRegularFile(openForReading(copy, false), kMaxFileBytes);
-  } catch (const WinError&) {
+  } catch (const HostError&) {
     // No file left (or none that can be read): nothing to keep.
   } catch (const FileRefused&) {
   }

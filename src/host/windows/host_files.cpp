@@ -51,7 +51,7 @@ Fault refusedFault(const FileRefused& refused, const std::string& place) {
   return Fault(errc::kPathAccess, place, place + " is " + refused.explanation());
 }
 
-Fault winFault(const WinError& e, const std::string& place) { return hostFault(e.errnoValue(), place); }
+Fault winFault(const HostError& e, const std::string& place) { return hostFault(e.error(), place); }
 
 }  // namespace
 
@@ -78,7 +78,7 @@ HostFiles::HostFiles(std::string workDir, std::map<char, std::string> drives)
     : workDir_(std::move(workDir)), drives_(std::move(drives)), roots_(std::make_shared<OpenRoots>()) {
   try {
     OpenRoots::kept(roots_->workDir, workDir_);
-  } catch (const WinError&) {
+  } catch (const HostError&) {
     // Opened at its first use, or that use fails.
   }
 }
@@ -122,7 +122,7 @@ HostFiles::Resolved HostFiles::resolve(const std::string& path) const {
     } else {
       r.folder = OpenRoots::kept(roots_->workDir, root).path;
     }
-  } catch (const WinError& e) {
+  } catch (const HostError& e) {
     if (drive) throw Fault(errc::kDiskNotReady, "drive " + std::string(1, letter) + ": (" + root + ")");
     throw winFault(e, place);
   }
@@ -134,7 +134,7 @@ HostFiles::Resolved HostFiles::resolve(const std::string& path) const {
     const std::wstring next = childPath(r.folder, p);
     try {
       r.pinned.push_back(openFolder(next, false));
-    } catch (const WinError&) {
+    } catch (const HostError&) {
       // Missing, a file, or a link: not a folder of the drive.
       throw Fault(errc::kPathNotFound, place);
     }
@@ -157,9 +157,9 @@ std::string HostFiles::read(const std::string& path) {
   try {
     Handle file = openForReading(r.path(), false);
     return readRegularFile(file, kMaxFileBytes);
-  } catch (const WinError& e) {
+  } catch (const HostError& e) {
     // A link counts as no file, as a symlink does on the other host.
-    throw e.code() == ERROR_CANT_RESOLVE_FILENAME ? Fault(errc::kFileNotFound, path) : winFault(e, path);
+    throw e.error() == ELOOP ? Fault(errc::kFileNotFound, path) : winFault(e, path);
   } catch (const FileRefused& refused) {
     throw refusedFault(refused, path);
   }
@@ -178,7 +178,7 @@ void HostFiles::write(const std::string& path, std::string_view bytes) {
     // MoveFileExW replaces whatever stands at the name by then (a link put
     // there meanwhile included) and never writes through it.
     file.replace(r.name);
-  } catch (const WinError& e) {
+  } catch (const HostError& e) {
     throw winFault(e, path);
   }
 }
@@ -217,7 +217,7 @@ std::vector<DirEntry> HostFiles::list(const std::string& pattern) {
   std::vector<FolderEntry> entries;
   try {
     entries = folderEntries(r.folder);
-  } catch (const WinError& e) {
+  } catch (const HostError& e) {
     throw winFault(e, pattern);
   }
   for (const FolderEntry& entry : entries) {

@@ -52,7 +52,7 @@ FileRefused::FileRefused(Reason reason, std::uint64_t size, std::size_t limit)
     : std::runtime_error("file refused"), reason_(reason) {
   switch (reason) {
     case Reason::Folder: explanation_ = "a folder, not a file"; break;
-    case Reason::NotRegular: explanation_ = "a FIFO, device or socket, not a file"; break;
+    case Reason::NotRegular: explanation_ = "a device or pipe, not a file"; break;
     case Reason::TooLarge:
       explanation_ = std::to_string(size) + " bytes or more, larger than the " + std::to_string(limit) +
                      " bytes such a file can hold";
@@ -64,12 +64,12 @@ Handle openFolder(const std::wstring& path, bool followLink) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   Handle folder(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr));
-  if (!folder) throw WinError(::GetLastError());
+  if (!folder) throw winError(::GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(folder.get(), &info)) throw WinError(::GetLastError());
+  if (!::GetFileInformationByHandle(folder.get(), &info)) throw winError(::GetLastError());
   if (!followLink && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    throw WinError(ERROR_CANT_RESOLVE_FILENAME);
-  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) throw WinError(ERROR_DIRECTORY);
+    throw winError(ERROR_CANT_RESOLVE_FILENAME);
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) throw winError(ERROR_DIRECTORY);
   return folder;
 }
 
@@ -77,11 +77,11 @@ Handle openForReading(const std::wstring& path, bool followLink) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             flags, nullptr));
-  if (!file) throw WinError(::GetLastError());
+  if (!file) throw winError(::GetLastError());
   if (!followLink && ::GetFileType(file.get()) == FILE_TYPE_DISK) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(file.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-      throw WinError(ERROR_CANT_RESOLVE_FILENAME);
+      throw winError(ERROR_CANT_RESOLVE_FILENAME);
   }
   return file;
 }
@@ -89,7 +89,7 @@ Handle openForReading(const std::wstring& path, bool followLink) {
 std::string readRegularFile(const Handle& file, std::size_t limit) {
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) throw FileRefused(FileRefused::Reason::NotRegular, 0, limit);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(file.get(), &info)) throw WinError(::GetLastError());
+  if (!::GetFileInformationByHandle(file.get(), &info)) throw winError(::GetLastError());
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw FileRefused(FileRefused::Reason::Folder, 0, limit);
   const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   if (size > limit) throw FileRefused(FileRefused::Reason::TooLarge, size, limit);
@@ -97,7 +97,7 @@ std::string readRegularFile(const Handle& file, std::size_t limit) {
   char buffer[16384];
   for (;;) {
     DWORD got = 0;
-    if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) throw WinError(::GetLastError());
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) throw winError(::GetLastError());
     if (got == 0) return bytes;
     bytes.append(buffer, got);
     // A file that grows while it is read stops at the limit too.
@@ -108,7 +108,7 @@ std::string readRegularFile(const Handle& file, std::size_t limit) {
 bool holdsOutputKind(const Handle& file, OutputKind kind) {
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return true;
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.get(), &size)) throw WinError(::GetLastError());
+  if (!::GetFileSizeEx(file.get(), &size)) throw winError(::GetLastError());
   if (size.QuadPart == 0) return true;
   // A PDF's first five bytes; the last three of printer bytes (a printout
   // ends with a form feed, and the line end after it).
@@ -123,7 +123,7 @@ bool holdsOutputKind(const Handle& file, OutputKind kind) {
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   char bytes[5] = {};
   DWORD got = 0;
-  if (!::ReadFile(file.get(), bytes, static_cast<DWORD>(want), &got, &at)) throw WinError(::GetLastError());
+  if (!::ReadFile(file.get(), bytes, static_cast<DWORD>(want), &got, &at)) throw winError(::GetLastError());
   if (got != want) return false;
   std::string_view read(bytes, got);
   if (pdf) return read == kPdfMark;
@@ -156,7 +156,7 @@ std::vector<FolderEntry> folderEntries(const std::wstring& folder) {
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return entries;
-    throw WinError(error);
+    throw winError(error);
   }
   do {
     const std::wstring_view name = found.cFileName;
@@ -174,7 +174,7 @@ int removeStaleTemporaryFiles(const std::wstring& folder) {
     for (const FolderEntry& entry : folderEntries(folder))
       if (!entry.isFolder && staleTempName(entry.name) && ::DeleteFileW(childPath(folder, entry.name).c_str()))
         ++removed;
-  } catch (const WinError&) {
+  } catch (const HostError&) {
     // A folder that cannot be listed has nothing we can clean.
   }
   return removed;
@@ -189,7 +189,7 @@ AtomicFile::AtomicFile(std::wstring folder) : folder_(std::move(folder)) {
     const DWORD error = ::GetLastError();
     if (error != ERROR_FILE_EXISTS || attempt > 100) {
       tempPath_.clear();
-      throw WinError(error);
+      throw winError(error);
     }
   }
 }
@@ -200,9 +200,9 @@ AtomicFile::~AtomicFile() {
 }
 
 void AtomicFile::write(std::string_view bytes) {
-  if (!file_) throw WinError(ERROR_INVALID_HANDLE);
+  if (!file_) throw winError(ERROR_INVALID_HANDLE);
   if (int err = writeAllTo(file_.get(), bytes)) {
-    throw WinError(err == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
+    throw HostError(err);
   }
 }
 
@@ -212,15 +212,15 @@ void AtomicFile::sync() {
   FILE_BASIC_INFO basic{};
   basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
   ::SetFileInformationByHandle(file_.get(), FileBasicInfo, &basic, sizeof basic);
-  if (!::FlushFileBuffers(file_.get())) throw WinError(::GetLastError());
-  if (!::CloseHandle(file_.release())) throw WinError(::GetLastError());
+  if (!::FlushFileBuffers(file_.get())) throw winError(::GetLastError());
+  if (!::CloseHandle(file_.release())) throw winError(::GetLastError());
 }
 
 void AtomicFile::replace(const std::string& name) {
   sync();
   const std::wstring target = childPath(folder_, name);
   if (!::MoveFileExW(tempPath_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw WinError(::GetLastError());
+    throw winError(::GetLastError());
   tempPath_.clear();
 }
 
@@ -233,7 +233,7 @@ bool AtomicFile::addNew(const std::string& name) {
   }
   const DWORD error = ::GetLastError();
   if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
-  throw WinError(error);
+  throw winError(error);
 }
 
 }  // namespace korvale

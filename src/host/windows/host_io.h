@@ -1,7 +1,7 @@
 #pragma once
 // Files and folders by Win32 handle: bounded reads of regular files, folder
 // listings, and the atomic file that every file the program writes goes
-// through. What makes an object throws WinError; callers turn its errno into
+// through. What makes an object throws HostError; callers turn its errno into
 // the Fault of their own device.
 #include <cstdint>
 #include <stdexcept>
@@ -36,7 +36,7 @@ class FileRefused : public std::runtime_error {
 // (ERROR_CANT_RESOLVE_FILENAME).
 Handle openFolder(const std::wstring& path, bool followLink);
 // Opens a file for reading; a link is followed only with `followLink`
-// (otherwise ERROR_CANT_RESOLVE_FILENAME). Throws WinError.
+// (otherwise ERROR_CANT_RESOLVE_FILENAME). Throws HostError.
 Handle openForReading(const std::wstring& path, bool followLink);
 // All bytes of an open file that is a regular file of at most `limit` bytes;
 // anything else throws FileRefused before a byte is read.
@@ -45,7 +45,7 @@ std::string readRegularFile(const Handle& file, std::size_t limit);
 // Whether an open file may take output of `kind`: one that is empty or
 // already holds that kind (a PDF by its first bytes, printer bytes by a form
 // feed at the end, before a CR LF), or anything that is not a disk file (a
-// pipe, the console, a device). The file needs read access. Throws WinError.
+// pipe, the console, a device). The file needs read access. Throws HostError.
 bool holdsOutputKind(const Handle& file, OutputKind kind);
 // Whether two open files are one file (also through links).
 bool sameFile(const Handle& a, const Handle& b);
@@ -60,7 +60,7 @@ struct FolderEntry {
   bool isLink = false;
 };
 // The entries of a folder ("." and ".." left out), in the order the host
-// lists them. Throws WinError.
+// lists them. Throws HostError.
 std::vector<FolderEntry> folderEntries(const std::wstring& folder);
 
 // Removes the temporary files ".korvale-PID-XXXXXX" that programs which

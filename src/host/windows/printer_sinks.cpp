@@ -23,7 +23,7 @@ namespace {
 
 // A full disk is a printer out of paper, everything else an I/O fault.
 Fault printerFault(int err, const std::string& place) {
-  return Fault(err == ENOSPC ? errc::kOutOfPaper : errc::kDeviceIo, place + " (" + std::strerror(err) + ")");
+  return Fault(err == ENOSPC ? errc::kOutOfPaper : errc::kDeviceIo, place + " (" + hostErrorText(err) + ")");
 }
 
 class FilePrinter : public Printer {
@@ -34,8 +34,8 @@ class FilePrinter : public Printer {
       try {
         file_.reset(::CreateFileW(longPath(path_).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-      } catch (const WinError& e) {
-        throw printerFault(e.errnoValue(), "printer file " + path_);
+      } catch (const HostError& e) {
+        throw printerFault(e.error(), "printer file " + path_);
       }
       if (!file_) throw printerFault(errnoForWinError(::GetLastError()), "printer file " + path_);
       // Printouts go only after printouts: the file is checked, by a handle
@@ -44,9 +44,9 @@ class FilePrinter : public Printer {
       bool takesPrinterBytes = checked_;
       try {
         takesPrinterBytes = takesPrinterBytes || takesPrinterBytesAppended();
-      } catch (const WinError& e) {
+      } catch (const HostError& e) {
         file_.reset();
-        throw printerFault(e.errnoValue(), "printer file " + path_);
+        throw printerFault(e.error(), "printer file " + path_);
       }
       if (!takesPrinterBytes) {
         file_.reset();
@@ -338,7 +338,7 @@ int highestNumber(const std::wstring& folder, const std::string& prefix, const s
   std::vector<FolderEntry> entries;
   try {
     entries = folderEntries(folder);
-  } catch (const WinError&) {
+  } catch (const HostError&) {
     return 0;
   }
   int highest = 0;
@@ -378,8 +378,8 @@ std::string writeNumberedPrintout(const std::string& dir, const std::string& ext
     file.emplace(folder);
     file->write(bytes);
     file->sync();
-  } catch (const WinError& e) {
-    throw printerFault(e.errnoValue(), "printout folder " + dir);
+  } catch (const HostError& e) {
+    throw printerFault(e.error(), "printout folder " + dir);
   }
   const std::string prefix = printoutPrefix(title);
   for (int n = highestNumber(file->folder(), prefix, ext) + 1;; ++n) {
@@ -389,8 +389,8 @@ std::string writeNumberedPrintout(const std::string& dir, const std::string& ext
     const std::string path = dir + "\\" + name;
     try {
       if (file->addNew(name)) return path;
-    } catch (const WinError& e) {
-      throw printerFault(e.errnoValue(), "printout " + path);
+    } catch (const HostError& e) {
+      throw printerFault(e.error(), "printout " + path);
     }
   }
 }
