@@ -186,19 +186,6 @@ Fd openFolder(const Fd& parent, const std::string& name) {
   return folder;
 }
 
-FileRefused::FileRefused(Reason reason, std::uint64_t size, std::size_t limit)
-    : std::runtime_error("file refused"), reason_(reason) {
-  switch (reason) {
-    case Reason::Folder: explanation_ = "a folder, not a file"; break;
-    case Reason::NotRegular: explanation_ = "a FIFO, device or socket, not a file"; break;
-    case Reason::TooLarge:
-      explanation_ = std::to_string(size) + " bytes or more, larger than the " + std::to_string(limit) +
-                     " bytes such a file can hold";
-      break;
-    case Reason::NoProgress: explanation_ = "a file that gives no bytes without waiting (such as /proc/kmsg)"; break;
-  }
-}
-
 Fd openForReading(int directory, const std::string& name, bool followSymlink) {
   int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   if (!followSymlink) flags |= O_NOFOLLOW;

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/host_error.h"
+#include "host/host_folder.h"
 #include "host/output_kind.h"
 
 namespace korvale {
@@ -74,23 +74,6 @@ Fd duplicate(const Fd& fd);
 // or ENOTDIR then): what a path names below `parent` stays below it, whatever
 // another program swaps in meanwhile. `name` is one name without "/".
 Fd openFolder(const Fd& parent, const std::string& name);
-
-// A file refused before its bytes are read: a folder; a FIFO, device or
-// socket (reading one may block for good or never end); a file larger than
-// the reader's limit; or one whose read gives neither bytes nor its end
-// (such as /proc/kmsg, which has nothing to give without waiting).
-class FileRefused : public std::runtime_error {
- public:
-  enum class Reason { Folder, NotRegular, TooLarge, NoProgress };
-  FileRefused(Reason reason, std::uint64_t size, std::size_t limit);
-  Reason reason() const noexcept { return reason_; }
-  // A sentence for the user ("a FIFO, not a file", "4294967296 bytes, more than ...").
-  const std::string& explanation() const noexcept { return explanation_; }
-
- private:
-  Reason reason_;
-  std::string explanation_;
-};
 
 // Opens a file for reading without waiting for a writer (a FIFO) and without
 // taking it as the controlling terminal; relative names start at `directory`

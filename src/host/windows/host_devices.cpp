@@ -13,24 +13,6 @@
 namespace korvale {
 namespace {
 
-class NoPrinter : public Printer {
- public:
-  void send(std::string_view) override { throw Fault(errc::kDeviceTimeout, "printer (none attached)"); }
-  void finishJob() override {}
-  void abandonJob() override {}
-};
-
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-// A printer name as the spooler lists them: no control characters, and not
-// read as an option.
-bool plausiblePrinterName(const std::string& name) {
-  if (name.empty() || name[0] == '-') return false;
-  for (char ch : name)
-    if (static_cast<unsigned char>(ch) < ' ' || ch == 127) return false;
-  return true;
-}
-
 // A host path split into its folder and last name ("." for a bare name).
 std::pair<std::string, std::string> splitPath(const std::string& hostPath) {
   const std::size_t slash = hostPath.find_last_of("\\/");
@@ -45,25 +27,6 @@ std::pair<std::string, std::string> splitPath(const std::string& hostPath) {
 }
 
 }  // namespace
-
-std::unique_ptr<Printer> makePrinter(const std::string& spec) {
-  auto rest = [&](const std::string& prefix) { return spec.substr(prefix.size()); };
-  if (spec == "none") return std::make_unique<NoPrinter>();
-  if (startsWith(spec, "file:") && spec.size() > 5) return makeFilePrinter(rest("file:"));
-  if (startsWith(spec, "dir:") && spec.size() > 4) return makeDirPrinter(rest("dir:"));
-  if (startsWith(spec, "pdf:") && spec.size() > 4) return makePdfPrinter(rest("pdf:"));
-  if (spec == "lp") return makeLpPrinter({});
-  if (startsWith(spec, "lp:")) {
-    LpSettings lp;
-    lp.queue = rest("lp:");
-    if (!plausiblePrinterName(lp.queue))
-      throw std::invalid_argument("printer queue '" + lp.queue + "' is not a queue name");
-    return makeLpPrinter(lp);
-  }
-  throw std::invalid_argument("unknown printer '" + spec + "' (use file:PATH, dir:DIR, pdf:DIR, lp[:QUEUE] or none)");
-}
-
-std::string defaultPrinterSpec(const std::string& workDir) { return "pdf:" + workDir + "\\PRINTOUT"; }
 
 std::string readHostFile(const std::string& hostPath, std::size_t limit) {
   try {

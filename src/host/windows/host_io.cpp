@@ -48,18 +48,6 @@ bool staleTempName(std::string_view name) {
 
 }  // namespace
 
-FileRefused::FileRefused(Reason reason, std::uint64_t size, std::size_t limit)
-    : std::runtime_error("file refused"), reason_(reason) {
-  switch (reason) {
-    case Reason::Folder: explanation_ = "a folder, not a file"; break;
-    case Reason::NotRegular: explanation_ = "a device or pipe, not a file"; break;
-    case Reason::TooLarge:
-      explanation_ = std::to_string(size) + " bytes or more, larger than the " + std::to_string(limit) +
-                     " bytes such a file can hold";
-      break;
-  }
-}
-
 Handle openFolder(const std::wstring& path, bool followLink) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   Handle folder(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,

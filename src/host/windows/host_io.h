@@ -9,25 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host_folder.h"
 #include "host/output_kind.h"
 #include "host/windows/win32.h"
 
 namespace korvale {
-
-// A file refused before its bytes are read: a folder; a device, pipe or
-// console (reading one may block for good or never end); or a file larger
-// than the reader's limit.
-class FileRefused : public std::runtime_error {
- public:
-  enum class Reason { Folder, NotRegular, TooLarge };
-  FileRefused(Reason reason, std::uint64_t size, std::size_t limit);
-  Reason reason() const noexcept { return reason_; }
-  const std::string& explanation() const noexcept { return explanation_; }
-
- private:
-  Reason reason_;
-  std::string explanation_;
-};
 
 // A folder held open: while the handle lives nobody can rename, delete or
 // replace it (it is opened without FILE_SHARE_DELETE), so a path below it

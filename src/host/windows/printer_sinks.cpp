@@ -1,5 +1,4 @@
-// Printer sinks on Windows: a byte-stream file, numbered text and PDF files,
-// and a printer of the spooler by name.
+// A printer of the Windows spooler by name as the printer lp[:QUEUE].
 #include "host/printer_sinks.h"
 
 #include <windows.h>
@@ -20,106 +19,6 @@
 
 namespace korvale {
 namespace {
-
-// A full disk is a printer out of paper, everything else an I/O fault.
-Fault printerFault(int err, const std::string& place) {
-  return Fault(err == ENOSPC ? errc::kOutOfPaper : errc::kDeviceIo, place + " (" + hostErrorText(err) + ")");
-}
-
-class FilePrinter : public Printer {
- public:
-  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
-  void send(std::string_view bytes) override {
-    if (!file_) {
-      try {
-        file_.reset(::CreateFileW(longPath(path_).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-      } catch (const HostError& e) {
-        throw printerFault(e.error(), "printer file " + path_);
-      }
-      if (!file_) throw printerFault(errnoForWinError(::GetLastError()), "printer file " + path_);
-      // Printouts go only after printouts: the file is checked, by a handle
-      // of its own on the same file, before the first job adds to it (after
-      // that what it ends with is ours, an abandoned job's bytes too).
-      bool takesPrinterBytes = checked_;
-      try {
-        takesPrinterBytes = takesPrinterBytes || takesPrinterBytesAppended();
-      } catch (const HostError& e) {
-        file_.reset();
-        throw printerFault(e.error(), "printer file " + path_);
-      }
-      if (!takesPrinterBytes) {
-        file_.reset();
-        throw Fault(errc::kDeviceFault, "printer file " + path_,
-                    path_ + " is not a printer byte stream (it does not end with a printout's form feed); "
-                            "nothing was added to it");
-      }
-      checked_ = true;
-    }
-    if (int err = writeAllTo(file_.get(), bytes)) throw printerFault(err, "printer file " + path_);
-  }
-  void finishJob() override {
-    if (file_ && !::CloseHandle(file_.release()))
-      throw printerFault(errnoForWinError(::GetLastError()), "printer file " + path_);
-  }
-  void abandonJob() override { file_.reset(); }
-  std::string lastJobReceipt() const override { return "appended to " + path_; }
-
- private:
-  bool takesPrinterBytesAppended() const {
-    if (::GetFileType(file_.get()) != FILE_TYPE_DISK) return true;
-    Handle reading = openForReading(longPath(path_), true);
-    if (!sameFile(reading, file_)) return false;
-    return holdsOutputKind(reading, OutputKind::PrinterBytes);
-  }
-
-  std::string path_;
-  Handle file_;
-  bool checked_ = false;  // the file was found to take printer bytes
-};
-
-class JobPrinter : public Printer {
- public:
-  void send(std::string_view bytes) override { job_.append(bytes); }
-  void finishJob() override {
-    std::string job;
-    job.swap(job_);
-    if (!job.empty()) deliver(job);
-  }
-  void abandonJob() override { job_.clear(); }
-
- protected:
-  virtual void deliver(const std::string& job) = 0;
-
- private:
-  std::string job_;
-};
-
-class DirPrinter : public JobPrinter {
- public:
-  explicit DirPrinter(std::string dir) : dir_(std::move(dir)) {}
-  std::string lastJobReceipt() const override { return receipt_; }
-
- private:
-  void deliver(const std::string& job) override {
-    receipt_ = "written to " + writeNumberedPrintout(dir_, "txt", printerBytesToText(job), jobTitle());
-  }
-  std::string dir_;
-  std::string receipt_;
-};
-
-class PdfPrinter : public JobPrinter {
- public:
-  explicit PdfPrinter(std::string dir) : dir_(std::move(dir)) {}
-  std::string lastJobReceipt() const override { return receipt_; }
-
- private:
-  void deliver(const std::string& job) override {
-    receipt_ = "written to " + writeNumberedPrintout(dir_, "pdf", renderPrinterPdf({job}), jobTitle());
-  }
-  std::string dir_;
-  std::string receipt_;
-};
 
 constexpr char kSpoolerHint[] = "Check the printer in the Windows settings, or choose another printer with --printer.";
 
@@ -171,11 +70,9 @@ class SpoolerPrinter : public JobPrinter {
  public:
   explicit SpoolerPrinter(LpSettings settings)
       : settings_(std::move(settings)), place_("printer lp" + (settings_.queue.empty() ? "" : ":" + settings_.queue)) {}
-  std::string lastJobReceipt() const override { return receipt_; }
 
  private:
-  void deliver(const std::string& job) override {
-    receipt_.clear();
+  std::string deliver(const std::string& job) override {
     std::wstring name = widen(settings_.queue);
     if (name.empty()) {
       DWORD size = 0;
@@ -203,8 +100,7 @@ class SpoolerPrinter : public JobPrinter {
       throw Fault(errc::kDeviceUnavailable, place_ + " (printer " + shownName + " is " + why + ")", kSpoolerHint);
     if (!takesRawBytes(info->pDriverName ? info->pDriverName : L"", info->pDatatype ? info->pDatatype : L"")) {
       drawn(name, job);
-      receipt_ = "drawn on printer " + shownName;
-      return;
+      return "drawn on printer " + shownName;
     }
     std::wstring title = widen(jobTitle().empty() ? "korvale" : "korvale " + jobTitle());
     std::wstring datatype = L"RAW";
@@ -218,7 +114,7 @@ class SpoolerPrinter : public JobPrinter {
     const DWORD error = ::GetLastError();
     ::EndDocPrinter(opened);
     if (!sent) throw Fault(errc::kDeviceIo, place_ + " (" + winMessage(error) + ")", kSpoolerHint);
-    receipt_ = "sent to printer " + shownName + " as job " + std::to_string(id);
+    return "sent to printer " + shownName + " as job " + std::to_string(id);
   }
 
   // A printer that takes no raw text gets the printout drawn through GDI,
@@ -323,81 +219,10 @@ class SpoolerPrinter : public JobPrinter {
 
   LpSettings settings_;
   std::string place_;
-  std::string receipt_;
 };
-
-std::string printoutPrefix(std::string_view title) {
-  constexpr std::size_t kLongest = 40;
-  std::string prefix(title.substr(0, kLongest));
-  for (char& c : prefix)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
-  return prefix.empty() ? "korvale" : prefix;
-}
-
-int highestNumber(const std::wstring& folder, const std::string& prefix, const std::string& ext) {
-  std::vector<FolderEntry> entries;
-  try {
-    entries = folderEntries(folder);
-  } catch (const HostError&) {
-    return 0;
-  }
-  int highest = 0;
-  const std::string head = prefix + "-";
-  const std::string suffix = "." + ext;
-  for (const FolderEntry& entry : entries) {
-    const std::string& name = entry.name;
-    if (name.size() <= head.size() + suffix.size() || name.rfind(head, 0) != 0) continue;
-    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-    std::string digits = name.substr(head.size(), name.size() - head.size() - suffix.size());
-    if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    highest = std::max(highest, std::stoi(digits));
-  }
-  return highest;
-}
 
 }  // namespace
 
-std::string printerBytesToText(std::string_view bytes) {
-  std::string text;
-  appendPrinterTextAsUtf8(text, bytes);
-  return text;
-}
-
-std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes,
-                                  std::string_view title) {
-  try {
-    createDirectories(dir);
-  } catch (const Fault& f) {
-    throw Fault(errc::kDeviceIo, "printout folder " + f.place());
-  }
-  std::optional<AtomicFile> file;
-  Handle held;
-  try {
-    const std::wstring folder = longPath(dir);
-    held = openFolder(folder, true);
-    file.emplace(folder);
-    file->write(bytes);
-    file->sync();
-  } catch (const HostError& e) {
-    throw printerFault(e.error(), "printout folder " + dir);
-  }
-  const std::string prefix = printoutPrefix(title);
-  for (int n = highestNumber(file->folder(), prefix, ext) + 1;; ++n) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%04d", n);
-    const std::string name = prefix + "-" + digits + "." + ext;
-    const std::string path = dir + "\\" + name;
-    try {
-      if (file->addNew(name)) return path;
-    } catch (const HostError& e) {
-      throw printerFault(e.error(), "printout " + path);
-    }
-  }
-}
-
-std::unique_ptr<Printer> makeDirPrinter(std::string dir) { return std::make_unique<DirPrinter>(std::move(dir)); }
-std::unique_ptr<Printer> makePdfPrinter(std::string dir) { return std::make_unique<PdfPrinter>(std::move(dir)); }
-std::unique_ptr<Printer> makeFilePrinter(std::string path) { return std::make_unique<FilePrinter>(std::move(path)); }
 std::unique_ptr<Printer> makeLpPrinter(LpSettings settings) {
   return std::make_unique<SpoolerPrinter>(std::move(settings));
 }

@@ -1,19 +1,17 @@
 #include "host/adding_folder.h"
 
-#include "host/windows/host_io.h"
+#include "host/host_folder.h"
 
 namespace korvale {
 
 struct AddingFolder::Held {
-  std::wstring path;
-  Handle folder;  // held without FILE_SHARE_DELETE: it stays where it is
+  HostFolder folder;
 };
 
 AddingFolder::AddingFolder(const std::string& path, bool make) : held_(std::make_unique<Held>()) {
+  made_ = make && HostFolder::make(path);
   try {
-    held_->path = longPath(path);
-    made_ = make && ::CreateDirectoryW(held_->path.c_str(), nullptr);
-    held_->folder = openFolder(held_->path, true);
+    held_->folder = HostFolder::open(path);
   } catch (const HostError& e) {
     throw FolderError{e.error()};
   }
@@ -23,9 +21,7 @@ AddingFolder::~AddingFolder() = default;
 
 std::vector<std::string> AddingFolder::names() const {
   try {
-    std::vector<std::string> names;
-    for (const FolderEntry& entry : folderEntries(held_->path)) names.push_back(entry.name);
-    return names;
+    return held_->folder.names();
   } catch (const HostError& e) {
     throw FolderError{e.error()};
   }
@@ -33,7 +29,7 @@ std::vector<std::string> AddingFolder::names() const {
 
 bool AddingFolder::addNew(const std::string& name, std::string_view bytes) {
   try {
-    AtomicFile file(held_->path);
+    NewFile file(held_->folder);
     file.write(bytes);
     return file.addNew(name);
   } catch (const HostError& e) {
