@@ -15,6 +15,8 @@
 
 namespace korvale {
 
+class HostFolder;  // a folder the host holds open (host/host_folder.h)
+
 struct DirEntry {
   std::string name;  // as stored on the host
   bool isDirectory = false;
@@ -91,6 +93,9 @@ class HostFiles : public Files {
  private:
   struct Resolved;
   Resolved resolve(const std::string& path) const;
+  // The working directory (letter 0) or a drive's folder, held open.
+  HostFolder rootFolder(char letter) const;
+  int removeWrittenFoldersTemporaryFiles();
   // The host's open directories, kept for the whole run.
   struct OpenRoots;
   void noteWrittenFolder(const std::string& folder);
