@@ -1,6 +1,7 @@
 // The host devices' parts that are the same on every host.
 #include "host/host_devices.h"
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "host/host_folder.h"
@@ -50,6 +51,129 @@ std::unique_ptr<Printer> makePrinter(const std::string& spec) {
 }
 
 std::string defaultPrinterSpec(const std::string& workDir) { return "pdf:" + workDir + kHostSeparator + "PRINTOUT"; }
+
+std::string readHostFile(const std::string& hostPath, std::size_t limit) {
+  try {
+    return readHostPath(hostPath, limit);
+  } catch (const HostError& e) {
+    throw Fault(faultCodeForErrno(e.error()), hostPath, hostErrorText(e.error()));
+  } catch (const FileRefused& refused) {
+    throw Fault(errc::kPathAccess, hostPath, refused.explanation());
+  }
+}
+
+namespace {
+
+// A new file for `name` in the folder of a host path. "DIR/" names the
+// folder itself, which a file cannot replace (ENOTDIR at the commit).
+struct ReplacingFile {
+  explicit ReplacingFile(const SplitHostPath& place)
+      : folder(HostFolder::open(place.folder)), cleaned(folder.removeStaleTemporaryFiles()), file(folder),
+        name(place.name) {}
+  void commit() {
+    if (name.empty()) {
+      file.sync();
+      throw HostError(ENOTDIR);
+    }
+    file.replace(name);
+  }
+  HostFolder folder;
+  int cleaned;
+  NewFile file;
+  std::string name;
+};
+
+std::string kindName(OutputKind kind) {
+  return kind == OutputKind::Pdf ? "not a PDF, and --pdf replaces only a PDF"
+                                 : "not a printer byte stream, and file: appends only to a file that ends with a "
+                                   "printout's form feed";
+}
+
+}  // namespace
+
+void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes) {
+  try {
+    ReplacingFile replacing(splitHostPath(hostPath));
+    replacing.file.write(bytes);
+    replacing.commit();
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), hostPath);
+  }
+}
+
+std::string outputRefusal(const std::string& hostPath, OutputKind kind, const std::vector<std::string>& inputs) {
+  if (hostPath == "-" || kindAt(hostPath) != EntryKind::File) return "";
+  for (const std::string& input : inputs)
+    if (sameFileAt(input, hostPath)) return "the same file as the input " + input;
+  try {
+    if (!holdsOutputKindAt(hostPath, kind)) return kindName(kind);
+  } catch (const HostError& e) {
+    return "what it holds cannot be read (" + hostErrorText(e.error()) + ")";
+  }
+  return "";
+}
+
+struct OutputFile::Target {
+  std::string path;                       // for messages
+  std::unique_ptr<DirectOutput> direct;   // standard output, a pipe, a terminal, a device
+  std::unique_ptr<ReplacingFile> atomic;  // a file replaced whole
+};
+
+OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(std::make_unique<Target>()) {
+  Target& t = *target_;
+  t.path = hostPath;
+  if (hostPath == "-") {
+    t.direct = std::make_unique<DirectOutput>();
+    t.path = "standard output";
+    return;
+  }
+  const EntryKind existing = kindAt(hostPath);
+  if (existing == EntryKind::Folder) throw hostFault(EISDIR, hostPath);
+  if (std::string why = outputRefusal(hostPath, kind, {}); !why.empty())
+    throw Fault(errc::kPathAccess, hostPath, hostPath + ": " + why + "; it was left as it is");
+  try {
+    // A pipe, a terminal or a device takes the bytes as they come; so does a
+    // stream the program already has (standard output by name).
+    const bool device = existing == EntryKind::Other;
+    if (device || (existing != EntryKind::None && namesOpenStream(hostPath))) {
+      t.direct = std::make_unique<DirectOutput>(hostPath, !device);
+      return;
+    }
+    // A link stays a link: the file it leads to is replaced.
+    t.path = linkTargetAt(hostPath);
+    t.atomic = std::make_unique<ReplacingFile>(splitHostPath(t.path));
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), t.path);
+  }
+}
+
+OutputFile::~OutputFile() = default;
+
+void OutputFile::write(std::string_view bytes) {
+  Target& t = *target_;
+  try {
+    if (t.atomic) {
+      t.atomic->file.write(bytes);
+    } else {
+      t.direct->write(bytes);
+    }
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), t.path);
+  }
+}
+
+void OutputFile::commit() {
+  Target& t = *target_;
+  try {
+    if (t.atomic) {
+      t.atomic->commit();
+    } else {
+      t.direct->close();
+    }
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), t.path);
+  }
+}
 
 void writeOutputFile(const std::string& hostPath, std::string_view bytes, OutputKind kind) {
   OutputFile out(hostPath, kind);

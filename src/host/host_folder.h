@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/host_error.h"
+#include "host/output_kind.h"
 
 namespace korvale {
 
@@ -124,6 +125,54 @@ class NewFile {
 
  private:
   std::unique_ptr<Pending> pending_;
+};
+
+// Host paths the user names (on the command line): links on the way and at
+// the end are followed, as the user's own programs follow them.
+//
+// The folder of a host path and its last name ("." and the name for a bare
+// name; the last name is empty for "DIR/").
+struct SplitHostPath {
+  std::string folder, name;
+};
+SplitHostPath splitHostPath(const std::string& hostPath);
+// The bytes of the regular file at a host path, of at most `limit` bytes.
+std::string readHostPath(const std::string& hostPath, std::size_t limit);
+// What stands at a host path: None when nothing can be found there.
+EntryKind kindAt(const std::string& hostPath);
+// Whether two host paths name one existing file (also through links or
+// another hard link); false when either cannot be opened.
+bool sameFileAt(const std::string& a, const std::string& b);
+// Whether the file at a host path may take output of `kind`: a regular file
+// that is empty or already holds that kind (a PDF by its first bytes, the
+// printer bytes by a form feed at the end, before a CR LF), or anything that
+// is not a regular file.
+bool holdsOutputKindAt(const std::string& hostPath, OutputKind kind);
+// The path that a chain of links at `hostPath` ends at (also when its last
+// link points to a file not there yet); the path itself without a link.
+std::string linkTargetAt(const std::string& hostPath);
+// Whether a path names a stream the program already has ("/dev/stdout"):
+// written through, never replaced.
+bool namesOpenStream(const std::string& hostPath);
+
+// Output written as it comes: standard output, or a pipe, terminal or
+// device opened by its path.
+class DirectOutput {
+ public:
+  // Standard output (never closed here).
+  DirectOutput();
+  // Opens the path for writing; `truncate` empties a file there first.
+  DirectOutput(const std::string& hostPath, bool truncate);
+  ~DirectOutput();
+  DirectOutput(const DirectOutput&) = delete;
+  DirectOutput& operator=(const DirectOutput&) = delete;
+  void write(std::string_view bytes);
+  void close();
+
+  struct Open;
+
+ private:
+  std::unique_ptr<Open> open_;
 };
 
 // A file held open for appending (made when it is not there), such as the
