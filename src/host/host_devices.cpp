@@ -2,10 +2,12 @@
 #include "host/host_devices.h"
 
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 
 #include "host/host_folder.h"
 #include "host/printer_sinks.h"
+#include "host/run_program.h"
 #include "platform/fault.h"
 
 namespace korvale {
@@ -206,9 +208,83 @@ HostShell::HostShell(std::string editorCommand, std::string searchPath, std::fun
       editorStopped_(std::move(editorStopped)),
       endRequested_(std::move(endRequested)) {}
 
+HostShell::HostShell(EditorChoice choice, std::string searchPath, std::function<void()> beforeRun,
+                     std::function<void()> afterRun, std::function<void()> editorStopped,
+                     std::function<int()> endRequested)
+    : HostShell(std::string(), std::move(searchPath), std::move(beforeRun), std::move(afterRun),
+                std::move(editorStopped), std::move(endRequested)) {
+  choice_ = std::move(choice);
+}
+
+const std::string& HostShell::editorCommand() {
+  if (choice_) {
+    editorCommand_ = chooseEditor(choice_->configured, choice_->environment);
+    choice_.reset();
+  }
+  return editorCommand_;
+}
+
 bool HostShell::editorAvailable() {
-  std::vector<std::string> words = editorWords(editorCommand_);
+  std::vector<std::string> words = editorWords(editorCommand());
   return !words.empty() && !findProgram(words.front(), searchPath_).empty();
+}
+
+std::string chooseEditor(const std::optional<std::string>& configured,
+                         const std::map<std::string, std::string>& environment) {
+  auto set = [](const std::string& command) { return !editorWords(command).empty(); };
+  if (configured && set(*configured)) return *configured;
+  for (const char* name : {"VISUAL", "EDITOR"})
+    if (auto it = environment.find(name); it != environment.end() && set(it->second)) return it->second;
+  return hostDefaultEditor(environment);
+}
+
+namespace {
+
+// A name for the copy: the stored file's, when it is one plain name the
+// host keeps as it is.
+std::string copyName(const std::string& name) {
+  const bool plain = !name.empty() && name != "." && name != ".." && name.find_first_of(std::string("/\\\0", 3)) == std::string::npos &&
+                     hostKeepsName(name, false);
+  return plain ? name : "EDIT.TXT";
+}
+
+}  // namespace
+
+bool HostShell::editText(const std::string& name, std::string& text) {
+  if (!editorAvailable()) return false;
+  std::optional<PrivateFolder> copy;
+  const std::string fileName = copyName(name);
+  try {
+    copy.emplace();
+    NewFile file(copy->folder());
+    file.write(text);
+    if (!file.addNew(fileName)) throw HostError(EEXIST);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), "the editor's copy of " + name);
+  }
+  bool endedByItself = false;
+  if (!run(copy->path() + kHostSeparator + fileName, endedByItself)) return false;
+  if (!endedByItself) return true;
+  try {
+    text = copy->folder().read(fileName, kMaxFileBytes);
+  } catch (const HostError&) {
+    // No file left (or none that can be read): nothing to keep.
+  } catch (const FileRefused&) {
+  }
+  return true;
+}
+
+bool HostShell::run(const std::string& file, bool& endedByItself) {
+  std::vector<std::string> words = editorWords(editorCommand());
+  if (words.empty()) return false;
+  const std::string program = findProgram(words.front(), searchPath_);
+  if (program.empty()) return false;
+  // The file is one argument, never an option of the editor.
+  words.push_back(!file.empty() && file[0] == '-' ? "./" + file : file);
+  const ProgramEnd end =
+      runProgram(program, std::move(words), {beforeRun_, afterRun_, editorStopped_, endRequested_, kEditorEndMs});
+  endedByItself = end.endedByItself;
+  return end.started;
 }
 
 }  // namespace korvale

@@ -92,11 +92,12 @@ class HostFolder {
   // many went. A folder that cannot be listed is left alone.
   int removeStaleTemporaryFiles() const;
 
+  // What the host holds (for the host's own primitives).
   struct Held;
+  explicit HostFolder(std::shared_ptr<Held> held);
   const Held& held() const { return *held_; }
 
  private:
-  explicit HostFolder(std::shared_ptr<Held> held);
   std::shared_ptr<Held> held_;
 };
 

@@ -20,10 +20,6 @@ const char kNotAFileWords[] = "a FIFO, device or socket, not a file";
 // other name is one a POSIX folder keeps as it is.
 bool hostKeepsName(const std::string&, bool) { return true; }
 
-struct HostFolder::Held {
-  Fd fd;
-};
-
 HostFolder HostFolder::open(const std::string& hostPath, const HostFolder* base) {
   return HostFolder(std::make_shared<Held>(Held{openDirectory(hostPath, base ? base->held().fd.get() : AT_FDCWD)}));
 }

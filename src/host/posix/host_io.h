@@ -75,6 +75,11 @@ Fd duplicate(const Fd& fd);
 // another program swaps in meanwhile. `name` is one name without "/".
 Fd openFolder(const Fd& parent, const std::string& name);
 
+// A held folder on this host: its open directory.
+struct HostFolder::Held {
+  Fd fd;
+};
+
 // Opens a file for reading without waiting for a writer (a FIFO) and without
 // taking it as the controlling terminal; relative names start at `directory`
 // (AT_FDCWD: the current directory). A symlink is followed only with

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/printer_sinks.h"
+#include "host/run_program.h"
 #include "host/windows/host_io.h"
 #include "platform/fault.h"
 #include "platform/files.h"
@@ -79,12 +79,7 @@ std::string findProgram(const std::string& word, const std::string& searchPath) 
   }
 }
 
-std::string chooseEditor(const std::optional<std::string>& configured,
-                         const std::map<std::string, std::string>& environment) {
-  auto set = [](const std::string& command) { return !editorWords(command).empty(); };
-  if (configured && set(*configured)) return *configured;
-  for (const char* name : {"VISUAL", "EDITOR"})
-    if (auto it = environment.find(name); it != environment.end() && set(it->second)) return it->second;
+std::string hostDefaultEditor(const std::map<std::string, std::string>& environment) {
   // Notepad comes with Windows.
   for (const char* root : {"SystemRoot", "windir", "SYSTEMROOT", "WINDIR"})
     if (auto it = environment.find(root); it != environment.end() && !it->second.empty()) {
@@ -94,114 +89,76 @@ std::string chooseEditor(const std::optional<std::string>& configured,
   return {};
 }
 
-namespace {
-
-// A folder of our own in the user's temporary folder (which only the user
-// may open), removed with what is in it when the object goes.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
-    if (n == 0 || n > MAX_PATH) throw winError(::GetLastError());
-    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      LARGE_INTEGER now{};
-      ::QueryPerformanceCounter(&now);
-      const std::wstring candidate = std::wstring(temp, n) + L"korvale-edit-" +
-                                     std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                                     std::to_wstring(static_cast<unsigned long long>(now.QuadPart) + static_cast<unsigned>(attempt));
-      if (::CreateDirectoryW(candidate.c_str(), nullptr)) path_ = candidate;
-      else if (::GetLastError() != ERROR_ALREADY_EXISTS) throw winError(::GetLastError());
-    }
-    if (path_.empty()) throw winError(ERROR_ALREADY_EXISTS);
+// In the user's temporary folder, which only the user may open.
+PrivateFolder::PrivateFolder() {
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+  if (n == 0 || n > MAX_PATH) throw winError(::GetLastError());
+  std::wstring made;
+  for (int attempt = 0; attempt < 100 && made.empty(); ++attempt) {
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    const std::wstring candidate =
+        std::wstring(temp, n) + L"korvale-edit-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+        std::to_wstring(static_cast<unsigned long long>(now.QuadPart) + static_cast<unsigned>(attempt));
+    if (::CreateDirectoryW(candidate.c_str(), nullptr)) made = candidate;
+    else if (::GetLastError() != ERROR_ALREADY_EXISTS) throw winError(::GetLastError());
   }
-  ~PrivateFolder() {
+  if (made.empty()) throw winError(ERROR_ALREADY_EXISTS);
+  path_ = narrow(made);
+  try {
+    folder_ = HostFolder::open(path_);
+  } catch (const HostError&) {
+    ::RemoveDirectoryW(made.c_str());
+    throw;
+  }
+}
+
+PrivateFolder::~PrivateFolder() {
+  if (folder_) {
+    const std::wstring path = folder_.held().path;
     try {
-      for (const FolderEntry& entry : folderEntries(path_)) ::DeleteFileW(childPath(path_, entry.name).c_str());
+      for (const FolderEntry& entry : folderEntries(path)) ::DeleteFileW(childPath(path, entry.name).c_str());
     } catch (const HostError&) {
       // Nothing listed: nothing to remove but the folder.
     }
-    ::RemoveDirectoryW(path_.c_str());
+    folder_ = HostFolder();
+    ::RemoveDirectoryW(path.c_str());
   }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  const std::wstring& path() const { return path_; }
-
- private:
-  std::wstring path_;
-};
-
-// The copy's name: the stored file's, when it is one plain name.
-std::string copyName(const std::string& name) {
-  const bool plain = !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:*?\"<>|") == std::string::npos &&
-                     name.find('\0') == std::string::npos;
-  return plain ? name : "EDIT.TXT";
 }
 
-}  // namespace
-
-bool HostShell::editText(const std::string& name, std::string& text) {
-  if (!editorAvailable()) return false;
-  std::optional<PrivateFolder> folder;
-  std::wstring copy;
-  try {
-    folder.emplace();
-    copy = childPath(folder->path(), copyName(name));
-    Handle file(::CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw winError(::GetLastError());
-    if (int err = writeAllTo(file.get(), text)) throw HostError(err);
-    if (!::CloseHandle(file.release())) throw winError(::GetLastError());
-  } catch (const HostError& e) {
-    throw hostFault(e.error(), "the editor's copy of " + name);
-  }
-  bool endedByItself = false;
-  if (!run(narrow(copy), endedByItself)) return false;
-  if (!endedByItself) return true;
-  try {
-    text = readRegularFile(openForReading(copy, false), kMaxFileBytes);
-  } catch (const HostError&) {
-    // No file left (or none that can be read): nothing to keep.
-  } catch (const FileRefused&) {
-  }
-  return true;
-}
-
-// The editor runs by CreateProcessW, never through the command interpreter;
-// the wait looks every tenth of a second whether the program is to end
-// (Ctrl-C, the window closed): then the editor has a short time to end
-// before it is ended.
-bool HostShell::run(const std::string& file, bool& endedByItself) {
-  std::vector<std::string> words = editorWords(editorCommand_);
-  if (words.empty()) return false;
-  const std::string program = findProgram(words.front(), searchPath_);
-  if (program.empty()) return false;
+// The program runs by CreateProcessW, never through the command
+// interpreter; the wait looks every tenth of a second whether this program
+// is to end (Ctrl-C, the window closed): then the other has a short time to
+// end before it is ended.
+ProgramEnd runProgram(const std::string& program, std::vector<std::string> words, const ProgramRun& run) {
   std::wstring commandLine = quoted(widen(program));
   for (std::size_t i = 1; i < words.size(); ++i) commandLine += L" " + quoted(widen(words[i]));
-  commandLine += L" " + quoted(widen(file));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (beforeRun_) beforeRun_();
-  const bool started = ::CreateProcessW(widen(program).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &process) != 0;
-  if (started) {
+  if (run.beforeRun) run.beforeRun();
+  ProgramEnd end;
+  end.started = ::CreateProcessW(widen(program).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &process) != 0;
+  if (end.started) {
     ::CloseHandle(process.hThread);
     bool ended = false;
     int waitedMs = 0;
     for (;;) {
       if (::WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;
-      if (!ended && endRequested_ && endRequested_() != 0) ended = true;
-      if (ended && (waitedMs += 100) >= kEditorEndMs) {
+      if (!ended && run.endRequested && run.endRequested() != 0) ended = true;
+      if (ended && (waitedMs += 100) >= run.endMs) {
         ::TerminateProcess(process.hProcess, 1);
         ::WaitForSingleObject(process.hProcess, INFINITE);
         break;
       }
     }
-    endedByItself = !ended;
+    end.endedByItself = !ended;
     ::CloseHandle(process.hProcess);
   }
-  if (afterRun_) afterRun_();
-  return started;
+  if (run.afterRun) run.afterRun();
+  return end;
 }
 
 }  // namespace korvale

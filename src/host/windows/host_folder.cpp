@@ -23,12 +23,6 @@ bool hostKeepsName(const std::string& name, bool pattern) {
   return name.empty() || (name.back() != ' ' && (name.back() != '.' || name == "." || name == ".."));
 }
 
-struct HostFolder::Held {
-  std::wstring path;  // the long form
-  Handle handle;
-  std::shared_ptr<Held> parent;  // held too while this one is
-};
-
 HostFolder HostFolder::open(const std::string& hostPath, const HostFolder* base) {
   auto held = std::make_shared<Held>();
   held->path = base ? childPath(base->held().path, hostPath) : longPath(hostPath);

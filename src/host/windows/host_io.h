@@ -15,6 +15,13 @@
 
 namespace korvale {
 
+// A held folder on this host: its long path and its handle.
+struct HostFolder::Held {
+  std::wstring path;  // the long form
+  Handle handle;
+  std::shared_ptr<Held> parent;  // held too while this one is
+};
+
 // A folder held open: while the handle lives nobody can rename, delete or
 // replace it (it is opened without FILE_SHARE_DELETE), so a path below it
 // stays below it. With `followLink` a symbolic link or junction at the path
