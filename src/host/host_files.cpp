@@ -31,7 +31,7 @@ bool equalNoCase(std::string_view a, std::string_view b) {
 // The entry of `folder` named `name`, or one that differs only in case (DOS
 // names ignore case); `name` itself when there is none.
 std::string findEntry(const HostFolder& folder, const std::string& name) {
-  if (folder.kind(name) != EntryKind::None) return name;
+  if (folder.kind(name) != EntryKind::None) return folder.storedName(name);
   try {
     for (const std::string& entry : folder.names())
       if (equalNoCase(entry, name)) return entry;

@@ -80,6 +80,9 @@ class HostFolder {
   // lists them.
   std::vector<std::string> names() const;
   EntryKind kind(const std::string& name) const;
+  // The name as the folder stores it, of an entry that is there: a host
+  // whose names ignore case gives the stored spelling.
+  std::string storedName(const std::string& name) const;
   // All bytes of the regular file `name` of at most `limit` bytes, a link
   // not followed (ELOOP); anything else throws FileRefused unread.
   std::string read(const std::string& name, std::size_t limit) const;

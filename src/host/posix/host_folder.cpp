@@ -46,6 +46,8 @@ EntryKind HostFolder::kind(const std::string& name) const {
   return EntryKind::Other;
 }
 
+std::string HostFolder::storedName(const std::string& name) const { return name; }
+
 std::string HostFolder::read(const std::string& name, std::size_t limit) const {
   return readRegularFile(openForReading(held_->fd.get(), name, false), limit);
 }

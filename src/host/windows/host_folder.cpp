@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "host/host_folder.h"
+#include "host/temp_names.h"
 #include "host/windows/host_io.h"
 
 namespace korvale {
@@ -65,6 +66,15 @@ EntryKind HostFolder::kind(const std::string& name) const {
   return EntryKind::Other;
 }
 
+std::string HostFolder::storedName(const std::string& name) const {
+  WIN32_FIND_DATAW found{};
+  HANDLE search = ::FindFirstFileExW(childPath(held_->path, name).c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+  if (search == INVALID_HANDLE_VALUE) return name;
+  ::FindClose(search);
+  return narrow(found.cFileName);
+}
+
 std::string HostFolder::read(const std::string& name, std::size_t limit) const {
   return readRegularFile(openForReading(childPath(held_->path, name), false), limit);
 }
@@ -86,19 +96,70 @@ std::uint64_t HostFolder::freeBytes() const {
 
 int HostFolder::removeStaleTemporaryFiles() const { return korvale::removeStaleTemporaryFiles(held_->path); }
 
+// A new file is made under a hidden temporary name beside its final one,
+// flushed to the disk, and renamed with MoveFileExW (write-through), so a
+// crash at any step leaves the old file (or none) and no partial one.
 struct NewFile::Pending {
-  HostFolder folder;  // held while the file is made
-  AtomicFile file;
+  HostFolder folder;      // held while the file is made
+  std::wstring tempPath;  // empty once the file has its name
+  Handle file;
 };
 
-NewFile::NewFile(const HostFolder& folder) : pending_(new Pending{folder, AtomicFile(folder.held().path)}) {}
+NewFile::NewFile(const HostFolder& folder) : pending_(new Pending{folder, {}, {}}) {
+  Pending& p = *pending_;
+  for (int attempt = 0;; ++attempt) {
+    p.tempPath = childPath(folder.held().path, freshTemporaryName());
+    p.file.reset(::CreateFileW(p.tempPath.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_HIDDEN, nullptr));
+    if (p.file) return;
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_FILE_EXISTS || attempt > 100) {
+      p.tempPath.clear();
+      throw winError(error);
+    }
+  }
+}
 
-NewFile::~NewFile() = default;
+NewFile::~NewFile() {
+  pending_->file.reset();
+  if (!pending_->tempPath.empty()) ::DeleteFileW(pending_->tempPath.c_str());
+}
 
-void NewFile::write(std::string_view bytes) { pending_->file.write(bytes); }
-void NewFile::sync() { pending_->file.sync(); }
-void NewFile::replace(const std::string& name) { pending_->file.replace(name); }
-bool NewFile::addNew(const std::string& name) { return pending_->file.addNew(name); }
+void NewFile::write(std::string_view bytes) {
+  if (!pending_->file) throw winError(ERROR_INVALID_HANDLE);
+  if (int err = writeAllTo(pending_->file.get(), bytes)) throw HostError(err);
+}
+
+void NewFile::sync() {
+  Handle& file = pending_->file;
+  if (!file) return;
+  // The finished file is an ordinary one: hidden only while it is made.
+  FILE_BASIC_INFO basic{};
+  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  ::SetFileInformationByHandle(file.get(), FileBasicInfo, &basic, sizeof basic);
+  if (!::FlushFileBuffers(file.get())) throw winError(::GetLastError());
+  if (!::CloseHandle(file.release())) throw winError(::GetLastError());
+}
+
+void NewFile::replace(const std::string& name) {
+  sync();
+  const std::wstring target = childPath(pending_->folder.held().path, name);
+  if (!::MoveFileExW(pending_->tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    throw winError(::GetLastError());
+  pending_->tempPath.clear();
+}
+
+bool NewFile::addNew(const std::string& name) {
+  sync();
+  const std::wstring target = childPath(pending_->folder.held().path, name);
+  if (::MoveFileExW(pending_->tempPath.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+    pending_->tempPath.clear();
+    return true;
+  }
+  const DWORD error = ::GetLastError();
+  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
+  throw winError(error);
+}
 
 }  // namespace korvale
 

@@ -1,5 +1,7 @@
 #include "host/windows/host_io.h"
 
+#include "host/temp_names.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -7,43 +9,14 @@
 namespace korvale {
 namespace {
 
-constexpr char kTempPrefix[] = ".korvale-";
-
-std::string tempName() {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::uint64_t counter = 0;
-  LARGE_INTEGER now{};
-  ::QueryPerformanceCounter(&now);
-  std::uint64_t seed = static_cast<std::uint64_t>(now.QuadPart) ^
-                       (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40);
-  seed += ++counter * 0x9E3779B97F4A7C15ULL;
-  seed ^= seed >> 29;
-  std::string name = kTempPrefix + std::to_string(::GetCurrentProcessId()) + "-";
-  for (int i = 0; i < 6; ++i) {
-    name += kAlphabet[seed % (sizeof kAlphabet - 1)];
-    seed /= sizeof kAlphabet - 1;
-  }
-  return name;
-}
-
-// Whether a temporary name's owner may still write it.
-bool staleTempName(std::string_view name) {
-  if (name.rfind(kTempPrefix, 0) != 0) return false;
-  name.remove_prefix(sizeof kTempPrefix - 1);
-  const std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash > 10 || name.size() != dash + 7) return false;
-  std::uint64_t pid = 0;
-  for (char c : name.substr(0, dash)) {
-    if (c < '0' || c > '9') return false;
-    pid = pid * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  for (char c : name.substr(dash + 1))
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  if (pid == ::GetCurrentProcessId() || pid > 0xFFFFFFFFu) return pid > 0xFFFFFFFFu;
-  Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
-  if (!process) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+// Whether a process of that id runs now: one that cannot be opened runs
+// unless there is no such process; one that has ended but whose handle is
+// still held somewhere has an exit code.
+bool runningProcess(DWORD pid) {
+  Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) return ::GetLastError() != ERROR_INVALID_PARAMETER;
   DWORD exitCode = 0;
-  return ::GetExitCodeProcess(process.get(), &exitCode) && exitCode != STILL_ACTIVE;
+  return !::GetExitCodeProcess(process.get(), &exitCode) || exitCode == STILL_ACTIVE;
 }
 
 }  // namespace
@@ -156,72 +129,28 @@ std::vector<FolderEntry> folderEntries(const std::wstring& folder) {
   return entries;
 }
 
+std::uint64_t currentProcessId() { return ::GetCurrentProcessId(); }
+
+bool processRuns(std::uint64_t processId) {
+  return processId != 0 && processId <= 0xFFFFFFFFu && runningProcess(static_cast<DWORD>(processId));
+}
+
+std::uint64_t randomSeed() {
+  LARGE_INTEGER now{};
+  ::QueryPerformanceCounter(&now);
+  return static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40);
+}
+
 int removeStaleTemporaryFiles(const std::wstring& folder) {
   int removed = 0;
   try {
     for (const FolderEntry& entry : folderEntries(folder))
-      if (!entry.isFolder && staleTempName(entry.name) && ::DeleteFileW(childPath(folder, entry.name).c_str()))
+      if (!entry.isFolder && classifyTempName(entry.name) == TempName::Stale && ::DeleteFileW(childPath(folder, entry.name).c_str()))
         ++removed;
   } catch (const HostError&) {
     // A folder that cannot be listed has nothing we can clean.
   }
   return removed;
-}
-
-AtomicFile::AtomicFile(std::wstring folder) : folder_(std::move(folder)) {
-  for (int attempt = 0;; ++attempt) {
-    tempPath_ = childPath(folder_, tempName());
-    file_.reset(::CreateFileW(tempPath_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_HIDDEN, nullptr));
-    if (file_) return;
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_EXISTS || attempt > 100) {
-      tempPath_.clear();
-      throw winError(error);
-    }
-  }
-}
-
-AtomicFile::~AtomicFile() {
-  file_.reset();
-  if (!tempPath_.empty()) ::DeleteFileW(tempPath_.c_str());
-}
-
-void AtomicFile::write(std::string_view bytes) {
-  if (!file_) throw winError(ERROR_INVALID_HANDLE);
-  if (int err = writeAllTo(file_.get(), bytes)) {
-    throw HostError(err);
-  }
-}
-
-void AtomicFile::sync() {
-  if (!file_) return;
-  // The finished file is an ordinary one: hidden only while it is made.
-  FILE_BASIC_INFO basic{};
-  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  ::SetFileInformationByHandle(file_.get(), FileBasicInfo, &basic, sizeof basic);
-  if (!::FlushFileBuffers(file_.get())) throw winError(::GetLastError());
-  if (!::CloseHandle(file_.release())) throw winError(::GetLastError());
-}
-
-void AtomicFile::replace(const std::string& name) {
-  sync();
-  const std::wstring target = childPath(folder_, name);
-  if (!::MoveFileExW(tempPath_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw winError(::GetLastError());
-  tempPath_.clear();
-}
-
-bool AtomicFile::addNew(const std::string& name) {
-  sync();
-  const std::wstring target = childPath(folder_, name);
-  if (::MoveFileExW(tempPath_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-    tempPath_.clear();
-    return true;
-  }
-  const DWORD error = ::GetLastError();
-  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
-  throw winError(error);
 }
 
 }  // namespace korvale

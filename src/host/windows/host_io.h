@@ -61,34 +61,4 @@ std::vector<FolderEntry> folderEntries(const std::wstring& folder);
 // Returns how many went; a folder that cannot be listed is left alone.
 int removeStaleTemporaryFiles(const std::wstring& folder);
 
-// A file written beside its final name under a hidden temporary name
-// ".korvale-PID-XXXXXX" and put in place only when whole: flushed to the
-// disk, then renamed with MoveFileExW (write-through), so a crash at any
-// step leaves the old file (or none) and no partial one. Until then the
-// destructor removes the temporary file.
-class AtomicFile {
- public:
-  explicit AtomicFile(std::wstring folder);
-  AtomicFile(const AtomicFile&) = delete;
-  AtomicFile& operator=(const AtomicFile&) = delete;
-  ~AtomicFile();
-
-  void write(std::string_view bytes);
-  // Flush and close of the temporary file; replace() and addNew() do it
-  // when it has not been done.
-  void sync();
-  // Renames the file over `name` in the folder, replacing what is there
-  // (a link there is replaced, never written through).
-  void replace(const std::string& name);
-  // Gives the file the name `name` unless that name is taken: false then.
-  [[nodiscard]] bool addNew(const std::string& name);
-
-  const std::wstring& folder() const { return folder_; }
-
- private:
-  std::wstring folder_;
-  std::wstring tempPath_;  // empty once the file has its name
-  Handle file_;
-};
-
 }  // namespace korvale
