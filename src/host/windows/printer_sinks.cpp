@@ -64,6 +64,96 @@ bool takesRawBytes(const std::wstring& driver, const std::wstring& datatype) {
          d.find(L"raw") != std::wstring::npos;
 }
 
+// A monospaced font whose 80 cells fill `across` device units, or null:
+// its height measured, as fonts differ.
+HFONT fontFor80Columns(HDC dc, int across) {
+  for (const wchar_t* face : {L"Consolas", L"Courier New"}) {
+    HFONT trial = ::CreateFontW(-1000, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face);
+    SIZE cell{};
+    HGDIOBJ old = ::SelectObject(dc, trial);
+    ::GetTextExtentPoint32W(dc, L"M", 1, &cell);
+    ::SelectObject(dc, old);
+    ::DeleteObject(trial);
+    if (cell.cx <= 0) continue;
+    const int size = static_cast<int>(1000.0 * across / (80.0 * cell.cx));
+    return ::CreateFontW(-size, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
+                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face);
+  }
+  return nullptr;
+}
+
+// The printer's bytes drawn on the pages of a document, in the font
+// selected into `dc`: runs of text at their columns, a new line at LF (and
+// past column 80, the printer's automatic line end), a new page at a form
+// feed and when a page is full. A page starts with its first mark, so the
+// job's final form feed leaves no empty page behind.
+class PageDrawer {
+ public:
+  PageDrawer(HDC dc, int margin) : dc_(dc), margin_(margin) {
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::GetTextExtentPoint32W(dc, L"M", 1, &cell_);
+    pitch_ = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
+    linesPerPage_ = std::max(1, (::GetDeviceCaps(dc, VERTRES) - 2 * margin) / pitch_);
+  }
+
+  // Whether every page and run was drawn.
+  bool draw(const std::string& job) {
+    for (char byte : job) take(static_cast<std::uint8_t>(byte));
+    endPage();
+    return ok_;
+  }
+
+ private:
+  void take(std::uint8_t b) {
+    if (b == '\r') {
+      flush();
+      column_ = 0;
+    } else if (b == '\n') {
+      nextLine();
+    } else if (b == '\f') {
+      endPage();
+    } else {
+      if (column_ >= 80) nextLine();
+      if (run_.empty()) runColumn_ = column_;
+      run_ += static_cast<wchar_t>(cp437ToUnicode(b));
+      ++column_;
+    }
+  }
+  void openPage() {
+    if (!pageOpen_) ok_ = ok_ && ::StartPage(dc_) > 0;
+    pageOpen_ = true;
+  }
+  void flush() {
+    if (!run_.empty()) {
+      openPage();
+      ok_ = ok_ && ::TextOutW(dc_, margin_ + runColumn_ * cell_.cx, margin_ + line_ * pitch_, run_.data(),
+                              static_cast<int>(run_.size()));
+    }
+    run_.clear();
+  }
+  void endPage() {
+    flush();
+    if (pageOpen_) ok_ = ok_ && ::EndPage(dc_) > 0;
+    pageOpen_ = false;
+    line_ = column_ = 0;
+  }
+  void nextLine() {
+    flush();
+    column_ = 0;
+    if (++line_ >= linesPerPage_) endPage();
+  }
+
+  HDC dc_;
+  int margin_;
+  SIZE cell_{};
+  int pitch_ = 1, linesPerPage_ = 1;
+  bool ok_ = true, pageOpen_ = false;
+  int line_ = 0, column_ = 0, runColumn_ = 0;
+  std::wstring run_;
+};
+
 // Each printout one job of the Windows spooler, to a printer by name (or
 // the default printer), its state checked first.
 class SpoolerPrinter : public JobPrinter {
@@ -127,24 +217,9 @@ class SpoolerPrinter : public JobPrinter {
       HDC dc;
       ~DcCloser() { ::DeleteDC(dc); }
     } dcCloser{dc};
-    const int width = ::GetDeviceCaps(dc, HORZRES), height = ::GetDeviceCaps(dc, VERTRES);
+    const int width = ::GetDeviceCaps(dc, HORZRES);
     const int margin = width / 20;
-    // The font's height for 80 cells across: measured, as fonts differ.
-    HFONT font = nullptr;
-    SIZE cell{};
-    for (const wchar_t* face : {L"Consolas", L"Courier New"}) {
-      HFONT trial = ::CreateFontW(-1000, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face);
-      HGDIOBJ old = ::SelectObject(dc, trial);
-      ::GetTextExtentPoint32W(dc, L"M", 1, &cell);
-      ::SelectObject(dc, old);
-      ::DeleteObject(trial);
-      if (cell.cx <= 0) continue;
-      const int size = static_cast<int>(1000.0 * (width - 2 * margin) / (80.0 * cell.cx));
-      font = ::CreateFontW(-size, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face);
-      break;
-    }
+    HFONT font = fontFor80Columns(dc, width - 2 * margin);
     if (font == nullptr) throw Fault(errc::kDeviceFault, place_ + " (no monospaced font for the printout)", kSpoolerHint);
     struct FontCloser {
       HFONT font;
@@ -152,64 +227,14 @@ class SpoolerPrinter : public JobPrinter {
     } fontCloser{font};
     ::SelectObject(dc, font);
     ::SetBkMode(dc, TRANSPARENT);  // a line printed over another (CR) shows both
-    TEXTMETRICW metrics{};
-    ::GetTextMetricsW(dc, &metrics);
-    ::GetTextExtentPoint32W(dc, L"M", 1, &cell);
-    const int pitch = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
-    const int linesPerPage = std::max(1, (height - 2 * margin) / pitch);
-
     std::wstring title = widen(jobTitle().empty() ? "korvale" : "korvale " + jobTitle());
     DOCINFOW doc{};
     doc.cbSize = sizeof doc;
     doc.lpszDocName = title.c_str();
     if (::StartDocW(dc, &doc) <= 0)
       throw Fault(errc::kDeviceFault, place_ + " (" + winMessage(::GetLastError()) + ")", kSpoolerHint);
-    // A page starts with its first mark, so the job's final form feed
-    // leaves no empty page behind.
-    bool ok = true, pageOpen = false;
-    int line = 0, column = 0, runColumn = 0;
-    std::wstring run;
-    auto openPage = [&] {
-      if (!pageOpen) ok = ok && ::StartPage(dc) > 0;
-      pageOpen = true;
-    };
-    auto flush = [&] {
-      if (!run.empty()) {
-        openPage();
-        ok = ok && ::TextOutW(dc, margin + runColumn * cell.cx, margin + line * pitch, run.data(),
-                              static_cast<int>(run.size()));
-      }
-      run.clear();
-    };
-    auto endPage = [&] {
-      flush();
-      if (pageOpen) ok = ok && ::EndPage(dc) > 0;
-      pageOpen = false;
-      line = column = 0;
-    };
-    auto nextLine = [&] {
-      flush();
-      column = 0;
-      if (++line >= linesPerPage) endPage();
-    };
-    for (char byte : job) {
-      const auto b = static_cast<std::uint8_t>(byte);
-      if (b == '\r') {
-        flush();
-        column = 0;
-      } else if (b == '\n') {
-        nextLine();
-      } else if (b == '\f') {
-        endPage();
-      } else {
-        if (column >= 80) nextLine();  // the printer's automatic line end
-        if (run.empty()) runColumn = column;
-        run += static_cast<wchar_t>(cp437ToUnicode(b));
-        ++column;
-      }
-    }
-    endPage();
-    if (!ok) {
+    PageDrawer pages(dc, margin);
+    if (!pages.draw(job)) {
       const DWORD error = ::GetLastError();
       ::AbortDoc(dc);
       throw Fault(errc::kDeviceIo, place_ + " (" + winMessage(error) + ")", kSpoolerHint);
