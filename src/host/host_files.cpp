@@ -20,21 +20,13 @@
 namespace korvale {
 namespace {
 
-bool equalNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
-
 // The entry of `folder` named `name`, or one that differs only in case (DOS
 // names ignore case); `name` itself when there is none.
 std::string findEntry(const HostFolder& folder, const std::string& name) {
   if (folder.kind(name) != EntryKind::None) return folder.storedName(name);
   try {
     for (const std::string& entry : folder.names())
-      if (equalNoCase(entry, name)) return entry;
+      if (equalIgnoringCase(entry, name)) return entry;
   } catch (const HostError&) {
     // A folder that may be passed through but not listed: exact names only.
   }

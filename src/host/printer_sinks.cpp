@@ -183,6 +183,14 @@ std::string writeNumberedPrintout(const std::string& dir, const std::string& ext
   }
 }
 
+std::string renderPrinterPdf(const std::vector<std::string>& jobs, PageSize page) {
+  std::string pdf;
+  PrinterPdfWriter writer([&](std::string_view bytes) { pdf.append(bytes); }, page);
+  for (const std::string& job : jobs) writer.addJob(job);
+  writer.finish();
+  return pdf;
+}
+
 std::unique_ptr<Printer> makeDirPrinter(std::string dir) { return std::make_unique<DirPrinter>(std::move(dir)); }
 std::unique_ptr<Printer> makePdfPrinter(std::string dir) { return std::make_unique<PdfPrinter>(std::move(dir)); }
 std::unique_ptr<Printer> makeFilePrinter(std::string path) { return std::make_unique<FilePrinter>(std::move(path)); }

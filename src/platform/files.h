@@ -56,6 +56,8 @@ class Files {
 
 // DOS-style wildcard match of one name, ignoring case.
 bool matchesPattern(std::string_view pattern, std::string_view name);
+// Whether two names are one DOS name: the same but for case.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
 
 // The host-backed file system.
 class HostFiles : public Files {

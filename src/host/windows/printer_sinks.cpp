@@ -162,6 +162,9 @@ class SpoolerPrinter : public JobPrinter {
       : settings_(std::move(settings)), place_("printer lp" + (settings_.queue.empty() ? "" : ":" + settings_.queue)) {}
 
  private:
+  LpSettings settings_;
+  std::string place_;
+
   std::string deliver(const std::string& job) override {
     std::wstring name = widen(settings_.queue);
     if (name.empty()) {
@@ -242,8 +245,6 @@ class SpoolerPrinter : public JobPrinter {
     if (::EndDoc(dc) <= 0) throw Fault(errc::kDeviceIo, place_ + " (" + winMessage(::GetLastError()) + ")", kSpoolerHint);
   }
 
-  LpSettings settings_;
-  std::string place_;
 };
 
 }  // namespace
