@@ -18,8 +18,8 @@ namespace korvale {
 // A printer from a spec:
 //   none        no printer: every printout fails as a printer time-out
 //   file:PATH   the exact printer byte stream (CP437, CR LF), appended to PATH
-//   dir:DIR     each printout as UTF-8 text in DIR/korvale-NNNN.txt
-//   pdf:DIR     each printout as a PDF in DIR/korvale-NNNN.pdf
+//   dir:DIR     each printout as UTF-8 text in DIR/TITLE-NNNN.txt (see printoutPrefix)
+//   pdf:DIR     each printout as a PDF in DIR/TITLE-NNNN.pdf
 //   lp[:QUEUE]  each printout as one job of the print service (CUPS): the
 //               printer bytes to a raw queue, a PDF to any other
 // Throws std::invalid_argument for a spec it does not know.

@@ -12,6 +12,7 @@
 #include "host/host_folder.h"
 #include "platform/cp437.h"
 #include "platform/fault.h"
+#include "platform/files.h"
 
 namespace korvale {
 
@@ -120,9 +121,7 @@ std::string numberedName(const std::string& prefix, int n, const std::string& ex
 
 std::string printoutPrefix(std::string_view title) {
   constexpr std::size_t kLongest = 40;
-  std::string prefix(title.substr(0, kLongest));
-  for (char& c : prefix)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+  const std::string prefix = fileNamePart(title, kLongest);
   return prefix.empty() ? "korvale" : prefix;
 }
 

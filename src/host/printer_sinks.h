@@ -57,7 +57,9 @@ struct LpSettings {
 };
 std::unique_ptr<Printer> makeLpPrinter(LpSettings settings);
 
-// The name part of a printout file: the job's title, safe in any folder.
+// The name part of a printout file: the job's title with every character a
+// file name cannot keep made "_" (fileNameCharacter: "#" and blanks stay,
+// as in the data files' names), cut to 40 bytes; "korvale" when untitled.
 std::string printoutPrefix(std::string_view title);
 // The highest NNNN of the names PREFIX-NNNN.EXT among `names` (0: none).
 int highestNumber(const std::vector<std::string>& names, const std::string& prefix, const std::string& ext);
@@ -65,8 +67,7 @@ int highestNumber(const std::vector<std::string>& names, const std::string& pref
 // Writes `bytes` to DIR/TITLE-NNNN.EXT under the next free number for that
 // title (after the highest one there), creating DIR when needed; the file
 // appears whole or not at all. Returns its path. The title is the job's
-// ("NAVEX07-plan"), with every character but letters, digits, "-" and "_"
-// made "_"; without one it is "korvale". Faults carry printer codes.
+// ("NAVEX07-plan") made safe by printoutPrefix. Faults carry printer codes.
 std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes,
                                   std::string_view title = {});
 

@@ -56,6 +56,14 @@ class Files {
 
 // DOS-style wildcard match of one name, ignoring case.
 bool matchesPattern(std::string_view pattern, std::string_view name);
+// Whether a file name keeps `c` as it is on every host (and in DOS): not a
+// control character, nor one of / \ : * ? " < > | and the dot, which a
+// host reads as part of a path, a stream, a wildcard or the extension.
+bool fileNameCharacter(unsigned char c);
+// `text` with every character a file name cannot keep made "_", cut to at
+// most `longest` bytes (never inside a UTF-8 character).
+std::string fileNamePart(std::string_view text, std::size_t longest);
+
 // Whether two names are one DOS name: the same but for case.
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 
