@@ -95,8 +95,9 @@ class Connection {
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
   bool open() const { return http_ != nullptr; }
-  http_t* request() {
-    waiting_.deadline = nowMs() + kAnswerMs;
+  // `moreMs`: for a request that sends a document, the time to send it.
+  http_t* request(long long moreMs = 0) {
+    waiting_.deadline = nowMs() + kAnswerMs + moreMs;
     return http_;
   }
   // A request was given up: the service did not answer (or the program is to end).
@@ -292,7 +293,9 @@ int sendDocument(Connection& http, const char* queue, int id, const char* title,
   const char* format = raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_PDF;
   if (cupsStartDocument(http.request(), queue, id, title, format, 1) != HTTP_STATUS_CONTINUE)
     return refused("the print service did not take the printout");
-  if (cupsWriteRequestData(http.request(), document.data, document.size) != HTTP_STATUS_CONTINUE)
+  // A slow link is given time for the document: 64 KB a second.
+  const auto sendMs = static_cast<long long>(document.size / 64);
+  if (cupsWriteRequestData(http.request(sendMs), document.data, document.size) != HTTP_STATUS_CONTINUE)
     return refused("the print service did not take the whole printout");
   if (cupsFinishDocument(http.request(), queue) != IPP_STATUS_OK)
     return refused("the print service did not take the printout");
