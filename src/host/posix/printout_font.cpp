@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,9 @@ std::string packagedFontFile() { return KORVALE_PACKAGED_FONT; }
 const pdf::PrintoutFont& printoutFont() {
   static std::unique_ptr<pdf::PrintoutFont> font;
   static std::string loadedFrom;
+  // PDFs may be made on several threads (the class's pages): one finds the font.
+  static std::mutex finding;
+  const std::lock_guard<std::mutex> held(finding);
   if (const std::string named = environment("KORVALE_FONT"); !named.empty()) {
     if (font && loadedFrom == named) return *font;
     if (const std::string why = readPrintoutFont(named, font); !why.empty())

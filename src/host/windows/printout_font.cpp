@@ -1,6 +1,7 @@
 // The font of the PDF printouts on Windows: KORVALE_FONT, else DejaVu Sans
 // Mono shipped beside korvale.exe, else in the system's fonts, else Consolas.
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ bool exists(const std::string& file) {
 
 const pdf::PrintoutFont& printoutFont() {
   static std::unique_ptr<pdf::PrintoutFont> font;
+  // PDFs may be made on several threads (the class's pages): one finds the font.
+  static std::mutex finding;
+  const std::lock_guard<std::mutex> held(finding);
   if (font) return *font;
   if (std::string named = environment(L"KORVALE_FONT"); !named.empty()) {
     // The font the user named, or none: a device name (NUL, CON, COM1) or a
