@@ -21,7 +21,7 @@ namespace korvale::answers {
 // A field of the answers in a message: quoted, at most 40 characters
 // (then "..."), its control characters as glyphs.
 inline constexpr std::size_t kShownFieldCharacters = 40;
-std::string quoted(std::string_view text);
+std::string shownField(std::string_view text);
 
 // The errors shown of a file: the first 20 by line; those after them are
 // only counted, so that a file of bad rows cannot flood the output.

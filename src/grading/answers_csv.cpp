@@ -104,7 +104,7 @@ bool quotedField(std::string_view line, std::size_t& i, std::string& field) {
 
 }  // namespace
 
-std::string quoted(std::string_view text) {
+std::string shownField(std::string_view text) {
   // Cut after 40 characters of UTF-8 (a byte that begins no sequence counts as one).
   std::size_t end = 0, characters = 0;
   while (end < text.size() && characters < kShownFieldCharacters) {
@@ -191,16 +191,16 @@ std::optional<Header> readHeader(std::string_view line, bool named, std::size_t 
   for (std::size_t c = 0; c < names->size(); ++c) {
     const std::string name = lowerCase(trimmed((*names)[c]));
     if (isKnownColumn(name, named) && !index.emplace(name, c).second)
-      errors.add(1, "the column " + quoted(name) + " appears twice");
+      errors.add(1, "the column " + shownField(name) + " appears twice");
   }
   for (std::string_view name : kRequired)
-    if (!index.count(name)) errors.add(1, "the header has no column " + quoted(name));
+    if (!index.count(name)) errors.add(1, "the header has no column " + shownField(name));
   const auto at = [&](std::string_view name) -> std::optional<std::size_t> {
     const auto it = index.find(name);
     return it == index.end() ? std::nullopt : std::optional<std::size_t>(it->second);
   };
   if (exercises > 1 && !at(kExerciseColumn))
-    errors.add(1, "the header has no column " + quoted(kExerciseColumn) +
+    errors.add(1, "the header has no column " + shownField(kExerciseColumn) +
                       ", which says whose exercise a row is when several exercise files are given");
   if (!errors.empty()) return std::nullopt;
   header.places = {*at("student"),           *at("leg"),
@@ -218,11 +218,11 @@ std::optional<float> cellNumber(std::string_view column, std::string_view text, 
                        std::count(value.begin(), value.end(), '.') <= 1 &&
                        std::any_of(value.begin(), value.end(), isDigit);
   if (!numeric) {
-    problem = std::string(column) + " " + quoted(text) + " is not a number";
+    problem = std::string(column) + " " + shownField(text) + " is not a number";
   } else if (value.size() > 5) {
-    problem = std::string(column) + " " + quoted(text) + " is longer than 5 characters";
+    problem = std::string(column) + " " + shownField(text) + " is longer than 5 characters";
   } else if (leadingNumber(value) > 360) {
-    problem = std::string(column) + " " + quoted(text) + " is above 360";
+    problem = std::string(column) + " " + shownField(text) + " is above 360";
   } else {
     return static_cast<float>(leadingNumber(value));
   }
@@ -233,9 +233,9 @@ std::optional<std::string> cellTime(std::string_view column, std::string_view te
   if (text.empty()) return std::string();
   const auto value = wholeNumber(text);
   if (!value) {
-    problem = std::string(column) + " " + quoted(text) + " is not a whole number";
+    problem = std::string(column) + " " + shownField(text) + " is not a whole number";
   } else if (*value > 59) {
-    problem = std::string(column) + " " + quoted(text) + " is above 59";
+    problem = std::string(column) + " " + shownField(text) + " is above 59";
   } else {
     return twoDigits(*value);
   }
@@ -331,11 +331,11 @@ ExerciseFinder::Found ExerciseFinder::look(std::string_view cell) const {
       std::string files;
       for (std::size_t h = 0; h < hits.size(); ++h)
         files += (h == 0 ? "" : h + 1 == hits.size() ? " and " : ", ") + terminalSafeText(exercises_[hits[h]].file);
-      return {std::nullopt, "exercise " + quoted(cell) + " is " + way.what + " of " + files +
+      return {std::nullopt, "exercise " + shownField(cell) + " is " + way.what + " of " + files +
                                 "; name the exercise by its path"};
     }
   }
-  return {std::nullopt, "exercise " + quoted(cell) + " is none of the exercise files given"};
+  return {std::nullopt, "exercise " + shownField(cell) + " is none of the exercise files given"};
 }
 
 namespace {
@@ -425,7 +425,7 @@ bool RowChecker::readStudent(Row& row) {
   row.student = &students_.find(name, static_cast<std::uint32_t>(row.line), static_cast<std::uint32_t>(row.exercise));
   if (row.student->exercise != row.exercise) {
     errors_.addMade(row.line, [&] {
-      return "student " + quoted(name) + " is on exercise " + finder_.shown(row.student->exercise) + " (line " +
+      return "student " + shownField(name) + " is on exercise " + finder_.shown(row.student->exercise) + " (line " +
              std::to_string(row.student->firstLine) + "), not " + finder_.shown(row.exercise);
     });
     return false;
@@ -441,7 +441,7 @@ bool RowChecker::readLeg(Row& row) {
   if (!leg || *leg < 1 || *leg > legs) {
     errors_.addMade(row.line, [&] {
       const std::string whose = header_.places.exercise ? "exercise " + finder_.shown(row.exercise) : "the exercise";
-      return "leg " + quoted(legText) + " is not a leg of " + whose + " (1 to " + std::to_string(legs) + ")";
+      return "leg " + shownField(legText) + " is not a leg of " + whose + " (1 to " + std::to_string(legs) + ")";
     });
     row.student->legUnreadable = true;
     return false;
@@ -449,7 +449,7 @@ bool RowChecker::readLeg(Row& row) {
   std::uint32_t& rowAt = row.student->rowAt[static_cast<std::size_t>(*leg - 1)];
   if (rowAt != 0) {
     errors_.addMade(row.line, [&] {
-      return "student " + quoted(students_.name(*row.student)) + " has leg " + std::to_string(*leg) +
+      return "student " + shownField(students_.name(*row.student)) + " has leg " + std::to_string(*leg) +
              " twice (first on line " + std::to_string(lineOf(rowAt)) + ")";
     });
     return false;
@@ -471,7 +471,7 @@ void RowChecker::checkComplete() {
     for (int leg = 1; leg <= exercises_[rows.exercise].legs; ++leg)
       if (rows.rowAt[static_cast<std::size_t>(leg - 1)] == 0)
         errors_.addMade(static_cast<int>(rows.firstLine), [&] {
-          return "student " + quoted(students_.name(rows)) + " has no row for leg " + std::to_string(leg);
+          return "student " + shownField(students_.name(rows)) + " has no row for leg " + std::to_string(leg);
         });
   }
 }

@@ -311,6 +311,78 @@ TEST(MarkCommand, AWholeYearInOneFile) {
   }
 }
 
+// A spreadsheet where the comma is the decimal mark saves its CSV with
+// semicolons (or tabs) between the fields and decimal commas: such a file
+// is marked exactly as its comma twin, in every output.
+TEST(MarkCommand, ASemicolonOrTabFileIsMarkedAsItsCommaTwin) {
+  TempDir dir;
+  writeTheClass(dir);
+  const std::string comma = answersCsv(kClass);
+  // The same answers as a spreadsheet of such a country saves them.
+  auto twin = [&](char separator) {
+    std::string out;
+    bool inQuotes = false;
+    for (char c : comma) {
+      if (c == '"') inQuotes = !inQuotes;
+      out += !inQuotes && c == ',' ? separator : !inQuotes && c == '.' ? ',' : c;
+    }
+    return out;
+  };
+  dir.write("semicolon.csv", twin(';'));
+  dir.write("tab.csv", twin('\t'));
+  ASSERT_NE(dir.read("semicolon.csv").find(";85,5;"), std::string::npos) << dir.read("semicolon.csv");
+  ASSERT_NE(dir.read("semicolon.csv").find("\"Berg, Bo\";"), std::string::npos);
+  for (const char* output : {"", "--csv", "--cp437"}) {
+    const Outcome expected = korvale(dir, std::string("mark ") + output + " NAVEX07.DTA --answers class.csv");
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    for (const char* file : {"semicolon.csv", "tab.csv"}) {
+      SCOPED_TRACE(std::string(file) + " " + output);
+      const Outcome got = korvale(dir, std::string("mark ") + output + " NAVEX07.DTA --answers " + file);
+      EXPECT_EQ(got.status, 0);
+      EXPECT_EQ(got.err, "");
+      EXPECT_EQ(got.out, expected.out);
+    }
+  }
+  const Outcome pdf = korvale(dir, "mark --pdf comma.pdf NAVEX07.DTA --answers class.csv");
+  const Outcome semicolonPdf = korvale(dir, "mark --pdf semicolon.pdf NAVEX07.DTA --answers semicolon.csv");
+  ASSERT_EQ(pdf.status, 0) << pdf.err;
+  ASSERT_EQ(semicolonPdf.status, 0) << semicolonPdf.err;
+  EXPECT_EQ(dir.read("semicolon.pdf"), dir.read("comma.pdf"));
+}
+
+// A huge name and a file of repeated rows give a few lines of errors, not
+// megabytes: each field cut after 40 characters, the first 20 errors by
+// line and then how many more there were.
+TEST(MarkCommand, ErrorsOfAHugeFileStayFew) {
+  TempDir dir;
+  writeTheClass(dir);
+  const std::string huge(10 * 1024 * 1024, 'N');
+  dir.write("huge.csv", "student,leg,th,minutes,seconds\n" + huge + ",1,90,5,0\n");
+  const Outcome name = korvale(dir, "mark NAVEX07.DTA --answers huge.csv");
+  EXPECT_EQ(name.status, 1);
+  EXPECT_EQ(name.out, "");
+  const std::string cut = "\"" + std::string(40, 'N') + "...\"";
+  EXPECT_EQ(name.err, "korvale: huge.csv:2: student " + cut + " has no row for leg 2\n"
+                      "korvale: huge.csv:2: student " + cut + " has no row for leg 3\n");
+
+  std::string repeated = answersCsv(kClass);
+  const std::string row = "Anna,1,360,350,98,8,20\n";
+  for (int i = 0; i < 100000; ++i) repeated += row;
+  dir.write("repeated.csv", repeated);
+  for (const char* output : {"", "--pdf repeated.pdf"}) {
+    SCOPED_TRACE(output);
+    const Outcome r = korvale(dir, std::string("mark ") + output + " NAVEX07.DTA --answers repeated.csv");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    const std::vector<std::string> err = lines(r.err);
+    ASSERT_EQ(err.size(), 21u) << r.err.substr(0, 2000);
+    EXPECT_EQ(err[0], "korvale: repeated.csv:11: student \"Anna\" has leg 1 twice (first on line 2)");
+    EXPECT_EQ(err[19], "korvale: repeated.csv:30: student \"Anna\" has leg 1 twice (first on line 2)");
+    EXPECT_EQ(err[20], "korvale: repeated.csv: 99980 more errors not shown");
+  }
+  EXPECT_FALSE(dir.exists("repeated.pdf"));
+}
+
 // The length of the valid UTF-8 sequence at `i` that is neither a C0 nor a
 // C1 control character (nor DEL); 0 when there is none.
 std::size_t shownCharacterAt(const std::string& text, std::size_t i) {
