@@ -63,16 +63,19 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
   }
   table.push_back({nullptr, 0, nullptr, 0});
 
-  std::vector<std::string> words;
-  words.reserve(args.size() + 1);
-  words.emplace_back("korvale");
-  words.insert(words.end(), args.begin(), args.end());
+  // getopt reads the words and never writes them: they are not copied, so
+  // that a command over many files takes no more memory for them than the
+  // caller's own list.
+  std::string programName = "korvale";
   std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
+  argv.reserve(args.size() + 2);
+  argv.push_back(programName.data());
+  for (const std::string& word : args) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
-  const int argc = static_cast<int>(words.size());
+  const int argc = static_cast<int>(args.size() + 1);
 
   ParsedCommandLine parsed;
+  parsed.operands.reserve(args.size());
   optind = 0;  // a fresh scan (glibc): the table and the words change between calls
   opterr = 0;  // the caller words the messages
   for (;;) {
@@ -99,13 +102,13 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
         const std::string name = std::string("-") + static_cast<char>(optopt);
         throw CommandLineError{Kind::UnknownOption, name, "unknown option " + name};
       }
-      throw unknownLongOption(words[static_cast<std::size_t>(optind - 1)], options);
+      throw unknownLongOption(argv[static_cast<std::size_t>(optind - 1)], options);
     }
     const CommandLineOption* option = optionOf(c, options);
     if (option == nullptr) throw CommandLineError{Kind::UnknownOption, "", "unknown option"};
     parsed.uses.push_back({option->id, optarg != nullptr ? std::string(optarg) : std::string()});
   }
-  for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(words[static_cast<std::size_t>(i)]);
+  for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(argv[static_cast<std::size_t>(i)]);
   return parsed;
 }
 
