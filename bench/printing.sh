@@ -106,8 +106,19 @@ line "korvale plan, 10,000 files" "$plan10k" "cat, same files" "$cat10k"
 echo "  growth from 1,000 to 10,000 files: korvale $(ratio "$plan10k" "$plan1k")x, cat $(ratio "$cat10k" "$cat1k")x (linear: 10x)"
 
 make_files "$tmp/50000" 50000
-peak50k=$(median_peak_kb "cd '$tmp/50000' && '$korvale' plan E*.DTA >/dev/null")
-catpeak50k=$(median_peak_kb "cd '$tmp/50000' && cat E*.DTA >/dev/null")
+# median_program_peak_kb DIR PROGRAM ARGS...: the same of the program alone, run in DIR with E*.DTA
+# expanded here (a shell between would measure its own expansion of the 50,000 names).
+median_program_peak_kb() {
+  local dir=$1 i
+  shift
+  for ((i = 0; i < runs; i++)); do
+    (cd "$dir" && /usr/bin/time -f '%M' -o "$tmp/peak" "$@" E*.DTA >/dev/null 2>&1) ||
+      { echo "printing.sh: failed: $*" >&2; exit 1; }
+    tail -1 "$tmp/peak"
+  done | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+}
+peak50k=$(median_program_peak_kb "$tmp/50000" "$korvale" plan)
+catpeak50k=$(median_program_peak_kb "$tmp/50000" cat)
 printf '%-34s %10s KB   %-22s %10s KB   ratio %s   bound 8192 KB\n' "korvale plan, 50,000 files, peak" "$peak50k" \
   "cat, same files" "$catpeak50k" "$(ratio "$peak50k" "$catpeak50k")"
 
