@@ -503,14 +503,15 @@ std::vector<OptionId> chosenOutputs(const HostOptions& options) {
   return chosen;
 }
 
-HostOptions parseOptions(const std::vector<std::string>& args,
+HostOptions parseOptions(std::vector<std::string> args,
                          const std::map<std::string, std::string>& environment) {
   HostOptions o;
   const CommandInfo* command = &commandInfo(Command::Run);
   const std::optional<std::size_t> commandAt = commandWordAt(args);
+  const std::string commandWord = commandAt ? args[*commandAt] : std::string();
   if (commandAt)
     for (const CommandInfo& info : commandTable())
-      if (!info.name.empty() && info.name == args[*commandAt]) command = &info;
+      if (!info.name.empty() && info.name == commandWord) command = &info;
   o.command = command->command;
 
   // The command's own options, and --help and --version everywhere.
@@ -524,11 +525,11 @@ HostOptions parseOptions(const std::vector<std::string>& args,
   }
   ParsedCommandLine parsed;
   try {
-    parsed = parseCommandLine(args, accepted);
+    parsed = parseCommandLine(std::move(args), accepted);
     // The words before the command word are options and their values: it
-    // is the first operand. (The words are not copied without it, for a
-    // command over many files.)
-    if (commandAt && !parsed.operands.empty() && parsed.operands.front() == args[*commandAt])
+    // is the first operand. (The words are moved, not copied, so that a
+    // command over many files holds their names once.)
+    if (commandAt && !parsed.operands.empty() && parsed.operands.front() == commandWord)
       parsed.operands.erase(parsed.operands.begin());
   } catch (const CommandLineError& e) {
     // An option another command takes: say whose it is.
