@@ -193,8 +193,15 @@ std::optional<Header> readHeader(std::string_view line, bool named, std::size_t 
     if (isKnownColumn(name, named) && !index.emplace(name, c).second)
       errors.add(1, "the column " + shownField(name) + " appears twice");
   }
-  for (std::string_view name : kRequired)
-    if (!index.count(name)) errors.add(1, "the header has no column " + shownField(name));
+  const bool noneKnown = std::none_of(kRequired.begin(), kRequired.end(),
+                                      [&](std::string_view name) { return index.count(name) != 0; });
+  if (noneKnown) {
+    errors.add(1, "the header has none of the columns student, leg, th, minutes, seconds (the fields are "
+                  "separated by commas, semicolons or tabs)");
+  } else {
+    for (std::string_view name : kRequired)
+      if (!index.count(name)) errors.add(1, "the header has no column " + shownField(name));
+  }
   const auto at = [&](std::string_view name) -> std::optional<std::size_t> {
     const auto it = index.find(name);
     return it == index.end() ? std::nullopt : std::optional<std::size_t>(it->second);

@@ -51,6 +51,9 @@ TEST(AnswersHeader, SeparatorAndColumnPlaces) {
         {1, "the header has no column \"leg\""},
         {1, "the header has no column \"seconds\""}}},
       {"empty", "  ", false, 1, ',', {}, {{1, "the first line must be the header (student,leg,th,minutes,seconds)"}}},
+      {"another separator", "student|leg|th|minutes|seconds", false, 1, ',', {},
+       {{1, "the header has none of the columns student, leg, th, minutes, seconds (the fields are separated by "
+            "commas, semicolons or tabs)"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
