@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "host/printer_sinks.h"
 #include "support/exercises.h"
 #include "support/test_support.h"
@@ -381,6 +385,50 @@ TEST(MarkCommand, ErrorsOfAHugeFileStayFew) {
     EXPECT_EQ(err[20], "korvale: repeated.csv: 99980 more errors not shown");
   }
   EXPECT_FALSE(dir.exists("repeated.pdf"));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizer keeps freed memory for a while: no figure to take
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The peak resident memory of one run of the program in `dir`, in KB.
+long peakKb(const TempDir& dir, const std::string& args) {
+  const std::string command = "cd '" + dir.path() + "' && exec '" KORVALE_BINARY_DIR "/korvale' " + args +
+                              " </dev/null >/dev/null 2>&1";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage{};
+  EXPECT_EQ(::wait4(pid, &status, 0, &usage), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args;
+  return usage.ru_maxrss;
+}
+
+// Printed marks go out one student at a time, as the text does: a class of
+// 12,000 takes little more memory as a PDF than as text (it took some 3.5 KB
+// a student more when the pages were all made first).
+TEST(MarkCommand, APrintedYearTakesTheMemoryOfTheTextReport) {
+  if (kSanitized) GTEST_SKIP() << "memory figures of a sanitized build say nothing";
+  TempDir dir;
+  std::string exercise = "\"08\",500000,8,270,20,100,\"10:00:00\",5,4\r\n";
+  for (int leg = 1; leg <= 8; ++leg) exercise += std::to_string(leg * 40) + ",30\r\n";
+  dir.write("NAVEX08.DTA", exercise);
+  std::string csv = "student,leg,th,minutes,seconds\n";
+  for (int s = 1; s <= 12000; ++s)
+    for (int leg = 1; leg <= 8; ++leg)
+      csv += "Student " + std::to_string(s) + "," + std::to_string(leg) + "," + std::to_string((s + leg * 40) % 360) +
+             "," + std::to_string(s % 20) + "," + std::to_string(s % 60) + "\n";
+  dir.write("year.csv", csv);
+  const long text = peakKb(dir, "mark NAVEX08.DTA --answers year.csv");
+  const long pdf = peakKb(dir, "mark --pdf year.pdf NAVEX08.DTA --answers year.csv");
+  const long cp437 = peakKb(dir, "mark --cp437 NAVEX08.DTA --answers year.csv");
+  EXPECT_LT(pdf, text + 16 * 1024) << "text " << text << " KB";
+  EXPECT_LT(cp437, text + 4 * 1024) << "text " << text << " KB";
 }
 
 // The length of the valid UTF-8 sequence at `i` that is neither a C0 nor a
