@@ -321,7 +321,7 @@ class PrintedMarks {
     writePenaltyReportPrintout(
         lines, ex, toCp437(student.name),
         penaltyReport(ex.plan(), student.tables, computePenalties(*e.plan, student.tables, e.legs), e.legs));
-    const std::string title = printoutTitle(ExerciseKind::Navex, ex.navexIdent, "mark");
+    const std::string title = printoutTitle(ExerciseKind::Navex, ex.navexIdent, "mark", student.name);
     if (!delivery_.deliver("student " + shownName(student.name), job.bytes(), title)) allPrinted_ = false;
   }
   bool allPrinted() const { return allPrinted_; }
