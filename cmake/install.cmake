@@ -100,7 +100,11 @@ if(DPKG_SHLIBDEPS_PROGRAM)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 else()
-  string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libtinfo6, libncursesw6, "
-                "zlib1g, libcups2, libfontconfig1, fonts-dejavu-core")
+  # The program links only ncurses' terminfo part; the C++ runtime is its
+  # own unless it is built with the shared one.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libtinfo6, zlib1g, libcups2, libfontconfig1, fonts-dejavu-core")
+  if(NOT KORVALE_MODULES_USE_PROGRAM_RUNTIME)
+    string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libgcc-s1, libstdc++6, ")
+  endif()
 endif()
 include(CPack)
