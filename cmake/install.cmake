@@ -24,10 +24,12 @@ install(TARGETS bldtool RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/korvale)
 install(FILES ${KORVALE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The default files of a working directory (also built into the program)
-# and the readable sources of the screen images.
+# and the readable sources of the screen images. They stand in a folder of
+# their own: installed with the prefix ~/.local, share/korvale is also the
+# default working directory, whose settings they must not replace.
 file(GLOB KORVALE_DATA_SOURCES ${CMAKE_SOURCE_DIR}/data/*.txt)
 install(FILES ${KORVALE_DATA_SOURCES} data/SETUP1.KVL data/SETUP2.KVL data/KVL_BKGR.BLD data/KVL_NMNU.BLD
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/korvale)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/korvale/defaults)
 
 # The Debian package's own documents: the copyright file (machine-readable,
 # the licence text of LICENSE) and a changelog in Debian's format that points

@@ -53,7 +53,7 @@ fi
 dpkg-deb -c "$deb" >"$tmp/files" || fail "dpkg-deb -c cannot list $deb"
 for f in ./usr/bin/korvale ./usr/share/man/man1/korvale.1 ./usr/share/doc/korvale/LICENSE \
          ./usr/share/doc/korvale/copyright ./usr/share/doc/korvale/changelog.gz \
-         ./usr/share/korvale/SETUP1.KVL ./usr/share/korvale/KVL_NMNU.txt; do
+         ./usr/share/korvale/defaults/SETUP1.KVL ./usr/share/korvale/defaults/KVL_NMNU.txt; do
   grep -q " $f" "$tmp/files" || fail "$f is not in the package"
 done
 # Debian's package checker finds no error and nothing to warn about.
