@@ -65,15 +65,18 @@ file(WRITE ${CMAKE_BINARY_DIR}/doc/changelog
      "korvale (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
      "  * Version ${PROJECT_VERSION}; CHANGELOG.md in this folder tells what changed.\n\n"
      " -- ${KORVALE_PACKAGE_MAINTAINER}  ${KORVALE_CHANGELOG_DATE}\n")
-install(FILES ${CMAKE_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(GZIP_PROGRAM)
+# debhelper (debian/rules) installs both from debian/ instead.
+option(KORVALE_DEBIAN_DOCS "Install Debian's copyright and changelog.gz into the documents folder" ON)
+if(NOT KORVALE_DEBIAN_DOCS)
+elseif(GZIP_PROGRAM)
+  install(FILES ${CMAKE_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
                      COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_BINARY_DIR}/doc/changelog > ${CMAKE_BINARY_DIR}/doc/changelog.gz
                      DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog VERBATIM)
   add_custom_target(korvale_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
   install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
-  install(FILES ${CMAKE_BINARY_DIR}/doc/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 set(CPACK_PACKAGE_NAME korvale)
