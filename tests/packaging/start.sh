@@ -36,8 +36,8 @@ starting=$(line 'scripts/start: starting korvale in')
 [ -f "$tmp/work/SETUP1.KVL" ] || fail "no working directory made"
 grep -qx "scripts/start: starting korvale in $tmp/work" "$tmp/err" || fail "KORVALE_WORK not named: $(cat "$tmp/err")"
 # Where the program is, how to have it on PATH, where its manual is.
-grep -qx "scripts/start: the program is $tmp/build/korvale" "$tmp/err" || fail "the program's place not said: $(cat "$tmp/err")"
-grep -q "^scripts/start: to type just korvale: cmake --install $tmp/build --prefix ~/.local" "$tmp/err" ||
+grep -qx "scripts/start: the program: $tmp/build/korvale" "$tmp/err" || fail "the program's place not said: $(cat "$tmp/err")"
+grep -qx "scripts/start: korvale on PATH: cmake --install $tmp/build --prefix ~/.local" "$tmp/err" ||
   fail "the install line not said: $(cat "$tmp/err")"
 man=$(sed -n 's/^scripts\/start: its manual: man -l //p' "$tmp/err")
 [ -f "$man" ] || fail "no manual where it says: $(cat "$tmp/err")"
@@ -48,13 +48,17 @@ cmake --install "$tmp/build" --prefix "$tmp/usr" >"$tmp/install.log" 2>&1 ||
   fail "cmake --install after scripts/start: $(cat "$tmp/install.log")"
 [ -x "$tmp/usr/libexec/korvale/bldtool" ] || fail "bldtool is not installed"
 
+# Every line of scripts/start fits an 80-column terminal (its paths aside).
+long=$(grep '^scripts/start:' "$tmp/err" | sed "s|$tmp|/home/me|g" | awk 'length > 80')
+[ -z "$long" ] || fail "lines wider than the terminal: $long"
+
 # Without KORVALE_WORK: the default working directory of the installed
 # program, whose batch printouts land in the same folder.
 printf '"07",500000,3,270,20,100,"10:00:00",5,4\r\n360,50\r\n90,74\r\n200,40\r\n' >"$tmp/NAVEX07.DTA"
 default=$tmp/home/.local/share/korvale
 start "$tmp/src/scripts/start" plan --print "$tmp/NAVEX07.DTA" >"$tmp/out" 2>"$tmp/err" ||
   fail "scripts/start plan --print: $(tail -20 "$tmp/err")"
-grep -q "^scripts/start: starting korvale in $default " "$tmp/err" || fail "the default not named: $(cat "$tmp/err")"
+grep -qx "scripts/start: starting korvale in $default" "$tmp/err" || fail "the default not named: $(cat "$tmp/err")"
 grep -q "written to $default/PRINTOUT/NAVEX07-plan-0001.pdf" "$tmp/err" ||
   fail "scripts/start's korvale is not in $default: $(cat "$tmp/err")"
 grep -q "earlier runs" "$tmp/err" && fail "a note of ./work without one: $(cat "$tmp/err")"
@@ -69,7 +73,7 @@ grep -q "written to $default/PRINTOUT/NAVEX07-plan-0002.pdf" "$tmp/err" ||
 mkdir -p "$tmp/src/work" && cp "$tmp/src/data/SETUP1.KVL" "$tmp/src/work/"
 start XDG_DATA_HOME="$tmp/xdg" "$tmp/src/scripts/start" --version >"$tmp/out" 2>"$tmp/err" ||
   fail "scripts/start with XDG_DATA_HOME: $(tail -20 "$tmp/err")"
-grep -q "^scripts/start: starting korvale in $tmp/xdg/korvale " "$tmp/err" || fail "XDG_DATA_HOME not taken: $(cat "$tmp/err")"
-grep -q "earlier runs worked in $tmp/src/work, .*KORVALE_WORK=$tmp/src/work scripts/start" "$tmp/err" ||
+grep -qx "scripts/start: starting korvale in $tmp/xdg/korvale" "$tmp/err" || fail "XDG_DATA_HOME not taken: $(cat "$tmp/err")"
+grep -q "earlier runs worked in $tmp/src/work," "$tmp/err" && grep -q "KORVALE_WORK=$tmp/src/work scripts/start" "$tmp/err" ||
   fail "./work of earlier runs not named: $(cat "$tmp/err")"
 echo "ok: scripts/start built, showed its steps and where things are, and started korvale where the installed one works"
