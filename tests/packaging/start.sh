@@ -24,6 +24,13 @@ start KORVALE_WORK="$tmp/work" "$tmp/src/scripts/start" --version >"$tmp/out" 2>
   fail "scripts/start: $(tail -20 "$tmp/err")"
 grep -q '^korvale [0-9]' <(head -1 "$tmp/out") || fail "standard output is not the program's: $(head -3 "$tmp/out")"
 grep -q 'Built target\|Building' "$tmp/out" && fail "the build's steps went to standard output"
+# Every line of scripts/start fits an 80-column terminal (with short paths).
+narrow() {
+  local long
+  long=$(grep '^scripts/start:' "$tmp/err" | sed "s|$tmp/home|/home/me|g; s|$tmp|/home/me|g" | awk 'length > 80')
+  [ -z "$long" ] || fail "lines wider than the terminal: $long"
+}
+narrow
 line() { grep -n -m1 -- "$1" "$tmp/err" | cut -d: -f1; }
 configuring=$(line 'scripts/start: configuring')
 step=$(line 'Building CXX object')
@@ -48,9 +55,6 @@ cmake --install "$tmp/build" --prefix "$tmp/usr" >"$tmp/install.log" 2>&1 ||
   fail "cmake --install after scripts/start: $(cat "$tmp/install.log")"
 [ -x "$tmp/usr/libexec/korvale/bldtool" ] || fail "bldtool is not installed"
 
-# Every line of scripts/start fits an 80-column terminal (its paths aside).
-long=$(grep '^scripts/start:' "$tmp/err" | sed "s|$tmp|/home/me|g" | awk 'length > 80')
-[ -z "$long" ] || fail "lines wider than the terminal: $long"
 
 # Without KORVALE_WORK: the default working directory of the installed
 # program, whose batch printouts land in the same folder.
@@ -61,6 +65,7 @@ start "$tmp/src/scripts/start" plan --print "$tmp/NAVEX07.DTA" >"$tmp/out" 2>"$t
 grep -qx "scripts/start: starting korvale in $default" "$tmp/err" || fail "the default not named: $(cat "$tmp/err")"
 grep -q "written to $default/PRINTOUT/NAVEX07-plan-0001.pdf" "$tmp/err" ||
   fail "scripts/start's korvale is not in $default: $(cat "$tmp/err")"
+narrow
 grep -q "earlier runs" "$tmp/err" && fail "a note of ./work without one: $(cat "$tmp/err")"
 cmake --install "$tmp/build" --prefix "$tmp/home/.local" >"$tmp/install.log" 2>&1 ||
   fail "cmake --install --prefix ~/.local: $(cat "$tmp/install.log")"
@@ -76,4 +81,5 @@ start XDG_DATA_HOME="$tmp/xdg" "$tmp/src/scripts/start" --version >"$tmp/out" 2>
 grep -qx "scripts/start: starting korvale in $tmp/xdg/korvale" "$tmp/err" || fail "XDG_DATA_HOME not taken: $(cat "$tmp/err")"
 grep -q "earlier runs worked in $tmp/src/work," "$tmp/err" && grep -q "KORVALE_WORK=$tmp/src/work scripts/start" "$tmp/err" ||
   fail "./work of earlier runs not named: $(cat "$tmp/err")"
+narrow
 echo "ok: scripts/start built, showed its steps and where things are, and started korvale where the installed one works"
