@@ -6,8 +6,9 @@
 // folder that another program swaps for a symlink (the drive's own folder
 // and the working directory included) cannot lead outside the drive: the
 // walk fails on the symlink, or the file lands in the folder that was
-// opened. Every write replaces its file through AtomicFile; every host error
-// becomes a Fault.
+// opened. A drive folder inside the working directory is opened the same
+// way, never through a symlink. Every write replaces its file through
+// AtomicFile; every host error becomes a Fault.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -132,8 +133,10 @@ HostFiles::Resolved HostFiles::resolve(const std::string& path) const {
 
   Resolved r;
   try {
-    // The drive's (or working) directory itself is what the user set up: a
-    // symlink there is followed, once, when it is first opened.
+    // The working directory and a drive folder given by --drive or
+    // KORVALE_DRIVE_L are what the user set up: a symlink there is followed,
+    // once, when it is first opened. A drive folder inside the working
+    // directory is never a symlink, at its first opening or any later one.
     const Fd& workDir = OpenRoots::kept(roots_->workDir, [&] { return openDirectory(workDir_); });
     if (letter == 0) {
       r.directory = duplicate(workDir);
@@ -143,7 +146,7 @@ HostFiles::Resolved HostFiles::resolve(const std::string& path) const {
         // A drive of the working directory is its folder there, whatever
         // path the working directory has by now.
         return given != drives_.end() ? openDirectory(given->second)
-                                      : openDirectory(std::string(1, letter), workDir.get());
+                                      : openFolder(workDir, std::string(1, letter));
       }));
     }
   } catch (const HostError& e) {

@@ -26,12 +26,13 @@ struct HeldFolder {
   Handle handle;
 };
 
-HeldFolder holdFolder(const std::string& hostPath) {
+HeldFolder holdFolder(const std::string& hostPath, bool followLink) {
   HeldFolder folder;
   folder.path = longPath(hostPath);
-  // The drive's (or working) folder itself is what the user set up: a link
-  // there is followed, once, here.
-  folder.handle = openFolder(folder.path, true);
+  // The working folder and a drive folder given by --drive or
+  // KORVALE_DRIVE_L are what the user set up: a link there is followed,
+  // once, here. A drive folder inside the working folder is never a link.
+  folder.handle = openFolder(folder.path, followLink);
   return folder;
 }
 
@@ -69,7 +70,7 @@ struct HostFiles::OpenRoots {
 
   // The folder of `hostPath`, opened at its first use.
   static const HeldFolder& kept(std::optional<HeldFolder>& held, const std::string& hostPath) {
-    if (!held) held = holdFolder(hostPath);
+    if (!held) held = holdFolder(hostPath, true);
     return *held;
   }
 };
@@ -117,7 +118,7 @@ HostFiles::Resolved HostFiles::resolve(const std::string& path) const {
   try {
     if (drive) {
       auto held = roots_->drives.find(letter);
-      if (held == roots_->drives.end()) held = roots_->drives.emplace(letter, holdFolder(root)).first;
+      if (held == roots_->drives.end()) held = roots_->drives.emplace(letter, holdFolder(root, drives_.count(letter) != 0)).first;
       r.folder = held->second.path;
     } else {
       r.folder = OpenRoots::kept(roots_->workDir, root).path;

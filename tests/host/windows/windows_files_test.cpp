@@ -86,6 +86,32 @@ TEST_F(WindowsFiles, ALinkInsideTheDriveIsNotFollowed) {
   EXPECT_EQ(dir.read("elsewhere/NAVEX09.DTA"), "theirs");
 }
 
+// A drive folder of the working directory is never a link, at its first
+// opening nor when the user turns to another drive and back (its handle is
+// let go then, so another program may put a link in its place); a drive
+// folder given by --drive may be one.
+TEST_F(WindowsFiles, ADriveFolderOfTheWorkingDirectoryIsNeverALink) {
+  std::filesystem::create_directories(dir.file("elsewhere"));
+  std::filesystem::create_directories(dir.file("B"));
+  const std::wstring target = widen(dir.file("elsewhere"));
+  files.write("B:FIRST.DTA", "1");
+  files.driveChanged('B');
+  std::filesystem::rename(dir.file("B"), dir.file("B.old"));
+  const std::wstring link = widen(dir.file("B"));
+  if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    GTEST_SKIP() << "this system makes no symbolic links";
+  if (::GetFileAttributesW((link + L"\\").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "this system does not follow its symbolic links";
+  EXPECT_EQ(faultCode([&] { files.write("B:SECOND.DTA", "2"); }), errc::kDiskNotReady);
+  HostFiles fresh(dir.path(), {});
+  EXPECT_EQ(faultCode([&] { fresh.write("B:THIRD.DTA", "3"); }), errc::kDiskNotReady);
+  EXPECT_TRUE(namesIn(dir.file("elsewhere")).empty());
+  HostFiles given(dir.path(), {{'C', dir.file("B")}});
+  given.write("C:GIVEN.DTA", "4");
+  EXPECT_EQ(dir.read("elsewhere/GIVEN.DTA"), "4");
+}
+
 TEST_F(WindowsFiles, NamesIgnoreCaseAndTheFileIsReplacedWhole) {
   files.write("a:navex07.dta", "new contents");
   EXPECT_EQ(files.read("A:NAVEX07.DTA"), "new contents");
