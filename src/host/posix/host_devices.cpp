@@ -159,11 +159,56 @@ struct OutputFile::Target {
   Fd opened_;
   int direct_ = -1;
   std::unique_ptr<AtomicFile> atomic_;
+  // The file that stood at the name when it was checked (none: a new one).
+  bool existed_ = false;
+  struct stat checked_{};
+  OutputKind kind_ = OutputKind::Pdf;
 };
+
+namespace {
+
+// The file at `name` in `folder`, opened without following a symlink and
+// without waiting (a FIFO put there): an empty Fd when there is none. ELOOP
+// when it is a symlink.
+Fd openFinal(const Fd& folder, const std::string& name) {
+  Fd file(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file && errno != ENOENT) throw HostError(errno);
+  return file;
+}
+
+// Why the open file `file` must not be replaced by output of `kind`, or "".
+std::string finalRefusal(const Fd& file, OutputKind kind) {
+  struct stat st{};
+  if (::fstat(file.get(), &st) != 0) throw HostError(errno);
+  if (S_ISDIR(st.st_mode)) throw HostError(EISDIR);
+  if (!S_ISREG(st.st_mode)) return "not a regular file any more";
+  return holdsOutputKind(file.get(), kind) ? "" : kindName(kind);
+}
+
+// Why the file at the name by now must not be replaced, or "": one another
+// program put there since the check is checked too (a symlink there is
+// replaced, never written through).
+std::string refusalSinceCheck(const Fd& folder, const std::string& name, OutputKind kind, const struct stat* checked) {
+  Fd now;
+  try {
+    now = openFinal(folder, name);
+  } catch (const HostError& e) {
+    if (e.error() == ELOOP) return "";
+    throw;
+  }
+  if (!now) return "";
+  struct stat st{};
+  if (::fstat(now.get(), &st) != 0) throw HostError(errno);
+  if (checked != nullptr && st.st_dev == checked->st_dev && st.st_ino == checked->st_ino) return "";
+  return finalRefusal(now, kind);
+}
+
+}  // namespace
 
 OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(std::make_unique<Target>()) {
   Target& t = *target_;
   t.path_ = hostPath;
+  t.kind_ = kind;
   if (hostPath == "-") {
     t.direct_ = STDOUT_FILENO;
     t.path_ = "standard output";
@@ -184,19 +229,38 @@ OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(s
     t.direct_ = t.opened_.get();
     return;
   }
-  std::string target;
+  // The file at the end of the symlinks is opened once, without following
+  // a symlink, in the folder that holds it; that open file is what is
+  // checked, and the new file replaces it through the same folder. When
+  // another program puts a symlink there in between, the path is followed
+  // anew (a few times, then refused).
+  std::string target = hostPath;
   try {
-    target = symlinkTarget(hostPath);
-  } catch (const HostError& e) {
-    throw hostFault(e.error(), hostPath);
-  }
-  std::size_t slash = target.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
-  t.name_ = slash == std::string::npos ? target : target.substr(slash + 1);
-  try {
-    Fd folder = openDirectory(dir);
-    removeStaleTemporaryFiles(folder);
-    t.atomic_ = std::make_unique<AtomicFile>(std::move(folder));
+    for (int attempt = 0;; ++attempt) {
+      target = symlinkTarget(hostPath);
+      std::size_t slash = target.rfind('/');
+      std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+      t.name_ = slash == std::string::npos ? target : target.substr(slash + 1);
+      Fd folder = openDirectory(dir);
+      Fd existing;
+      if (!t.name_.empty()) {
+        try {
+          existing = openFinal(folder, t.name_);
+        } catch (const HostError& e) {
+          if (e.error() == ELOOP && attempt < 8) continue;
+          throw;
+        }
+      }
+      if (existing) {
+        if (std::string why = finalRefusal(existing, kind); !why.empty())
+          throw Fault(errc::kPathAccess, target, target + ": " + why + "; it was left as it is");
+        if (::fstat(existing.get(), &t.checked_) != 0) throw HostError(errno);
+        t.existed_ = true;
+      }
+      removeStaleTemporaryFiles(folder);
+      t.atomic_ = std::make_unique<AtomicFile>(std::move(folder));
+      break;
+    }
   } catch (const HostError& e) {
     throw hostFault(e.error(), target);
   }
@@ -231,6 +295,9 @@ void OutputFile::commit() {
       t.atomic_->sync();
       throw HostError(ENOTDIR);
     }
+    if (std::string why = refusalSinceCheck(t.atomic_->directory(), t.name_, t.kind_, t.existed_ ? &t.checked_ : nullptr);
+        !why.empty())
+      throw Fault(errc::kPathAccess, t.path_, t.path_ + ": " + why + "; it was left as it is");
     t.atomic_->replace(t.name_);
   } catch (const HostError& e) {
     throw hostFault(e.error(), t.path_);
