@@ -138,6 +138,7 @@ struct OutputFile::Target {
   Handle folder;            // the folder of a file that is replaced, held
   std::unique_ptr<AtomicFile> atomic;
   std::string name;
+  Handle checked;           // the file that is replaced, as it was checked
 };
 
 OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(std::make_unique<Target>()) {
@@ -152,8 +153,11 @@ OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(s
   try {
     const std::wstring path = longPath(hostPath);
     // What stands there now, its links followed.
-    Handle existing(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    // Opened once: this handle is what is checked, and it is held without
+    // FILE_SHARE_DELETE until the commit, so the file checked cannot be
+    // renamed away or replaced by another program meanwhile.
+    Handle existing(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!existing && ::GetLastError() == ERROR_ACCESS_DENIED && entryType(path) == EntryType::Folder)
       throw hostFault(EISDIR, hostPath);
     if (existing) {
@@ -162,8 +166,8 @@ OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(s
       if (disk && ::GetFileInformationByHandle(existing.get(), &info) &&
           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
         throw hostFault(EISDIR, hostPath);
-      if (std::string why = outputRefusal(hostPath, kind, {}); !why.empty())
-        throw Fault(errc::kPathAccess, hostPath, hostPath + ": " + why + "; it was left as it is");
+      if (disk && !holdsOutputKind(existing, kind))
+        throw Fault(errc::kPathAccess, hostPath, hostPath + ": " + kindName(kind) + "; it was left as it is");
       if (!disk) {
         // A pipe, a console or a device (NUL) takes the bytes as they come.
         t.opened = std::move(existing);
@@ -176,6 +180,7 @@ OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(s
       n = ::GetFinalPathNameByHandleW(existing.get(), final.data(), n, FILE_NAME_NORMALIZED);
       final.resize(n);
       if (n > 0) target = narrow(final);
+      t.checked = std::move(existing);
     }
     const auto [dir, name] = splitPath(target);
     const std::wstring folder = longPath(dir);
@@ -215,6 +220,7 @@ void OutputFile::commit() {
       t.atomic->sync();
       throw WinError(ERROR_DIRECTORY);
     }
+    t.checked.reset();
     t.atomic->replace(t.name);
   } catch (const WinError& e) {
     throw hostFault(e.errnoValue(), t.path);
