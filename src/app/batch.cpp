@@ -415,6 +415,22 @@ bool writeIpexAnswerSheet(LinePrinter& lines, const std::string& path, const Set
   return true;
 }
 
+// The NAVEX exercise file beside one of the IPEX exercise files `paths`
+// that standard output is (written onto, the input would be lost), or "".
+// Files that cannot be read are left to the answer sheets to report.
+std::string navexBesideIsStandardOutput(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    try {
+      const std::size_t slash = path.rfind('/');
+      HostFiles beside(slash == std::string::npos ? "." : path.substr(0, slash + 1), {});
+      const std::string navex = beside.hostPath(exerciseFileName("NAVEX", readExerciseIdent(readHostFile(path), path)));
+      if (isStandardOutputFile(navex)) return navex;
+    } catch (const Fault&) {
+    }
+  }
+  return "";
+}
+
 // The page settings of the answer sheets: those of the working directory,
 // else the defaults (pages of 72 lines ended by a form feed).
 Settings batchSettings(const HostOptions& options) {
@@ -444,6 +460,10 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
   const bool form = options.command == Command::Form;
   const bool ipex = options.command == Command::Ipex;
   const Settings settings = ipex ? batchSettings(options) : Settings{};
+  if (const std::string navex = ipex ? navexBesideIsStandardOutput(options.arguments) : ""; !navex.empty()) {
+    err << "korvale: " << navex << ": input file is output file; nothing was written\n";
+    return kExitUsage;
+  }
 
   std::unique_ptr<Printer> printer;
   if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;

@@ -222,6 +222,9 @@ void checkOutputFiles(const HostOptions& o, bool prints, bool printerGiven) {
   std::vector<std::string> inputs = o.arguments;
   if (o.answers) inputs.push_back(*o.answers);
   const std::string nothing = "; nothing was written";
+  if (o.command != Command::Run && o.command != Command::Init)
+    for (const std::string& input : inputs)
+      if (isStandardOutputFile(input)) throw OptionsError{input + ": input file is output file" + nothing};
   if (o.pdfOut)
     if (std::string why = outputRefusal(*o.pdfOut, OutputKind::Pdf, inputs); !why.empty())
       throw OptionsError{"--pdf " + *o.pdfOut + ": " + why + nothing};

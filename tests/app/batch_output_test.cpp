@@ -114,6 +114,39 @@ TEST(OutputFiles, NeverAnInputNorAFileOfAnotherKind) {
   }
 }
 
+// Standard output redirected onto an input (appended to, or opened for
+// reading and writing, which truncates nothing) is refused before a byte is
+// written, as cat refuses it, for every command and every kind of input.
+TEST(OutputFiles, StandardOutputOntoAnInputIsRefused) {
+  const char* commands[] = {
+      "$K plan NAVEX07.DTA >>NAVEX07.DTA",
+      "$K plan --pdf - NAVEX07.DTA 1<>NAVEX07.DTA",
+      "$K plan --cp437 NAVEX07.DTA 1<>NAVEX07.DTA",
+      "$K plan --csv NAVEX08.DTA NAVEX07.DTA 1<>NAVEX07.DTA",
+      "$K form NAVEX07.DTA >>link.DTA",
+      "$K mark --answers class.csv NAVEX07.DTA >>class.csv",
+      "$K ipex IPEX07.DTA >>IPEX07.DTA",
+      "$K ipex IPEX07.DTA >>NAVEX07.DTA",
+  };
+  const std::string answers = "student,leg,th,minutes,seconds\nAnna,1,90,10,0\n";
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    TempDir dir;
+    dir.write("NAVEX07.DTA", kExercise);
+    dir.write("NAVEX08.DTA", kExercise);
+    dir.write("IPEX07.DTA", "\"07\",1,\"SP\",0\r\n\"CHURCH\",5\r\n\"FP\",0\r\n");
+    dir.write("class.csv", answers);
+    ASSERT_EQ(run(dir, "ln -s NAVEX07.DTA link.DTA"), 0);
+    EXPECT_EQ(run(dir, std::string(command) + " 2>err.txt"), 2);
+    EXPECT_EQ(dir.read("NAVEX07.DTA"), kExercise);
+    EXPECT_EQ(dir.read("class.csv"), answers);
+    EXPECT_EQ(dir.read("IPEX07.DTA"), "\"07\",1,\"SP\",0\r\n\"CHURCH\",5\r\n\"FP\",0\r\n");
+    const std::string err = dir.read("err.txt");
+    EXPECT_NE(err.find("input file is output file"), std::string::npos) << err;
+    EXPECT_NE(err.find("nothing was written"), std::string::npos) << err;
+  }
+}
+
 // The printer byte stream of file:PATH goes on after earlier printouts.
 TEST(OutputFiles, PrinterBytesAppendToPrinterBytes) {
   TempDir dir;

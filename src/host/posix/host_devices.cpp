@@ -154,6 +154,12 @@ std::string outputRefusal(const std::string& hostPath, OutputKind kind, const st
   return "";
 }
 
+bool isStandardOutputFile(const std::string& hostPath) {
+  struct stat out{}, in{};
+  return ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && ::stat(hostPath.c_str(), &in) == 0 &&
+         in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
 struct OutputFile::Target {
   std::string path_, name_;
   Fd opened_;
