@@ -7,6 +7,7 @@
 
 #include "host/command_line.h"
 #include "host/host_devices.h"
+#include "host/output_names.h"
 
 namespace korvale {
 namespace {
@@ -225,6 +226,16 @@ void checkOutputFiles(const HostOptions& o, bool prints, bool printerGiven) {
   if (o.command != Command::Run && o.command != Command::Init)
     for (const std::string& input : inputs)
       if (isStandardOutputFile(input)) throw OptionsError{input + ": input file is output file" + nothing};
+  // Names this host cannot keep as they are written (Windows).
+  const std::string printerWhere = printerGiven ? "--printer " : "KORVALE_PRINTER=";
+  auto keepable = [&](const std::string& where, const std::string& path) {
+    if (std::string why = outputNameProblem(path); !why.empty()) throw OptionsError{where + ": " + why + nothing};
+  };
+  if (o.pdfOut && *o.pdfOut != "-") keepable("--pdf " + *o.pdfOut, *o.pdfOut);
+  if (o.into) keepable("--into " + *o.into, *o.into);
+  if (prints && o.printer)
+    for (std::string_view kind : {"file:", "pdf:", "dir:"})
+      if (o.printer->rfind(kind, 0) == 0) keepable(printerWhere + *o.printer, o.printer->substr(kind.size()));
   if (o.pdfOut)
     if (std::string why = outputRefusal(*o.pdfOut, OutputKind::Pdf, inputs); !why.empty())
       throw OptionsError{"--pdf " + *o.pdfOut + ": " + why + nothing};
@@ -232,7 +243,7 @@ void checkOutputFiles(const HostOptions& o, bool prints, bool printerGiven) {
   if (prints && o.printer && o.printer->rfind(kFile, 0) == 0) {
     const std::string path = o.printer->substr(kFile.size());
     if (std::string why = outputRefusal(path, OutputKind::PrinterBytes, inputs); !why.empty())
-      throw OptionsError{(printerGiven ? "--printer " : "KORVALE_PRINTER=") + *o.printer + ": " + why + nothing};
+      throw OptionsError{printerWhere + *o.printer + ": " + why + nothing};
   }
 }
 
