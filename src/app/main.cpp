@@ -126,6 +126,12 @@ int runInteractive(const HostOptions& options) {
 }  // namespace
 
 static int runCommand(const std::vector<std::string>& args) {
+#ifdef SIGXFSZ
+  // A file past the size limit (ulimit -f) is a write that fails with
+  // EFBIG, reported with its file like any failed write, never a death
+  // without a word. (The screen mode's terminal does the same.)
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   try {
     HostOptions options = parseOptions(args, environmentMap());
     switch (options.command) {
@@ -142,6 +148,9 @@ static int runCommand(const std::vector<std::string>& args) {
   } catch (const OptionsError& e) {
     std::cerr << "korvale: " << e.message << "\n";
     return kExitUsage;
+  } catch (const Fault& fault) {
+    std::cerr << "korvale: " << faultInWords(fault) << "\n";
+    return kExitFailure;
   } catch (const std::exception& e) {
     std::cerr << "korvale: " << e.what() << "\n";
     return kExitFailure;

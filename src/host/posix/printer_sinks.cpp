@@ -42,8 +42,12 @@ class FilePrinter : public Printer {
   explicit FilePrinter(std::string path) : path_(std::move(path)) {}
   void send(std::string_view bytes) override {
     if (!file_) {
-      file_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+      file_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644));
+      created_ = file_.valid();
+      if (!file_ && errno == EEXIST) file_.reset(::open(path_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
       if (!file_) throw printerFault(errno, "printer file " + path_);
+      struct stat st{};
+      jobStart_ = ::fstat(file_.get(), &st) == 0 && S_ISREG(st.st_mode) ? std::optional<off_t>(st.st_size) : std::nullopt;
       // Printouts go only after printouts: the file is checked, through the
       // descriptor the bytes go to, before the first job adds to it (after
       // that what it ends with is ours, an abandoned job's bytes too).
@@ -62,7 +66,10 @@ class FilePrinter : public Printer {
       }
       checked_ = true;
     }
-    if (int err = writeAll(file_.get(), bytes)) throw printerFault(err, "printer file " + path_);
+    if (int err = writeAll(file_.get(), bytes)) {
+      dropPartOfJob();
+      throw printerFault(err, "printer file " + path_);
+    }
   }
   void finishJob() override {
     receipt_.clear();
@@ -87,9 +94,21 @@ class FilePrinter : public Printer {
     return holdsOutputKind(reading.get(), OutputKind::PrinterBytes);
   }
 
+  // A job whose bytes could not be written whole (a full disk, the file
+  // size limit) leaves nothing of itself: the file is cut back to where the
+  // job began, and a file this job made goes.
+  void dropPartOfJob() {
+    if (!file_ || !jobStart_) return;
+    if (::ftruncate(file_.get(), *jobStart_) != 0) return;
+    if (created_ && *jobStart_ == 0) ::unlink(path_.c_str());
+    jobStart_.reset();
+  }
+
   std::string path_;
   std::string receipt_;
   Fd file_;  // open from the first byte of a job to its end
+  bool created_ = false;             // the job's first byte made the file
+  std::optional<off_t> jobStart_;    // its size when the job began (a regular file)
   bool checked_ = false;  // the file was found to take printer bytes
 };
 
