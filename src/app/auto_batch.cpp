@@ -137,7 +137,7 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
   }
   out.flush();
   if (!out) {
-    err << "korvale: cannot write the output\n";
+    err << "korvale: cannot write the output to standard output; what it holds is incomplete\n";
     return kExitFailure;
   }
   return kExitOk;

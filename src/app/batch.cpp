@@ -117,7 +117,7 @@ std::string reason(const Fault& fault) {
   switch (fault.code()) {
     case errc::kInputPastEnd: return "the file ends before the exercise does (not a NAVEX exercise file?)";
     case errc::kFileNotFound: return "no such file";
-    default: return fault.what();
+    default: return faultInWords(fault);
   }
 }
 
@@ -268,7 +268,7 @@ class PrintoutDelivery {
     pdfFailed_ = true;
     pdf_.reset();
     pdfFile_.reset();
-    err_ << "korvale: " << *pdfOut_ << ": cannot write the PDF (" << fault.what() << ")\n";
+    err_ << "korvale: " << *pdfOut_ << ": cannot write the PDF (" << faultInWords(fault, *pdfOut_) << ")\n";
     if (!fault.hint().empty()) err_ << "korvale: " << fault.hint() << "\n";
     return false;
   }
@@ -364,7 +364,7 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
   }
   out.flush();
   if (!out) {
-    err << "korvale: cannot write the output\n";
+    err << "korvale: cannot write the output to standard output; what it holds is incomplete\n";
     return kExitFailure;
   }
   return status;
@@ -504,7 +504,7 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
   if (!delivery.finish()) return kExitFailure;
   out.flush();
   if (!out) {
-    err << "korvale: cannot write the output\n";
+    err << "korvale: cannot write the output to standard output; what it holds is incomplete\n";
     return kExitFailure;
   }
   return allPrinted ? kExitOk : kExitFailure;
