@@ -89,6 +89,10 @@ int prepareDataHomeWorkDir(const std::string& dir, std::ostream& err, bool* made
 
 bool workDirExists(const std::string& dir, std::ostream& err) {
   if (directoryExists(dir)) return true;
+  if (entryExists(dir)) {
+    err << "korvale: the working directory " << dir << " is not a folder\n";
+    return false;
+  }
   err << "korvale: the working directory " << dir << " does not exist; create one with: korvale init " << dir << "\n";
   return false;
 }
