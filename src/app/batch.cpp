@@ -179,16 +179,27 @@ Output chosenOutput(const HostOptions& options) {
 }
 
 // The printer of --print: --printer's, else the default printer of the
-// working directory. Null after reporting a spec that names no printer.
-std::unique_ptr<Printer> openBatchPrinter(const HostOptions& options, std::ostream& err) {
-  const std::string spec =
-      options.printer ? *options.printer
-                      : defaultPrinterSpec(options.workDir.empty() ? chooseWorkDir(environmentMap()).path
-                                                                   : options.workDir);
+// working directory. Null after reporting a spec that names no printer
+// (`status` kExitUsage) or a working directory that cannot be made
+// (kExitFailure).
+std::unique_ptr<Printer> openBatchPrinter(const HostOptions& options, std::ostream& err, int& status) {
+  std::string workDir = options.workDir;
+  if (!options.printer && workDir.empty()) {
+    // The default working directory is made whole (the default files), as
+    // the screen makes it, before its PRINTOUT folder is.
+    const WorkDirChoice choice = chooseWorkDir(environmentMap());
+    workDir = choice.path;
+    if (choice.dataHome && prepareDataHomeWorkDir(workDir, err) != kExitOk) {
+      status = kExitFailure;
+      return nullptr;
+    }
+  }
+  const std::string spec = options.printer ? *options.printer : defaultPrinterSpec(workDir);
   try {
     return makePrinter(spec);
   } catch (const std::invalid_argument& e) {
     err << "korvale: " << e.what() << "\n";
+    status = kExitUsage;
     return nullptr;
   }
 }
@@ -290,7 +301,8 @@ int printMarks(const HostOptions& options, const std::vector<Exercise>& exercise
                std::ostream& err) {
   const Output output = chosenOutput(options);
   std::unique_ptr<Printer> printer;
-  if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
+  int refused = kExitOk;
+  if (output == Output::Printer && !(printer = openBatchPrinter(options, err, refused))) return refused;
   PrintoutDelivery delivery(output, printer.get(), out, err, options.pdfOut);
   bool allPrinted = true;
   for (const MarkedStudent& student : marked) {
@@ -466,7 +478,8 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
   }
 
   std::unique_ptr<Printer> printer;
-  if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
+  int refused = kExitOk;
+  if (output == Output::Printer && !(printer = openBatchPrinter(options, err, refused))) return refused;
   PrintoutDelivery delivery(output, printer.get(), out, err, options.pdfOut);
 
   if (output == Output::Csv) out << kCsvHeader;
