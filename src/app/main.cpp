@@ -17,6 +17,7 @@
 #include "host/windows/host_env.h"
 #else
 #include "host/posix/host_env.h"
+#include "host/posix/host_io.h"
 #include "frontends/terminal/terminal.h"
 #endif
 #include "app/menus.h"
@@ -80,6 +81,17 @@ int runInteractive(const HostOptions& options) {
     return kExitFailure;
   }
   HostFiles files(workDir, options.drives);
+#ifndef _WIN32
+  // The screen save goes on every way out, the hard one after a way out
+  // that took too long too.
+  Fd workDirectory;
+  try {
+    workDirectory = openDirectory(workDir);
+    Terminal::removeOnHardEnd(workDirectory.get(), "G.BLD");
+  } catch (const HostError&) {
+    // The next start removes it.
+  }
+#endif
   std::cerr << tidyAtStart(files);
   std::unique_ptr<Printer> printer = makePrinter(options.printer.value_or(defaultPrinterSpec(workDir)));
 
