@@ -6,7 +6,7 @@
 source "$(dirname "$0")/tmux_lib.bash"
 tl_setup "$1"
 for sig in TERM HUP INT; do
-  tl_start 80 25
+  tl_restart 80 25
   tl_wait_for "$TL_SOFT_KEYS"
   tl_keys F5
   tl_wait_for "NO NAVEX IN MEMORY. USE F1, F2 OR F3 FIRST"
@@ -15,13 +15,11 @@ for sig in TERM HUP INT; do
   status=$(tl_status)
   [ "$status" -ge 128 ] || tl_fail "SIG$sig: exit status $status"
   [ ! -e "$TL_WORK/G.BLD" ] || tl_fail "SIG$sig: G.BLD stays in the working directory"
-  tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
-  rm -f "$TL_TMP/status" "$TL_TMP/done" "$TL_TMP/korvale.pid"
 done
 mkfifo "$TL_TMP/printer"
 printf '"07",50000,3,270,15,90,"10:30:00",5,10\r\n45,123.5\r\n130,88\r\n280,97\r\n' >"$TL_WORK/A/NAVEX07.DTA"
 TL_ENV=("KORVALE_PRINTER=file:$TL_TMP/printer")
-tl_start 80 25
+tl_restart 80 25
 tl_wait_for "$TL_SOFT_KEYS"
 tl_select_only_exercise 10
 tl_keys F5
