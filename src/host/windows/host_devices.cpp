@@ -1,6 +1,7 @@
 #include "host/host_devices.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -181,8 +182,12 @@ OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(s
     // Opened once: this handle is what is checked, and it is held without
     // FILE_SHARE_DELETE until the commit, so the file checked cannot be
     // renamed away or replaced by another program meanwhile.
-    Handle existing(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    Handle existing(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!existing && ::GetLastError() == ERROR_ACCESS_DENIED)
+      existing.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (!existing && ::GetLastError() == ERROR_ACCESS_DENIED && entryType(path) == EntryType::Folder)
       throw hostFault(EISDIR, hostPath);
     if (existing) {
@@ -233,6 +238,30 @@ void OutputFile::write(std::string_view bytes) {
   }
 }
 
+namespace {
+
+// Renames the open file `file` to `path` (in its folder), through the
+// handle, so that it is this very file that moves. Throws WinError.
+void renameOpenFile(const Handle& file, const std::wstring& path) {
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + path.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(path.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, path.data(), path.size() * sizeof(wchar_t));
+  if (!::SetFileInformationByHandle(file.get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())))
+    throw WinError(::GetLastError());
+}
+
+// Deletes the open file `file` when its last handle closes.
+void deleteOpenFile(const Handle& file) {
+  FILE_DISPOSITION_INFO info{};
+  info.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(file.get(), FileDispositionInfo, &info, sizeof info);
+}
+
+}  // namespace
+
 void OutputFile::commit() {
   Target& t = *target_;
   if (!t.atomic) {
@@ -245,8 +274,33 @@ void OutputFile::commit() {
       t.atomic->sync();
       throw WinError(ERROR_DIRECTORY);
     }
+    // The file that was checked goes aside through its own handle (so it
+    // is that file, whatever stands at its name by now), and the new file
+    // takes the name only while it is free: a file another program put
+    // there meanwhile is never replaced. The old file is deleted after.
+    // Named as a temporary file is, so that the next start removes it if
+    // this program ends between the two steps.
+    static unsigned asideCount = 0;
+    char suffix[8];
+    std::snprintf(suffix, sizeof suffix, "old%03u", ++asideCount % 1000);
+    const std::wstring aside =
+        childPath(t.atomic->folder(), ".korvale-" + std::to_string(::GetCurrentProcessId()) + "-" + suffix);
+    if (t.checked) {
+      try {
+        renameOpenFile(t.checked, aside);
+      } catch (const WinError&) {
+        // No rename through a handle (a file system without it): by name.
+        t.checked.reset();
+        t.atomic->replace(t.name);
+        return;
+      }
+    }
+    const bool published = t.atomic->addNew(t.name);
+    if (t.checked) deleteOpenFile(t.checked);
     t.checked.reset();
-    t.atomic->replace(t.name);
+    if (!published)
+      throw Fault(errc::kPathAccess, t.path,
+                  t.path + ": another file was put there while the PDF was written; it was left as it is");
   } catch (const WinError& e) {
     throw hostFault(e.errnoValue(), t.path);
   }

@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -155,6 +157,46 @@ TEST_F(WindowsFiles, OnlySmallRegularFilesAreRead) {
   EXPECT_EQ(faultCode([&] { files.read("A:MISSING.DTA"); }), errc::kFileNotFound);
   EXPECT_EQ(faultCode([&] { files.read("N:NAVEX07.DTA"); }), errc::kDeviceUnavailable);
   EXPECT_EQ(faultCode([&] { files.read("B:NAVEX07.DTA"); }), errc::kDiskNotReady);
+}
+
+// `--pdf OUT` while another program moves a file that is no PDF onto OUT
+// and away again, as fast as it can: the PDF checked is the file replaced,
+// so a file that is no PDF is never replaced (it comes back as it went).
+TEST(WindowsOutput, AnOutputFlippedToAnotherFileNeverReplacesIt) {
+  TempDir dir;
+  const std::wstring out = widen(dir.file("out.pdf")), notes = widen(dir.file("notes.tmp")),
+                     back = widen(dir.file("back.tmp"));
+  dir.write("out.pdf", "%PDF-1.4 old\n");
+  constexpr long kFlips = 2000;
+  std::atomic<long> flips{0}, replaced{0};
+  std::thread flipper([&] {
+    while (flips.load() < kFlips) {
+      dir.write("notes.tmp", "my notes\n");
+      // The notes onto OUT (the PDF there goes), and back off it.
+      if (!::MoveFileExW(notes.c_str(), out.c_str(), MOVEFILE_REPLACE_EXISTING)) continue;
+      ++flips;
+      while (!::MoveFileExW(out.c_str(), back.c_str(), MOVEFILE_REPLACE_EXISTING)) std::this_thread::yield();
+      if (dir.read("back.tmp") != "my notes\n") ++replaced;
+      dir.write("pdf.tmp", "%PDF-1.4 old\n");
+      ::MoveFileExW(widen(dir.file("pdf.tmp")).c_str(), out.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+  });
+  int written = 0, refused = 0;
+  while (flips.load() < kFlips) {
+    try {
+      OutputFile file(dir.file("out.pdf"), OutputKind::Pdf);
+      file.write("%PDF-1.4 new\n");
+      file.commit();
+      ++written;
+    } catch (const Fault&) {
+      ++refused;
+    }
+  }
+  flipper.join();
+  std::cout << "[ figures  ] " << flips.load() << " flips of OUT: " << written << " written, " << refused
+            << " refused, " << replaced.load() << " files that are no PDF replaced\n";
+  EXPECT_EQ(replaced.load(), 0);
+  EXPECT_GT(written, 0);
 }
 
 TEST(WindowsLock, OneHolderAtATimeHoweverTheFolderIsSpelt) {
