@@ -46,9 +46,6 @@ class Fault : public std::runtime_error {
 // The code a host errno value maps onto.
 int faultCodeForErrno(int err);
 
-// A Fault for a failed host call on `place`.
-Fault hostFault(int err, const std::string& place);
-
 // A fault in plain words, for the messages of the batch commands (the DOS
 // error number is for the screens): what failed and why, "o.pdf: File too
 // large" or "A:NAVEX07.DTA: no such file". The place is left out when it
