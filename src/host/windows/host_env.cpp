@@ -26,7 +26,7 @@ bool directoryExists(const std::string& hostPath) {
 bool entryExists(const std::string& hostPath) {
   try {
     return ::GetFileAttributesW(longPath(hostPath).c_str()) != INVALID_FILE_ATTRIBUTES;
-  } catch (const WinError&) {
+  } catch (const HostError&) {
     return false;
   }
 }

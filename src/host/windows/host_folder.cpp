@@ -248,14 +248,10 @@ struct AppendFile::Open {
 
 AppendFile::AppendFile(const std::string& hostPath) : open_(std::make_unique<Open>()) {
   open_->path = longPath(hostPath);
-  open_->file.reset(::CreateFileW(open_->path.c_str(), FILE_APPEND_DATA | GENERIC_WRITE | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-  open_->created = open_->file && ::GetLastError() != ERROR_ALREADY_EXISTS;
-  if (!open_->file)
-    open_->file.reset(::CreateFileW(open_->path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  open_->file.reset(::CreateFileW(open_->path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!open_->file) throw winError(::GetLastError());
+  open_->created = ::GetLastError() != ERROR_ALREADY_EXISTS;
   LARGE_INTEGER size{};
   if (::GetFileType(open_->file.get()) == FILE_TYPE_DISK && ::GetFileSizeEx(open_->file.get(), &size))
     open_->start = size.QuadPart;
@@ -275,17 +271,21 @@ void AppendFile::write(std::string_view bytes) {
   if (int err = writeAllTo(open_->file.get(), bytes)) {
     // Nothing half-written is left: cut back to where the job began (a file
     // this opening made goes).
-    if (open_->start >= 0) {
+    // (The appending handle may only append: a handle of its own on the
+    // same file cuts it.)
+    Handle cutting(::CreateFileW(open_->path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (open_->start >= 0 && cutting && sameFile(cutting, open_->file)) {
       FILE_END_OF_FILE_INFO end{};
       end.EndOfFile.QuadPart = open_->start;
-      if (::SetFileInformationByHandle(open_->file.get(), FileEndOfFileInfo, &end, sizeof end) && open_->created &&
+      if (::SetFileInformationByHandle(cutting.get(), FileEndOfFileInfo, &end, sizeof end) && open_->created &&
           open_->start == 0) {
         FILE_DISPOSITION_INFO gone{};
         gone.DeleteFile = TRUE;
-        ::SetFileInformationByHandle(open_->file.get(), FileDispositionInfo, &gone, sizeof gone);
+        ::SetFileInformationByHandle(cutting.get(), FileDispositionInfo, &gone, sizeof gone);
       }
-      open_->start = -1;
     }
+    open_->start = -1;
     throw HostError(err);
   }
 }
