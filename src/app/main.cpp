@@ -137,7 +137,7 @@ int runInteractive(const HostOptions& options) {
 
 }  // namespace
 
-static int runCommand(const std::vector<std::string>& args) {
+static int runCommand(std::vector<std::string> args) {
 #ifdef SIGXFSZ
   // A file past the size limit (ulimit -f) is a write that fails with
   // EFBIG, reported with its file like any failed write, never a death
@@ -145,7 +145,7 @@ static int runCommand(const std::vector<std::string>& args) {
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
   try {
-    HostOptions options = parseOptions(args, environmentMap());
+    HostOptions options = parseOptions(std::move(args), environmentMap());
     switch (options.command) {
       case Command::Help: std::cout << helpText(options.helpTopic); return kExitOk;
       case Command::Version: std::cout << "korvale " << KORVALE_VERSION << "\n" << kVersionNotice; return kExitOk;

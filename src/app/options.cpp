@@ -220,8 +220,13 @@ void checkPrinterSpec(const std::string& spec, const std::string& where) {
 // An output never replaces an input of the same command, nor a file of
 // another kind than its own (a forgotten word makes an input the output).
 void checkOutputFiles(const HostOptions& o, bool prints, bool printerGiven) {
-  std::vector<std::string> inputs = o.arguments;
-  if (o.answers) inputs.push_back(*o.answers);
+  // (Copied only for the one more input, not for a command over many files.)
+  std::vector<std::string> withAnswers;
+  if (o.answers) {
+    withAnswers = o.arguments;
+    withAnswers.push_back(*o.answers);
+  }
+  const std::vector<std::string>& inputs = o.answers ? withAnswers : o.arguments;
   const std::string nothing = "; nothing was written";
   if (o.command != Command::Run && o.command != Command::Init)
     for (const std::string& input : inputs)
@@ -512,19 +517,22 @@ std::vector<OptionId> chosenOutputs(const HostOptions& options) {
   return chosen;
 }
 
-CommandWords splitCommandWord(const std::vector<std::string>& args) {
-  CommandWords words{&commandInfo(Command::Run), args};
-  if (std::optional<std::size_t> at = commandWordAt(args)) {
+CommandWords splitCommandWord(std::vector<std::string> args) {
+  // The words are moved, not copied, so that a command over many files
+  // holds their names once.
+  CommandWords words{&commandInfo(Command::Run), std::move(args)};
+  if (std::optional<std::size_t> at = commandWordAt(words.rest)) {
     for (const CommandInfo& info : commandTable()) {
-      if (info.name.empty() || info.name != args[*at]) continue;
+      if (info.name.empty() || info.name != words.rest[*at]) continue;
       words.command = &info;
       words.rest.erase(words.rest.begin() + static_cast<std::ptrdiff_t>(*at));
+      break;
     }
   }
   return words;
 }
 
-ParsedCommandLine parseCommandWords(const CommandInfo& command, const std::vector<std::string>& rest) {
+ParsedCommandLine parseCommandWords(const CommandInfo& command, std::vector<std::string> rest) {
   // The command's own options, and --help and --version everywhere.
   std::vector<CommandLineOption> accepted;
   std::vector<OptionId> ids = command.options;
@@ -535,7 +543,7 @@ ParsedCommandLine parseCommandWords(const CommandInfo& command, const std::vecto
     accepted.push_back({option.longName, option.shortName, !option.valueName.empty(), static_cast<int>(id)});
   }
   try {
-    return parseCommandLine(rest, accepted);
+    return parseCommandLine(std::move(rest), accepted);
   } catch (const CommandLineError& e) {
     // An option another command takes: say whose it is.
     if (e.kind == CommandLineError::Kind::UnknownOption) {
@@ -600,13 +608,13 @@ void checkTooFewOperands(const CommandInfo& command, const std::vector<std::stri
                      std::string(command.operands.substr(0, command.operands.find('.')))};
 }
 
-HostOptions parseOptions(const std::vector<std::string>& args,
+HostOptions parseOptions(std::vector<std::string> args,
                          const std::map<std::string, std::string>& environment) {
   HostOptions o;
-  const CommandWords words = splitCommandWord(args);
+  CommandWords words = splitCommandWord(std::move(args));
   const CommandInfo& command = *words.command;
   o.command = command.command;
-  const ParsedCommandLine parsed = parseCommandWords(command, words.rest);
+  ParsedCommandLine parsed = parseCommandWords(command, std::move(words.rest));
   if (std::optional<Command> leave = helpOrVersion(parsed)) {
     if (*leave == Command::Help) o.helpTopic = o.command;
     o.command = *leave;
@@ -615,7 +623,7 @@ HostOptions parseOptions(const std::vector<std::string>& args,
   applyEnvironment(o, command, environment);
   const std::vector<OptionId> given = applyOptionUses(o, parsed);
   checkOptionsGiven(o, command, given);
-  o.arguments = parsed.operands;
+  o.arguments = std::move(parsed.operands);
   checkTooManyOperands(command, o.arguments);
   checkOutputFiles(o, command.command == Command::Run || o.toPrinter,
                    std::find(given.begin(), given.end(), OptionId::Printer) != given.end());

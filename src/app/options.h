@@ -85,9 +85,9 @@ struct CommandWords {
 };
 // The command word (the first word that is neither an option nor an
 // option's value, when it names a command) taken out of the words.
-CommandWords splitCommandWord(const std::vector<std::string>& args);
+CommandWords splitCommandWord(std::vector<std::string> args);
 // The words as options of `command` (and --help, --version) and operands.
-ParsedCommandLine parseCommandWords(const CommandInfo& command, const std::vector<std::string>& rest);
+ParsedCommandLine parseCommandWords(const CommandInfo& command, std::vector<std::string> rest);
 // Help or Version when --help or --version is among the options.
 std::optional<Command> helpOrVersion(const ParsedCommandLine& parsed);
 // Sets the options used, in order (after the environment, so they win);
@@ -103,7 +103,7 @@ void checkTooFewOperands(const CommandInfo& command, const std::vector<std::stri
 
 // Parses argv (without the program name) and the environment lookups.
 // Throws OptionsError with a message for the user (exit status kExitUsage).
-HostOptions parseOptions(const std::vector<std::string>& args,
+HostOptions parseOptions(std::vector<std::string> args,
                          const std::map<std::string, std::string>& environment);
 
 // `korvale --help`: every command, option, key, environment variable and
