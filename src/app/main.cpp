@@ -18,6 +18,7 @@
 #include "host/windows/host_env.h"
 #else
 #include "host/posix/host_env.h"
+#include "host/posix/host_io.h"
 #include "frontends/terminal/terminal.h"
 #endif
 #include "app/menus.h"
@@ -81,6 +82,17 @@ int runInteractive(const HostOptions& options) {
     return kExitFailure;
   }
   HostFiles files(workDir, options.drives);
+#ifndef _WIN32
+  // The screen save goes on every way out, the hard one after a way out
+  // that took too long too.
+  Fd workDirectory;
+  try {
+    workDirectory = openDirectory(workDir);
+    Terminal::removeOnHardEnd(workDirectory.get(), "G.BLD");
+  } catch (const HostError&) {
+    // The next start removes it.
+  }
+#endif
   std::cerr << tidyAtStart(files);
   std::unique_ptr<Printer> printer = makePrinter(options.printer.value_or(defaultPrinterSpec(workDir)));
 
@@ -129,6 +141,12 @@ int runInteractive(const HostOptions& options) {
 }  // namespace
 
 static int runCommand(std::vector<std::string> args) {
+#ifdef SIGXFSZ
+  // A file past the size limit (ulimit -f) is a write that fails with
+  // EFBIG, reported with its file like any failed write, never a death
+  // without a word. (The screen mode's terminal does the same.)
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   try {
     HostOptions options = parseOptions(std::move(args), environmentMap());
     switch (options.command) {
@@ -145,6 +163,9 @@ static int runCommand(std::vector<std::string> args) {
   } catch (const OptionsError& e) {
     std::cerr << "korvale: " << e.message << "\n";
     return kExitUsage;
+  } catch (const Fault& fault) {
+    std::cerr << "korvale: " << faultInWords(fault) << "\n";
+    return kExitFailure;
   } catch (const std::exception& e) {
     std::cerr << "korvale: " << e.what() << "\n";
     return kExitFailure;
