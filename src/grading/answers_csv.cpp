@@ -10,6 +10,7 @@
 
 #include "grading/penalties.h"
 #include "grading/penalty_report.h"
+#include "grading/plan_cells.h"
 #include "platform/cp437.h"
 #include "core/numbers.h"
 #include "core/time_text.h"
@@ -92,19 +93,9 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 
 // A TH, TT or GS value as the table's number cell holds it.
 std::optional<float> cellNumber(std::string_view column, std::string_view text, std::string& problem) {
-  if (text.empty()) return 0.0f;
-  const bool numeric = std::all_of(text.begin(), text.end(), [](char c) { return isDigit(c) || c == '.'; }) &&
-                       std::count(text.begin(), text.end(), '.') <= 1 && std::any_of(text.begin(), text.end(), isDigit);
-  if (!numeric) {
-    problem = std::string(column) + " " + quoted(text) + " is not a number";
-  } else if (text.size() > 5) {
-    problem = std::string(column) + " " + quoted(text) + " is longer than 5 characters";
-  } else if (leadingNumber(text) > 360) {
-    problem = std::string(column) + " " + quoted(text) + " is above 360";
-  } else {
-    return static_cast<float>(leadingNumber(text));
-  }
-  return std::nullopt;
+  auto value = planNumberCell(text, problem);
+  if (!value) problem = std::string(column) + " " + problem;
+  return value;
 }
 
 // A whole number in digits, saturating well above any limit checked here.
@@ -117,16 +108,9 @@ std::optional<std::int64_t> wholeNumber(std::string_view text) {
 
 // Minutes or seconds as a LEG TIME cell holds them after typing the digits.
 std::optional<std::string> cellTime(std::string_view column, std::string_view text, std::string& problem) {
-  if (text.empty()) return std::string();
-  const auto value = wholeNumber(text);
-  if (!value) {
-    problem = std::string(column) + " " + quoted(text) + " is not a whole number";
-  } else if (*value > 59) {
-    problem = std::string(column) + " " + quoted(text) + " is above 59";
-  } else {
-    return twoDigits(*value);
-  }
-  return std::nullopt;
+  auto value = planTimeCell(text, problem);
+  if (!value) problem = std::string(column) + " " + problem;
+  return value;
 }
 
 struct Columns {
