@@ -101,6 +101,6 @@ if(DPKG_SHLIBDEPS_PROGRAM)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 else()
   string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libtinfo6, libncursesw6, "
-                "zlib1g, libcups2, libfontconfig1, fonts-dejavu-core")
+                "zlib1g, libcups2, libfontconfig1, libqrencode4, fonts-dejavu-core")
 endif()
 include(CPack)
