@@ -58,7 +58,7 @@ struct ClassServer::Impl {
   void accept();
   void beginStop();
   Answer route(const http::request<http::string_body>& request, std::shared_ptr<Session> session, bool& deferred);
-  Answer teacher(const http::request<http::string_body>& request, std::string_view rest);
+  Answer teacher(const http::request<http::string_body>& request, std::string_view rest, std::string_view query);
   void queueSubmission(std::vector<FormField> form, std::shared_ptr<Session> session);
   void storeQueued();
 
@@ -253,7 +253,7 @@ Answer ClassServer::Impl::route(const http::request<http::string_body>& request,
     return a;
   }
 
-  if (path.substr(0, 9) == "/teacher/") return teacher(request, path.substr(9));
+  if (path.substr(0, 9) == "/teacher/") return teacher(request, path.substr(9), query);
 
   if (get && path == "/") {
     const auto exercise = exerciseIndex(query, room.exercises().size());
@@ -290,18 +290,19 @@ Answer ClassServer::Impl::route(const http::request<http::string_body>& request,
   return plain(http::status::not_found, "Not found", "There is no page at this address.");
 }
 
-Answer ClassServer::Impl::teacher(const http::request<http::string_body>& request, std::string_view rest) {
+Answer ClassServer::Impl::teacher(const http::request<http::string_body>& request, std::string_view rest,
+                                  std::string_view query) {
   const auto slash = rest.find('/');
   const std::string given(rest.substr(0, slash));
   if (!sameSecret(given, token))
     return plain(http::status::forbidden, "Not allowed", "This is not the instructor's address.");
   const std::string base = "/teacher/" + token;
   const std::string_view what = slash == std::string_view::npos ? std::string_view() : rest.substr(slash);
-  const std::string_view sub = pathOf(what);
+  const std::string_view sub = what;
   const bool get = request.method() == http::verb::get;
   if (get && (sub.empty() || sub == "/")) return html(http::status::ok, instructorPage(room, base));
   if (get && sub == "/table.json") {
-    const auto since = queryValue(queryOf(what), "since");
+    const auto since = queryValue(query, "since");
     if (since && *since == std::to_string(room.version())) return {http::status::no_content, "application/json", "", "", "", false};
     return {http::status::ok, "application/json", classTableJson(room), "", "", false};
   }

@@ -181,10 +181,8 @@ namespace {
 std::string points(float value) { return std::to_string(roundHalfEven(value)); }
 
 std::string classCount(const ClassRoom& room) {
-  const std::size_t submitted = room.plans().size();
-  std::string text = std::to_string(submitted) + (room.classList().empty() ? "" : " of " + std::to_string(room.classList().size())) +
-                     (submitted == 1 ? " plan submitted" : " plans submitted");
-  return text;
+  return "Submitted: " + std::to_string(room.plans().size()) +
+         (room.classList().empty() ? "" : " of " + std::to_string(room.classList().size()));
 }
 
 }  // namespace
