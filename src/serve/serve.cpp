@@ -112,8 +112,12 @@ std::string classNetworkAddress(const std::string& host) {
   try {
     boost::asio::io_context io;
     boost::asio::ip::udp::socket socket(io);
-    const bool v6 = host == "::";
-    socket.connect({boost::asio::ip::make_address(v6 ? "2001:db8::1" : "192.0.2.1"), 9});
+    // Documentation addresses (RFC 5737, RFC 3849), as bytes.
+    namespace ip = boost::asio::ip;
+    const ip::address remote = host == "::" ? ip::address(ip::address_v6({0x20, 0x01, 0x0d, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                                        0, 0, 0, 1}))
+                                          : ip::address(ip::address_v4({192, 0, 2, 1}));
+    socket.connect({remote, 9});
     return socket.local_endpoint().address().to_string();
   } catch (const std::exception&) {
     return host;
