@@ -30,14 +30,23 @@ caption{text-align:left;padding:.3rem 0;color:#333;font-size:.9rem}
 .stored{color:#060;font-weight:600}
 .send,.button,button{background:#1a4f8a;color:#fff;border:none;border-radius:.3rem;padding:.5rem 1rem;cursor:pointer;text-decoration:none;display:inline-block}
 .pen{font-weight:600}
-.total th{text-align:right}
+.units td,.units th{font-size:.75rem;font-weight:400;color:#333;background:#eef1f4}
+.plan td.min{position:relative}
+.plan td.min::after{content:":";position:absolute;right:-.3rem;top:.45rem;font-weight:700}
+p.total{font-weight:700;font-size:1.1rem;border:2px solid #123;background:#fff;padding:.4rem .6rem;display:inline-block}
 .report td,.class td{font-family:ui-monospace,"DejaVu Sans Mono",monospace}
 .class th[scope=row]{text-align:left}
 .class form{margin:0}
 .class button{padding:.2rem .6rem;font-size:.9rem}
 .screen{font-size:.8rem;background:#000;color:#ddd;padding:.5rem;overflow-x:auto}
 .sr{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0);white-space:nowrap}
-@media (max-width:30rem){main{padding:.4rem}th,td{padding:.15rem}.plan input{min-width:2.6rem;padding:.3rem 0}.problem{font-size:.75rem}}
+@media (max-width:30rem){main{padding:.4rem}th,td{padding:.15rem}.plan input{min-width:2.6rem;padding:.3rem 0}.problem{font-size:.75rem}
+.report{font-size:.8rem}}
+@media (max-width:40rem){.class thead{display:none}.class,.class tbody{display:block}
+.class tr{display:block;border:1px solid #999;margin-bottom:.5rem;background:#fff}
+.class td,.class th{display:flex;justify-content:space-between;border:none;border-bottom:1px solid #ddd;text-align:right}
+.class td::before,.class th::before{content:attr(data-label);font-weight:600;font-family:system-ui,sans-serif;text-align:left;margin-right:1rem}
+.class td.do::before{content:""}}
 )CSS";
 
 // Live checks ask the server, which answers with the rules of the table:
@@ -82,9 +91,10 @@ const char* const kPageScript = R"JS(
   if (!instructor) return;
   var version = instructor.dataset.version;
   var base = location.pathname.replace(/\/$/, '');
-  function cell(row, text, tag) {
+  function cell(row, text, tag, label) {
     var c = document.createElement(tag || 'td');
     c.textContent = text;
+    if (label) c.dataset.label = label;
     row.appendChild(c);
     return c;
   }
@@ -96,25 +106,27 @@ const char* const kPageScript = R"JS(
     var rows = document.createDocumentFragment();
     t.rows.forEach(function (p) {
       var row = document.createElement('tr');
-      cell(row, p.student, 'th').setAttribute('scope', 'row');
-      cell(row, p.exercise);
-      cell(row, p.submitted);
-      cell(row, p.heading).className = 'pen';
-      cell(row, p.time).className = 'pen';
-      cell(row, p.total).className = 'pen';
+      var name = cell(row, p.student, 'th', 'Student');
+      name.setAttribute('scope', 'row');
+      cell(row, p.exercise, 'td', 'Exercise');
+      cell(row, p.submitted, 'td', 'Submitted at');
+      cell(row, p.heading, 'td', 'Heading penalties').className = 'pen';
+      cell(row, p.time, 'td', 'Time penalties').className = 'pen';
+      cell(row, p.total, 'td', 'Total').className = 'pen';
       var last = cell(row, p.reopened ? 'reopened' : '');
+      last.className = 'do';
       if (!p.reopened) {
         var form = document.createElement('form');
         form.method = 'post';
         form.action = base + '/reopen';
-        var name = document.createElement('input');
-        name.type = 'hidden';
-        name.name = 'student';
-        name.value = p.student;
+        var hidden = document.createElement('input');
+        hidden.type = 'hidden';
+        hidden.name = 'student';
+        hidden.value = p.student;
         var button = document.createElement('button');
         button.type = 'submit';
         button.textContent = 'Reopen';
-        form.appendChild(name);
+        form.appendChild(hidden);
         form.appendChild(button);
         last.appendChild(form);
       }

@@ -96,8 +96,9 @@ std::string studentPage(const ClassRoom& room, std::size_t exercise, const std::
   html += "<div class=\"scroll\"><table class=\"plan\">\n<caption>Type your flight plan. Cells as in the flight-plan "
           "table: TT, TH and GS up to 5 characters and at most 360, leg time minutes and seconds 0 to 59."
           "</caption>\n<thead><tr><th scope=\"col\">LEG</th><th scope=\"col\">DIST</th><th scope=\"col\">TT</th>"
-          "<th scope=\"col\">TH</th><th scope=\"col\">GS</th><th scope=\"col\" colspan=\"2\">LEG TIME</th></tr>"
-          "</thead>\n<tbody>\n";
+          "<th scope=\"col\">TH</th><th scope=\"col\">GS</th><th scope=\"colgroup\" colspan=\"2\">LEG TIME</th></tr>"
+          "<tr class=\"units\"><td></td><td>NM</td><td>deg</td><td>deg</td><td>kts</td><th scope=\"col\">min</th>"
+          "<th scope=\"col\">sec</th></tr></thead>\n<tbody>\n";
   for (int leg = 1; leg <= e.legs; ++leg) {
     const auto k = static_cast<std::size_t>(leg);
     html += "<tr><th scope=\"row\">" + std::to_string(leg) + "</th><td class=\"num\">" +
@@ -151,8 +152,8 @@ std::string reportPage(const ClassRoom& room, const StoredPlan& plan, bool justS
   html += "</tbody>\n<tfoot><tr><th scope=\"row\" colspan=\"3\">Totals</th><td class=\"pen\">" +
           trimmed(formatPattern(marks.headingPenaltyTotal, "####")) + "</td><td colspan=\"2\"></td><td class=\"pen\">" +
           trimmed(formatPattern(marks.timePenaltyTotal, "####")) + "</td></tr>\n"
-          "<tr class=\"total\"><th scope=\"row\" colspan=\"6\">TOTAL PENALTIES FOR PREPARATION OF FLIGHT PLAN:</th>"
-          "<td class=\"pen\">" + trimmed(formatPattern(marks.totalPenalty, "###")) + "</td></tr></tfoot></table></div>\n";
+          "</tfoot></table></div>\n<p class=\"total\">TOTAL PENALTIES FOR PREPARATION OF FLIGHT PLAN: <b id=\"total\">" +
+          trimmed(formatPattern(marks.totalPenalty, "###")) + "</b></p>\n";
   // The rows of the report screen as they stand there.
   html += "<details><summary>As on the report screen</summary><pre class=\"screen\">";
   for (const std::string& line : reportLines(penaltyReport(p, tables, marks, e.legs)))
@@ -212,11 +213,12 @@ std::string instructorPage(const ClassRoom& room, const std::string& base) {
           "<th scope=\"col\">Time penalties</th><th scope=\"col\">Total</th><th scope=\"col\"></th></tr></thead>\n"
           "<tbody>\n";
   for (const StoredPlan& plan : room.plans()) {
-    html += "<tr><th scope=\"row\">" + htmlEscaped(plan.name) + "</th><td>" +
-            shown(room.exercises().at(plan.exercise).exercise.navexIdent) + "</td><td>" +
-            htmlEscaped(plan.submittedAt) + "</td><td class=\"pen\">" + points(plan.headingTotal) +
-            "</td><td class=\"pen\">" + points(plan.timeTotal) + "</td><td class=\"pen\">" + points(plan.total) +
-            "</td><td>";
+    html += "<tr><th scope=\"row\" data-label=\"Student\">" + htmlEscaped(plan.name) +
+            "</th><td data-label=\"Exercise\">" + shown(room.exercises().at(plan.exercise).exercise.navexIdent) +
+            "</td><td data-label=\"Submitted at\">" + htmlEscaped(plan.submittedAt) +
+            "</td><td class=\"pen\" data-label=\"Heading penalties\">" + points(plan.headingTotal) +
+            "</td><td class=\"pen\" data-label=\"Time penalties\">" + points(plan.timeTotal) +
+            "</td><td class=\"pen\" data-label=\"Total\">" + points(plan.total) + "</td><td class=\"do\">";
     if (plan.reopened) {
       html += "reopened";
     } else {

@@ -138,7 +138,7 @@ TEST(ClassServer, TheInstructorPagesNeedTheToken) {
   ASSERT_EQ(page.status, 200);
   EXPECT_NE(page.body.find("Submitted: 1 of 2"), std::string::npos);
   EXPECT_NE(page.body.find("Missing: <span id=\"missing\">Bob</span>"), std::string::npos);
-  EXPECT_NE(page.body.find("<th scope=\"row\">Ann</th><td>07</td>"), std::string::npos);
+  EXPECT_NE(page.body.find(">Ann</th><td data-label=\"Exercise\">07</td>"), std::string::npos);
   const auto table = httpGet(c.port, base + "/table.json");
   EXPECT_NE(table.body.find("\"student\":\"Ann\""), std::string::npos);
   EXPECT_EQ(httpGet(c.port, base + "/table.json?since=" + std::to_string(c.room->version())).status, 204);
