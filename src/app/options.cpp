@@ -66,9 +66,9 @@ const std::vector<OptionInfo>& optionTable() {
        "the folder the exercise files go to, made when it is\n"
        "missing (not its parents). Default: the current directory"},
       {OptionId::Listen, "listen", 0, "HOST:PORT", "", false, false,
-       "where the class's pages are served. Default: 127.0.0.1:8080,\n"
-       "this computer only; 0.0.0.0:8080 opens them to the class\n"
-       "network"},
+       "where the class's pages are served. Default:\n"
+       "127.0.0.1:8080, this computer only; 0.0.0.0:8080 opens\n"
+       "them to the class network"},
       {OptionId::Class, "class", 0, "LIST", "", false, false,
        "a file of the students' names, one a line: each student\n"
        "chooses a name from it, and the class table shows who is\n"
