@@ -287,6 +287,7 @@ std::vector<SubmitOutcome> ClassRoom::submit(const std::vector<std::vector<FormF
     Checked& c = checked.back();
     if (c.outcome.kind != SubmitOutcome::Kind::Stored) continue;
     taken.push_back(c.plan.name);
+    if (reports_ == ReportsWhen::Later) c.plan.receipt = randomHex(16);  // before anything is written
     added += c.rows;
     replace = replace || c.replaces;
   }
@@ -320,7 +321,6 @@ std::vector<SubmitOutcome> ClassRoom::submit(const std::vector<std::vector<FormF
                    plans_.end());
     for (Checked& c : checked) {
       if (c.outcome.kind != SubmitOutcome::Kind::Stored) continue;
-      if (reports_ == ReportsWhen::Later) c.plan.receipt = randomHex(16);
       plans_.push_back(std::move(c.plan));
     }
     index();

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "serve/pages.h"
 #include "serve/web_text.h"
 
@@ -89,7 +90,9 @@ class ClassServer::Impl::Session : public std::enable_shared_from_this<Session> 
 
   // Ends a connection that waits for a request it has not begun.
   void endIfWaiting() {
-    if (reading_ && parser_ && !parser_->got_some()) stream_.socket().close();
+    if (!reading_ || !parser_ || parser_->got_some()) return;
+    beast::error_code ignored;
+    stream_.socket().close(ignored);
   }
 
   void answer(Answer a) {
@@ -349,7 +352,14 @@ void ClassServer::Impl::storeQueued() {
   queued.clear();
   std::vector<std::vector<FormField>> forms;
   for (Queued& q : batch) forms.push_back(std::move(q.form));
-  const std::vector<SubmitOutcome> outcomes = room.submit(forms);
+  std::vector<SubmitOutcome> outcomes;
+  try {
+    outcomes = room.submit(forms);
+  } catch (const std::exception& e) {
+    // Nothing of the batch was taken: every student is told so.
+    log << "korvale serve: the plans could not be stored: " << e.what() << "\n";
+    outcomes.assign(batch.size(), SubmitOutcome{SubmitOutcome::Kind::NotStored, e.what(), {}, 0});
+  }
   for (std::size_t i = 0; i < batch.size(); ++i) {
     const SubmitOutcome& o = outcomes[i];
     Answer a;
@@ -370,7 +380,7 @@ void ClassServer::Impl::storeQueued() {
       case SubmitOutcome::Kind::BadForm: a = plain(http::status::bad_request, "Not stored", "The plan was not stored: " + o.message + "."); break;
       case SubmitOutcome::Kind::Refused: a = plain(http::status::conflict, "Not stored", o.message); break;
       case SubmitOutcome::Kind::NotStored:
-        log << "korvale serve: a plan was not stored: " << o.message << "\n";
+        log << "korvale serve: a plan was not stored: " << terminalSafeText(o.message) << "\n";
         a = plain(http::status::service_unavailable, "Not stored",
                   "Your plan could not be stored on the server. Please submit it again.");
         break;

@@ -188,7 +188,8 @@ int runServe(const ServeOptions& options, const AnswersMarker& marker, std::ostr
         << "Instructor: " << base << "/teacher/" << token << "\n";
     if (host == "127.0.0.1" || host == "::1" || host == "localhost")
       out << "(this computer only: --listen 0.0.0.0:" << server.port() << " opens it to the class network)\n";
-    const std::string qr = terminalQrCode(base + "/");
+    // For phones: the students' address as a QR code, where it can be seen.
+    const std::string qr = standardOutputIsTerminal() ? terminalQrCode(base + "/") : std::string();
     if (!qr.empty()) out << "\n" << qr << "\n";
     out << "Ctrl-C ends the server.\n";
     out.flush();
@@ -199,7 +200,7 @@ int runServe(const ServeOptions& options, const AnswersMarker& marker, std::ostr
   } catch (const AnswersFileError& e) {
     err << "korvale: " << terminalSafeText(e.what()) << "\n";
   } catch (const ClassFileError& e) {
-    err << "korvale: " << terminalSafeText(e.what()) << "\n";
+    err << "korvale: " << e.what() << "\n";  // its lines name the file and the rows
   } catch (const std::exception& e) {
     err << "korvale: " << terminalSafeText(e.what()) << "\n";
   }

@@ -61,6 +61,9 @@ std::string localDateTime();
 // let a second program take a port in use.
 bool reuseAddressIsSafe();
 
+// Whether standard output goes to a terminal (where a QR code can be read).
+bool standardOutputIsTerminal();
+
 // `text` as a QR code for a terminal, two modules a character row (half
 // blocks, UTF-8), dark on light, with its quiet zone; "" where the host
 // has no QR encoder.

@@ -144,6 +144,8 @@ std::string localDateTime() {
 
 bool reuseAddressIsSafe() { return true; }
 
+bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
+
 std::string terminalQrCode(const std::string& text) {
   QRcode* code = QRcode_encodeString(text.c_str(), 0, QR_ECLEVEL_M, QR_MODE_8, 1);
   if (!code) return "";

@@ -6,7 +6,8 @@
 #include <windows.h>
 #include <bcrypt.h>
 
-#include <ctime>
+#include <algorithm>
+#include <cstdio>
 
 #include "host/host_devices.h"
 #include "platform/fault.h"
@@ -149,6 +150,9 @@ std::string localDateTime() {
 }
 
 bool reuseAddressIsSafe() { return false; }
+
+// Without a QR code on this host, nothing needs to know.
+bool standardOutputIsTerminal() { return false; }
 
 std::string terminalQrCode(const std::string&) { return ""; }
 
