@@ -73,6 +73,28 @@ std::vector<std::string_view> linesOf(std::string_view text) {
   return lines;
 }
 
+// Whether `rows` are the first rows of one plan as written here: legs 1, 2,
+// ... in order, each with the same exercise and name before its leg and the
+// six cells of a leg after it (cells that hold no comma).
+bool firstRowsOfAPlan(std::string_view rows) {
+  const auto lines = linesOf(rows);
+  std::string head;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string_view line = lines[i];
+    if (line.empty()) return false;
+    std::size_t at = line.size();
+    for (int commas = 0; commas < 7; ++commas) {
+      at = line.rfind(',', at - 1);
+      if (at == std::string_view::npos || at == 0) return false;
+    }
+    const std::string_view before = line.substr(0, at + 1);  // up to the comma before the leg
+    if (i == 0) head = std::string(before);
+    const std::string leg = std::to_string(i + 1) + ",";
+    if (before != head || line.substr(at + 1, leg.size()) != leg) return false;
+  }
+  return !lines.empty();
+}
+
 }  // namespace
 
 std::string planCellField(PlanCell cell, int leg) {
@@ -398,11 +420,18 @@ std::vector<std::string> ClassRoom::load() {
                     " bytes), a submission cut short");
   }
   const auto named = answersExercises(exercises_);
+  // The plans of the first `size` bytes, or their errors; the header alone
+  // is a class without plans.
+  auto read = [&](std::size_t size, std::vector<StudentAnswers>& into) {
+    into.clear();
+    if (size <= head.size()) return std::vector<AnswersError>{};
+    auto errors = forEachStudentAnswers(std::string_view(text.data(), size), named,
+                                        [&](const StudentAnswers& s) { into.push_back(s); });
+    if (!errors.empty()) into.clear();
+    return errors;
+  };
   std::vector<StudentAnswers> students;
-  auto collect = [&](const StudentAnswers& s) { students.push_back(s); };
-  std::string_view kept(text.data(), good);
-  std::vector<AnswersError> errors = forEachStudentAnswers(kept, named, collect);
-  if (!errors.empty() && !students.empty()) students.clear();
+  std::vector<AnswersError> errors = read(good, students);
   if (!errors.empty()) {
     // The last rows of a plan whose write was cut short: fewer rows than
     // its legs, at the end of the file.
@@ -412,9 +441,7 @@ std::vector<std::string> ClassRoom::load() {
     for (int k = 1; k < mostLegs && end > head.size(); ++k) {
       end = text.rfind('\n', end - 2) + 1;
       std::vector<StudentAnswers> again;
-      if (forEachStudentAnswers(std::string_view(text.data(), end), named,
-                                [&](const StudentAnswers& s) { again.push_back(s); })
-              .empty()) {
+      if (firstRowsOfAPlan(std::string_view(text).substr(end, good - end)) && read(end, again).empty()) {
         notes.push_back(file_.path() + ": dropped the last " + std::to_string(k) +
                         (k == 1 ? " row" : " rows") + ", the start of a submission cut short");
         students = std::move(again);

@@ -63,6 +63,9 @@ struct ClassServer::Impl {
   void queueSubmission(std::vector<FormField> form, std::shared_ptr<Session> session);
   void storeQueued();
 
+  // The sessions go last (and their sockets before the io_context): a
+  // session leaves the set when it ends.
+  std::set<Session*> sessions;
   net::io_context io{1};
   tcp::acceptor acceptor{io};
   net::signal_set signals{io};
@@ -71,7 +74,6 @@ struct ClassServer::Impl {
   MarksMaker marksCsv, marksPdf;
   std::ostream& log;
   ServerLimits limits;
-  std::set<Session*> sessions;
   bool stopping = false;
   struct Queued {
     std::vector<FormField> form;

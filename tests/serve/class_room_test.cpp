@@ -179,6 +179,14 @@ TEST(ClassRoom, ARestartGoesOnWithTheClass) {
   EXPECT_EQ(dir.read("answers.csv").substr(0, before.size()), before);
 }
 
+TEST(ClassRoom, AClassWithoutPlansGoesOnToo) {
+  TempDir dir;
+  { Room r(dir); }
+  Room again(dir);
+  EXPECT_TRUE(again.room.plans().empty());
+  EXPECT_EQ(again.submit(plan("Ann", {})).kind, SubmitOutcome::Kind::Stored);
+}
+
 TEST(ClassRoom, ASubmissionCutShortIsDroppedAtStart) {
   TempDir dir;
   {
@@ -193,6 +201,7 @@ TEST(ClassRoom, ASubmissionCutShortIsDroppedAtStart) {
   const std::vector<Cut> cuts = {
       {"Bob,1,,34", "dropped a torn last line (9 bytes)"},
       {"Bob,1,,348,,,,2027-01-04 10:00:00\n", "dropped the last 1 row"},
+      {"Bob,1,,348,,,,2027-01-04 10:00:00\nBob,2,,09", "dropped the last 1 row"},
       {"Bob,1,,348,,,,2027-01-04 10:00:00\nBob,2,,090,,,,2027-01-04 10:00:00\nBob,3,", "dropped the last 2 rows"},
   };
   for (const Cut& cut : cuts) {
