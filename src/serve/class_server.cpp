@@ -311,6 +311,12 @@ Answer ClassServer::Impl::teacher(const http::request<http::string_body>& reques
     if (since && *since == std::to_string(room.version())) return {http::status::no_content, "application/json", "", "", "", false};
     return {http::status::ok, "application/json", classTableJson(room), "", "", false};
   }
+  if (get && sub == "/report") {
+    const auto name = queryValue(query, "student");
+    const StoredPlan* plan = name ? room.planOf(*name) : nullptr;
+    if (!plan) return html(http::status::not_found, messagePage("No such report", "No plan of that student is stored.", base));
+    return html(http::status::ok, reportPage(room, *plan, false));
+  }
   if (get && (sub == "/marks.csv" || sub == "/marks.pdf")) {
     const bool csv = sub == "/marks.csv";
     std::string bytes, error;

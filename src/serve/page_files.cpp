@@ -106,8 +106,12 @@ const char* const kPageScript = R"JS(
     var rows = document.createDocumentFragment();
     t.rows.forEach(function (p) {
       var row = document.createElement('tr');
-      var name = cell(row, p.student, 'th', 'Student');
+      var name = cell(row, '', 'th', 'Student');
       name.setAttribute('scope', 'row');
+      var link = document.createElement('a');
+      link.href = base + '/report?student=' + encodeURIComponent(p.student);
+      link.textContent = p.student;
+      name.appendChild(link);
       cell(row, p.exercise, 'td', 'Exercise');
       cell(row, p.submitted, 'td', 'Submitted at');
       cell(row, p.heading, 'td', 'Heading penalties').className = 'pen';

@@ -213,8 +213,8 @@ std::string instructorPage(const ClassRoom& room, const std::string& base) {
           "<th scope=\"col\">Time penalties</th><th scope=\"col\">Total</th><th scope=\"col\"></th></tr></thead>\n"
           "<tbody>\n";
   for (const StoredPlan& plan : room.plans()) {
-    html += "<tr><th scope=\"row\" data-label=\"Student\">" + htmlEscaped(plan.name) +
-            "</th><td data-label=\"Exercise\">" + shown(room.exercises().at(plan.exercise).exercise.navexIdent) +
+    html += "<tr><th scope=\"row\" data-label=\"Student\"><a href=\"" + base + "/report?student=" +
+            urlEncoded(plan.name) + "\">" + htmlEscaped(plan.name) + "</a></th><td data-label=\"Exercise\">" + shown(room.exercises().at(plan.exercise).exercise.navexIdent) +
             "</td><td data-label=\"Submitted at\">" + htmlEscaped(plan.submittedAt) +
             "</td><td class=\"pen\" data-label=\"Heading penalties\">" + points(plan.headingTotal) +
             "</td><td class=\"pen\" data-label=\"Time penalties\">" + points(plan.timeTotal) +

@@ -78,6 +78,15 @@ if os.geteuid() == 0:
     options.add_argument("--no-sandbox")  # chromium's sandbox refuses root
 driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
 wait = WebDriverWait(driver, 10)
+# A second browser without JavaScript (old phones): the plain form posts.
+plain_options = webdriver.ChromeOptions()
+plain_options.binary_location = CHROMIUM
+for arg in options.arguments:
+    if not arg.startswith("--user-data-dir="):
+        plain_options.add_argument(arg)
+plain_options.add_argument("--user-data-dir=" + os.path.join(work, "chromium-plain"))
+plain_options.add_argument("--blink-settings=scriptEnabled=false")
+plain = webdriver.Chrome(service=Service(CHROMEDRIVER), options=plain_options)
 
 
 def size(width, height):
@@ -167,6 +176,26 @@ try:
     wait.until(lambda d: len(d.find_elements(By.CSS_SELECTOR, "#class tbody tr")) == 3)
     check(driver.find_element(By.ID, "count").text == "Submitted: 3", "the count updates by itself")
 
+    # Dee without JavaScript: a refused cell comes back beside the cell, what
+    # was typed kept; corrected, the plan is stored and the report shown.
+    plain.set_window_size(390, 844)
+    plain.get(students)
+    plain.find_element(By.ID, "student").send_keys("Dee")
+    plain.find_element(By.ID, "th1").send_keys("400")
+    plain.find_element(By.ID, "mm1").send_keys("75")
+    plain.find_element(By.CSS_SELECTOR, "button.send").click()
+    WebDriverWait(plain, 10).until(lambda d: d.find_element(By.ID, "th1-problem").text != "")
+    check(plain.find_element(By.ID, "th1-problem").text == '"400" is above 360', "the refused TH without script")
+    check(plain.find_element(By.ID, "mm1-problem").text == '"75" is above 59', "the refused minutes without script")
+    check(plain.find_element(By.ID, "th1").get_attribute("value") == "400", "the typed TH is kept")
+    plain.save_screenshot(os.path.join(screens, "student-refused-without-script-phone.png"))
+    for field, value in (("th1", "345"), ("mm1", "8")):
+        plain.find_element(By.ID, field).clear()
+        plain.find_element(By.ID, field).send_keys(value)
+    plain.find_element(By.CSS_SELECTOR, "button.send").click()
+    WebDriverWait(plain, 10).until(lambda d: d.find_element(By.TAG_NAME, "h1").text == "Penalty report")
+    check("STUDENT: Dee" in plain.find_element(By.TAG_NAME, "body").text, "Dee's report without script")
+
     # The marks downloaded are korvale mark's for the stored file.
     for kind, args in (("csv", ["--csv"]), ("pdf", ["--pdf", "-"])):
         downloaded = urllib.request.urlopen(instructor + "/marks." + kind).read()
@@ -179,6 +208,7 @@ try:
     check(ann_total and ann_total[0].endswith(",18,,,1,19"), "mark gives Ann 18, 1 and 19: %s" % ann_total)
 finally:
     driver.quit()
+    plain.quit()
     server.send_signal(signal.SIGTERM)
     status = server.wait(10)
     check(status == 0, "the server ends with 0 on SIGTERM (gave %s)" % status)

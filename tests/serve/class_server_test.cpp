@@ -138,7 +138,11 @@ TEST(ClassServer, TheInstructorPagesNeedTheToken) {
   ASSERT_EQ(page.status, 200);
   EXPECT_NE(page.body.find("Submitted: 1 of 2"), std::string::npos);
   EXPECT_NE(page.body.find("Missing: <span id=\"missing\">Bob</span>"), std::string::npos);
-  EXPECT_NE(page.body.find(">Ann</th><td data-label=\"Exercise\">07</td>"), std::string::npos);
+  EXPECT_NE(page.body.find(">Ann</a></th><td data-label=\"Exercise\">07</td>"), std::string::npos);
+  const auto report = httpGet(c.port, base + "/report?student=Ann");
+  EXPECT_EQ(report.status, 200);
+  EXPECT_NE(report.body.find("STUDENT: <b>Ann</b>"), std::string::npos);
+  EXPECT_EQ(httpGet(c.port, base + "/report?student=Nobody").status, 404);
   const auto table = httpGet(c.port, base + "/table.json");
   EXPECT_NE(table.body.find("\"student\":\"Ann\""), std::string::npos);
   EXPECT_EQ(httpGet(c.port, base + "/table.json?since=" + std::to_string(c.room->version())).status, 204);
