@@ -216,7 +216,7 @@ ClassRoom::Checked ClassRoom::check(const std::vector<FormField>& form,
 
   std::vector<CellProblem> problems;
   const std::string* nameField = formValue(form, "student");
-  const std::string name(trimmed(nameField ? *nameField : std::string()));
+  const std::string name(nameField ? trimmed(*nameField) : std::string_view());
   if (name.empty()) {
     problems.push_back({0, PlanCell::Heading, classList_.empty() ? "Type your name." : "Choose your name."});
   } else if (holdsControlCharacter(name)) {
@@ -235,7 +235,7 @@ ClassRoom::Checked ClassRoom::check(const std::vector<FormField>& form,
       const auto which = static_cast<PlanCell>(cell);
       if (which == PlanCell::Track && e.tracksGiven()) continue;
       const std::string* field = formValue(form, planCellField(which, leg));
-      const std::string_view text = trimmed(field ? *field : std::string());
+      const std::string_view text = field ? trimmed(*field) : std::string_view();
       std::string problem;
       if (which == PlanCell::Minutes || which == PlanCell::Seconds) {
         const auto value = planTimeCell(text, problem);
