@@ -4,7 +4,6 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
-#include <csignal>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -12,6 +11,7 @@
 
 #include "platform/cp437.h"
 #include "serve/pages.h"
+#include "serve/serve_platform.h"
 #include "serve/web_text.h"
 
 namespace korvale {
@@ -421,8 +421,7 @@ std::uint16_t ClassServer::port() const { return impl_->acceptor.local_endpoint(
 void ClassServer::run(bool onSignals) {
   Impl& s = *impl_;
   if (onSignals) {
-    s.signals.add(SIGINT);
-    s.signals.add(SIGTERM);
+    for (int signal : stopSignals()) s.signals.add(signal);
     s.signals.async_wait([&s](beast::error_code ec, int) {
       if (!ec) s.beginStop();
     });

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvale {
 
@@ -60,6 +61,10 @@ std::string localDateTime();
 // restart (SO_REUSEADDR): on POSIX it may; on Windows the same option would
 // let a second program take a port in use.
 bool reuseAddressIsSafe();
+
+// The signals that end the server after the requests it has begun: Ctrl-C
+// and SIGTERM, and where the host has it the hang-up of its terminal.
+std::vector<int> stopSignals();
 
 // Whether standard output goes to a terminal (where a QR code can be read).
 bool standardOutputIsTerminal();

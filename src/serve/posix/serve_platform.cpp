@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 
@@ -141,6 +142,8 @@ std::string localDateTime() {
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
   return text;
 }
+
+std::vector<int> stopSignals() { return {SIGINT, SIGTERM, SIGHUP}; }
 
 bool reuseAddressIsSafe() { return true; }
 

@@ -7,6 +7,7 @@
 #include <bcrypt.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 
 #include "host/host_devices.h"
@@ -148,6 +149,8 @@ std::string localDateTime() {
                 t.wSecond);
   return text;
 }
+
+std::vector<int> stopSignals() { return {SIGINT, SIGTERM}; }
 
 bool reuseAddressIsSafe() { return false; }
 
