@@ -99,6 +99,11 @@ for line in "${cases[@]}"; do
   esac
   # A printout's receipt names its file with the system's own separator.
   sed -i '/: written to /s#\\#/#g' "$d/windows.err"
+  # Each system says an error in its own words.
+  sed -i -e 's/The system cannot find the file specified/No such file or directory/' \
+    -e 's/Access is denied/Permission denied/' -e 's/The directory name is invalid/Not a directory/' \
+    -e 's/It is a folder, not a file/Is a directory/' \
+    -e 's/a device or pipe, not a file/a FIFO, device or socket, not a file/' "$d/windows.err"
   for part in status out err; do
     if ! cmp -s "$d/linux.$part" "$d/windows.$part"; then
       echo "DIFFERS ($part): korvale $line"

@@ -18,7 +18,7 @@ bool directoryExists(const std::string& hostPath) {
   try {
     const DWORD attributes = ::GetFileAttributesW(longPath(hostPath).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-  } catch (const WinError&) {
+  } catch (const HostError&) {
     return false;
   }
 }
@@ -27,8 +27,8 @@ void createDirectories(const std::string& hostPath) {
   std::wstring full;
   try {
     full = longPath(hostPath);
-  } catch (const WinError& e) {
-    throw hostFault(e.errnoValue(), hostPath);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), hostPath);
   }
   // Every folder after the root ("\\?\C:\" or "\\?\UNC\server\share\").
   std::size_t start = full.rfind(L"\\\\?\\UNC\\", 0) == 0 ? full.find(L'\\', full.find(L'\\', 8) + 1) : 7;
@@ -141,8 +141,8 @@ DirectoryLock::DirectoryLock(const std::string& hostPath) {
     directory_.reset(::CreateFileW(longPath(hostPath).c_str(), FILE_LIST_DIRECTORY,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  } catch (const WinError& e) {
-    error_ = e.errnoValue();
+  } catch (const HostError& e) {
+    error_ = e.error();
     return;
   }
   if (!directory_) {
