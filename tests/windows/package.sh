@@ -36,6 +36,7 @@ if command -v x86_64-w64-mingw32-objdump >/dev/null; then
   for dll in $imports; do
     case "$dll" in
       kernel32.dll | msvcrt.dll | shell32.dll | winspool.drv | gdi32.dll | user32.dll | advapi32.dll) ;;
+      ws2_32.dll | mswsock.dll | bcrypt.dll) ;;  # sockets and the random source of korvale serve
       *) fail "korvale.exe needs $dll beside it (it imports: $(echo $imports))" ;;
     esac
   done
