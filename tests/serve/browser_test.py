@@ -24,6 +24,7 @@ try:
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
+    from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     print("SKIP: python3-selenium is not installed")
@@ -77,7 +78,14 @@ for arg in ["--headless=new", "--disable-gpu", "--no-first-run", "--disable-back
 if os.geteuid() == 0:
     options.add_argument("--no-sandbox")  # chromium's sandbox refuses root
 driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
-wait = WebDriverWait(driver, 10)
+
+
+def waiter(d):
+    # A page being replaced by the next one leaves stale elements: look again.
+    return WebDriverWait(d, 10, ignored_exceptions=(NoSuchElementException, StaleElementReferenceException))
+
+
+wait = waiter(driver)
 # A second browser without JavaScript (old phones): the plain form posts.
 plain_options = webdriver.ChromeOptions()
 plain_options.binary_location = CHROMIUM
@@ -184,7 +192,7 @@ try:
     plain.find_element(By.ID, "th1").send_keys("400")
     plain.find_element(By.ID, "mm1").send_keys("75")
     plain.find_element(By.CSS_SELECTOR, "button.send").click()
-    WebDriverWait(plain, 10).until(lambda d: d.find_element(By.ID, "th1-problem").text != "")
+    waiter(plain).until(lambda d: d.find_element(By.ID, "th1-problem").text != "")
     check(plain.find_element(By.ID, "th1-problem").text == '"400" is above 360', "the refused TH without script")
     check(plain.find_element(By.ID, "mm1-problem").text == '"75" is above 59', "the refused minutes without script")
     check(plain.find_element(By.ID, "th1").get_attribute("value") == "400", "the typed TH is kept")
@@ -193,7 +201,7 @@ try:
         plain.find_element(By.ID, field).clear()
         plain.find_element(By.ID, field).send_keys(value)
     plain.find_element(By.CSS_SELECTOR, "button.send").click()
-    WebDriverWait(plain, 10).until(lambda d: d.find_element(By.TAG_NAME, "h1").text == "Penalty report")
+    waiter(plain).until(lambda d: d.find_element(By.TAG_NAME, "h1").text == "Penalty report")
     check("STUDENT: Dee" in plain.find_element(By.TAG_NAME, "body").text, "Dee's report without script")
 
     # The marks downloaded are korvale mark's for the stored file.
