@@ -1,8 +1,9 @@
 #pragma once
 // What a cell of the flight-plan table holds after the same characters are
-// typed into it, for plans that arrive as text (an answers file, a form in
-// the browser): the value the table would store, or why the table would drop
-// the entry. One rule for every way a plan comes in.
+// typed into it, for a plan typed into the class's browser form: the value
+// the table would store, or why the table would drop the entry. The rule is
+// the answers file's (grading/answers_check.h), so a plan from the browser
+// and one from an answers file are taken alike.
 #include <optional>
 #include <string>
 #include <string_view>
