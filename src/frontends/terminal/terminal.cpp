@@ -566,8 +566,10 @@ void TtyTerminal::buildControlStrings() {
                ti.withParameters("cup", std::min(std::max(rows_, 1), kScreenRows) - 1, 0) + "\r\n");
   }
   gState.enterLength = 0;
-  appendText(gState.enter, sizeof gState.enter, gState.enterLength, resets);
+  // The alternate screen first: it keeps the shell's cursor, which the
+  // scroll-region reset would move home.
   appendText(gState.enter, sizeof gState.enter, gState.enterLength, smcup_);
+  appendText(gState.enter, sizeof gState.enter, gState.enterLength, resets);
   appendText(gState.enter, sizeof gState.enter, gState.enterLength, ti.text("enacs"));
   if (mouse_) appendText(gState.enter, sizeof gState.enter, gState.enterLength, kMouseOn);
 }
