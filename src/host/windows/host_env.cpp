@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <cwctype>
 
+#include "host/windows/command_line.h"
+#include "host/windows/console_text.h"
 #include "platform/fault.h"
 
 namespace korvale {
@@ -82,11 +83,8 @@ std::string localTimestamp() {
 
 std::vector<std::string> commandLineArguments() {
   std::vector<std::string> args;
-  int count = 0;
-  wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (words == nullptr) return args;
-  for (int i = 1; i < count; ++i) args.push_back(narrow(words[i]));
-  ::LocalFree(words);
+  const std::vector<std::wstring> words = splitCommandLine(::GetCommandLineW());
+  for (std::size_t i = 1; i < words.size(); ++i) args.push_back(narrow(words[i]));
   return args;
 }
 
@@ -104,6 +102,7 @@ void prepareStandardStreams() {
   static const UINT shellCodePage = ::GetConsoleOutputCP();
   if (shellCodePage != 0 && shellCodePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8))
     std::atexit([] { ::SetConsoleOutputCP(shellCodePage); });
+  writeConsoleStreamsAsText();
 }
 
 void keepOwnWindowUntilRead() {
