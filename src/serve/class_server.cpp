@@ -4,6 +4,7 @@
 #include <boost/asio/signal_set.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -66,6 +67,7 @@ struct ClassServer::Impl {
   // The sessions go last (and their sockets before the io_context): a
   // session leaves the set when it ends.
   std::set<Session*> sessions;
+  std::map<net::ip::address, std::size_t> fromAddress;  // the open connections of each peer
   net::io_context io{1};
   tcp::acceptor acceptor{io};
   net::signal_set signals{io};
@@ -85,8 +87,16 @@ struct ClassServer::Impl {
 
 class ClassServer::Impl::Session : public std::enable_shared_from_this<Session> {
  public:
-  Session(Impl& server, tcp::socket socket) : server_(server), stream_(std::move(socket)) { server_.sessions.insert(this); }
-  ~Session() { server_.sessions.erase(this); }
+  Session(Impl& server, tcp::socket socket, net::ip::address peer)
+      : server_(server), stream_(std::move(socket)), peer_(std::move(peer)) {
+    server_.sessions.insert(this);
+    ++server_.fromAddress[peer_];
+  }
+  ~Session() {
+    server_.sessions.erase(this);
+    const auto it = server_.fromAddress.find(peer_);
+    if (it != server_.fromAddress.end() && --it->second == 0) server_.fromAddress.erase(it);
+  }
 
   void start() { read(); }
 
@@ -185,6 +195,7 @@ class ClassServer::Impl::Session : public std::enable_shared_from_this<Session> 
 
   Impl& server_;
   beast::tcp_stream stream_;
+  net::ip::address peer_;
   beast::flat_buffer buffer_{8192};
   std::optional<http::request_parser<http::string_body>> parser_;
   bool reading_ = false;
@@ -196,11 +207,17 @@ void ClassServer::Impl::accept() {
   acceptor.async_accept([this](beast::error_code ec, tcp::socket socket) {
     if (ec == net::error::operation_aborted || stopping) return;
     if (!ec) {
-      if (sessions.size() >= limits.connections) {
+      beast::error_code peerError;
+      const auto peer = socket.remote_endpoint(peerError);
+      const auto held = peerError ? fromAddress.end() : fromAddress.find(peer.address());
+      if (peerError || sessions.size() >= limits.connections ||
+          (held != fromAddress.end() && held->second >= limits.connectionsPerAddress)) {
+        // Full, or this address holds its share: the client may try again
+        // when one of its connections ends.
         beast::error_code ignored;
-        socket.close(ignored);  // full: the client may try again
+        socket.close(ignored);
       } else {
-        std::make_shared<Session>(*this, std::move(socket))->start();
+        std::make_shared<Session>(*this, std::move(socket), peer.address())->start();
       }
     }
     accept();

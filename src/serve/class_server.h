@@ -2,9 +2,9 @@
 // The class's web server (Boost.Beast over Asio): one thread, so the class
 // room needs no locks; the submissions that arrive together are stored
 // with one write and one sync of the answers file before any is answered.
-// Bounded: request head and body sizes, the connections held at once, and
-// a time limit on reading a request and on writing an answer, so slow or
-// idle connections cannot hold the server.
+// Bounded: request head and body sizes, the connections held at once (in
+// all and from one address), and a time limit on reading a request and on
+// writing an answer, so slow or idle connections cannot hold the server.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -24,6 +24,11 @@ struct ServerLimits {
   std::size_t headerBytes = 8 * 1024;
   std::size_t bodyBytes = 16 * 1024;
   std::size_t connections = 512;
+  // From one peer address (loopback too). 64: a class of 30 behind one
+  // NAT'd address, each browser holding two connections (the page, then the
+  // style sheet and the script side by side), still fits; one machine holds
+  // at most an eighth of `connections`, and the rest of the class is served.
+  std::size_t connectionsPerAddress = 64;
   std::chrono::milliseconds readTime{10000};   // a whole request, from its first wait
   std::chrono::milliseconds writeTime{10000};  // a whole answer
 };

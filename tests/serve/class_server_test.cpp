@@ -14,6 +14,7 @@
 namespace korvale {
 namespace {
 
+using test::HttpReply;
 using test::httpGet;
 using test::httpPost;
 using test::rawRequest;
@@ -191,6 +192,39 @@ TEST(ClassServer, SlowAndIdleConnectionsAreEnded) {
   net::read(idle, net::dynamic_buffer(rest), ec);
   net::read(slow, net::dynamic_buffer(rest), ec);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(httpGet(c.port, "/").status, 200);
+}
+
+TEST(ClassServer, OneAddressCannotHoldTheServer) {
+  ServerLimits limits;
+  limits.connections = 40;
+  limits.connectionsPerAddress = 8;
+  ServedClass c({servedExercise("07")}, {}, ReportsWhen::AtOnce, limits);
+  namespace net = boost::asio;
+  net::io_context io;
+  // One client opens every connection the server holds and sends nothing.
+  std::vector<net::ip::tcp::socket> held;
+  for (std::size_t i = 0; i < limits.connections; ++i) {
+    held.emplace_back(io);
+    held.back().connect({net::ip::make_address("127.0.0.1"), c.port});
+  }
+  // Another machine (another address of loopback) gets its page at once.
+  const auto start = std::chrono::steady_clock::now();
+  const auto page = rawRequest(c.port, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "127.0.0.2");
+  EXPECT_EQ(page.status, 200);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  // The connections beyond the first client's share were ended at once.
+  std::size_t ended = 0;
+  for (auto& s : held) {
+    s.non_blocking(true);
+    char byte;
+    boost::system::error_code ec;
+    s.read_some(net::buffer(&byte, 1), ec);
+    if (ec == net::error::eof || ec == net::error::connection_reset) ++ended;
+  }
+  EXPECT_EQ(ended, limits.connections - limits.connectionsPerAddress);
+  // When the first client lets go, its addresses are served again.
+  held.clear();
   EXPECT_EQ(httpGet(c.port, "/").status, 200);
 }
 

@@ -38,10 +38,14 @@ std::string HttpReply::header(const std::string& name) const {
   return "";
 }
 
-HttpReply rawRequest(unsigned short port, const std::string& bytes) {
+HttpReply rawRequest(unsigned short port, const std::string& bytes, const std::string& from) {
   namespace net = boost::asio;
   net::io_context io;
   net::ip::tcp::socket socket(io);
+  if (!from.empty()) {
+    socket.open(net::ip::tcp::v4());
+    socket.bind({net::ip::make_address(from), 0});
+  }
   socket.connect({net::ip::make_address("127.0.0.1"), port});
   net::write(socket, net::buffer(bytes));
   std::string all;
@@ -66,7 +70,7 @@ HttpReply httpPost(unsigned short port, const std::string& target, const std::st
 }
 
 ServedClass::ServedClass(std::vector<ServeExercise> exercises, std::vector<std::string> classList, ReportsWhen reports,
-                         ServerLimits limits, TempDir* folder) {
+                         ServerLimits limits, TempDir* folder, MarksMaker marksPdf) {
   if (!folder) {
     ownDir = std::make_unique<TempDir>();
     folder = ownDir.get();
@@ -80,7 +84,7 @@ ServedClass::ServedClass(std::vector<ServeExercise> exercises, std::vector<std::
     bytes = "marks";
     return true;
   };
-  server = std::make_unique<ClassServer>(*room, token, marks, marks, log, limits);
+  server = std::make_unique<ClassServer>(*room, token, marks, marksPdf ? marksPdf : marks, log, limits);
   server->listen("127.0.0.1", 0);
   port = server->port();
   thread = std::thread([this] { server->run(false); });

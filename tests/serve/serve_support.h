@@ -25,8 +25,10 @@ struct HttpReply {
   std::string header(const std::string& name) const;  // "" when missing
 };
 
-// Sends `bytes` to 127.0.0.1:`port` and reads until the server closes.
-HttpReply rawRequest(unsigned short port, const std::string& bytes);
+// Sends `bytes` to 127.0.0.1:`port` and reads until the server closes;
+// `from`: the loopback address the client binds to (127.0.0.2 is another
+// peer to the server), "" the system's choice.
+HttpReply rawRequest(unsigned short port, const std::string& bytes, const std::string& from = "");
 HttpReply httpGet(unsigned short port, const std::string& target);
 HttpReply httpPost(unsigned short port, const std::string& target, const std::string& body,
                    const std::string& type = "application/x-www-form-urlencoded");
@@ -34,7 +36,8 @@ HttpReply httpPost(unsigned short port, const std::string& target, const std::st
 // A class served from a temporary folder; the answers file is answers.csv.
 struct ServedClass {
   explicit ServedClass(std::vector<ServeExercise> exercises, std::vector<std::string> classList = {},
-                       ReportsWhen reports = ReportsWhen::AtOnce, ServerLimits limits = {}, TempDir* folder = nullptr);
+                       ReportsWhen reports = ReportsWhen::AtOnce, ServerLimits limits = {}, TempDir* folder = nullptr,
+                       MarksMaker marksPdf = {});
   ~ServedClass();
   void stop();  // and wait for the server's thread
 
