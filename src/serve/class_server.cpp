@@ -3,11 +3,14 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/signal_set.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/beast/http.hpp>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -60,9 +63,13 @@ struct ClassServer::Impl {
   void accept();
   void beginStop();
   Answer route(const http::request<http::string_body>& request, std::shared_ptr<Session> session, bool& deferred);
-  Answer teacher(const http::request<http::string_body>& request, std::string_view rest, std::string_view query);
+  Answer teacher(const http::request<http::string_body>& request, std::string_view rest, std::string_view query,
+                 std::shared_ptr<Session>& session, bool& deferred);
   void queueSubmission(std::vector<FormField> form, std::shared_ptr<Session> session);
   void storeQueued();
+  void queueDownload(bool csv, std::shared_ptr<Session> session);
+  void startDownload();
+  void downloadMade(bool ok, std::string bytes, std::string error);
 
   // The sessions go last (and their sockets before the io_context): a
   // session leaves the set when it ends.
@@ -83,6 +90,21 @@ struct ClassServer::Impl {
   };
   std::vector<Queued> queued;
   bool storePosted = false;
+
+  // The marks downloads, one at a time on a thread of their own: the maker
+  // reads the answers file only, never the class room, so the room stays
+  // on the server's thread. A download made while plans were written may
+  // have read a write half done; it is made again from the file as it is.
+  struct Download {
+    bool csv = true;
+    std::shared_ptr<Session> session;
+  };
+  std::deque<Download> downloads;
+  std::thread maker;
+  std::uint64_t writesAtStart = 0;
+  int attempts = 0;
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> makerWork;
+  std::uint64_t writes = 0;  // the answers file's writes so far
 };
 
 class ClassServer::Impl::Session : public std::enable_shared_from_this<Session> {
@@ -275,7 +297,7 @@ Answer ClassServer::Impl::route(const http::request<http::string_body>& request,
     return a;
   }
 
-  if (path.substr(0, 9) == "/teacher/") return teacher(request, path.substr(9), query);
+  if (path.substr(0, 9) == "/teacher/") return teacher(request, path.substr(9), query, session, deferred);
 
   if (get && path == "/") {
     const auto exercise = exerciseIndex(query, room.exercises().size());
@@ -313,7 +335,7 @@ Answer ClassServer::Impl::route(const http::request<http::string_body>& request,
 }
 
 Answer ClassServer::Impl::teacher(const http::request<http::string_body>& request, std::string_view rest,
-                                  std::string_view query) {
+                                  std::string_view query, std::shared_ptr<Session>& session, bool& deferred) {
   const auto slash = rest.find('/');
   const std::string given(rest.substr(0, slash));
   if (!sameSecret(given, token))
@@ -335,16 +357,11 @@ Answer ClassServer::Impl::teacher(const http::request<http::string_body>& reques
     return html(http::status::ok, reportPage(room, *plan, false));
   }
   if (get && (sub == "/marks.csv" || sub == "/marks.pdf")) {
-    const bool csv = sub == "/marks.csv";
-    std::string bytes, error;
     if (room.plans().empty())
       return plain(http::status::conflict, "No marks yet", "No student has submitted a plan yet.");
-    if (!(csv ? marksCsv : marksPdf)(bytes, error)) {
-      log << "korvale serve: the marks could not be made: " << error << "\n";
-      return plain(http::status::internal_server_error, "No marks", "The marks could not be made: " + error);
-    }
-    return {http::status::ok, csv ? "text/csv; charset=utf-8" : "application/pdf", std::move(bytes), "",
-            csv ? "marks.csv" : "reports.pdf", false};
+    deferred = true;
+    queueDownload(sub == "/marks.csv", std::move(session));
+    return {};
   }
   if (request.method() == http::verb::post && (sub == "/reopen" || sub == "/release")) {
     if (!isFormPost(request)) return plain(http::status::unsupported_media_type, "Not a form", "Use the page's buttons.");
@@ -380,6 +397,11 @@ void ClassServer::Impl::storeQueued() {
   std::vector<SubmitOutcome> outcomes;
   try {
     outcomes = room.submit(forms);
+    for (const SubmitOutcome& o : outcomes)
+      if (o.kind == SubmitOutcome::Kind::Stored) {
+        ++writes;
+        break;
+      }
   } catch (const std::exception& e) {
     // Nothing of the batch was taken: every student is told so.
     log << "korvale serve: the plans could not be stored: " << e.what() << "\n";
@@ -414,11 +436,71 @@ void ClassServer::Impl::storeQueued() {
   }
 }
 
+void ClassServer::Impl::queueDownload(bool csv, std::shared_ptr<Session> session) {
+  downloads.push_back({csv, std::move(session)});
+  if (downloads.size() == 1) {
+    attempts = 0;
+    startDownload();
+  }
+}
+
+void ClassServer::Impl::startDownload() {
+  ++attempts;
+  writesAtStart = writes;
+  makerWork.emplace(io.get_executor());  // run() waits for the download
+  if (maker.joinable()) maker.join();
+  const MarksMaker& make = downloads.front().csv ? marksCsv : marksPdf;
+  maker = std::thread([this, &make] {
+    std::string bytes, error;
+    bool ok = false;
+    try {
+      ok = make(bytes, error);
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    net::post(io, [this, ok, bytes = std::move(bytes), error = std::move(error)]() mutable {
+      downloadMade(ok, std::move(bytes), std::move(error));
+    });
+  });
+}
+
+void ClassServer::Impl::downloadMade(bool ok, std::string bytes, std::string error) {
+  makerWork.reset();
+  // Plans written while the file was read: the file is read again, a few
+  // times; a class that never pauses gets a busy answer, never marks
+  // read from a write half done.
+  constexpr int kAttempts = 4;
+  if (writes != writesAtStart && attempts < kAttempts && !stopping) {
+    startDownload();
+    return;
+  }
+  const bool csv = downloads.front().csv;
+  Answer a;
+  if (writes != writesAtStart) {
+    a = plain(http::status::service_unavailable, "Busy",
+              "Plans were being stored while the marks were made. Please download them again.");
+  } else if (!ok) {
+    log << "korvale serve: the marks could not be made: " << error << "\n";
+    a = plain(http::status::internal_server_error, "No marks", "The marks could not be made: " + error);
+  } else {
+    a = {http::status::ok, csv ? "text/csv; charset=utf-8" : "application/pdf", std::move(bytes), "",
+         csv ? "marks.csv" : "reports.pdf", false};
+  }
+  downloads.front().session->answer(std::move(a));
+  downloads.pop_front();
+  if (!downloads.empty()) {
+    attempts = 0;
+    startDownload();
+  }
+}
+
 ClassServer::ClassServer(ClassRoom& room, std::string token, MarksMaker marksCsv, MarksMaker marksPdf,
                          std::ostream& log, ServerLimits limits)
     : impl_(std::make_unique<Impl>(room, std::move(token), std::move(marksCsv), std::move(marksPdf), log, limits)) {}
 
-ClassServer::~ClassServer() = default;
+ClassServer::~ClassServer() {
+  if (impl_->maker.joinable()) impl_->maker.join();
+}
 
 void ClassServer::listen(const std::string& host, std::uint16_t port) {
   beast::error_code ec;

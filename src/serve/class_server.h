@@ -5,6 +5,8 @@
 // Bounded: request head and body sizes, the connections held at once (in
 // all and from one address), and a time limit on reading a request and on
 // writing an answer, so slow or idle connections cannot hold the server.
+// The marks downloads are made on a thread of their own, so a big class's
+// PDF holds up no submission.
 #include <chrono>
 #include <cstdint>
 #include <functional>

@@ -5,17 +5,23 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
+#include <atomic>
 #include <chrono>
+#include <sstream>
 #include <thread>
 
+#include "app/batch.h"
 #include "grading/answers_csv.h"
 #include "serve/serve_support.h"
+#include "support/exercises.h"
 
 namespace korvale {
 namespace {
 
 using test::HttpReply;
 using test::httpGet;
+using test::TempDir;
+using test::workedExampleFile;
 using test::httpPost;
 using test::rawRequest;
 using test::servedExercise;
@@ -226,6 +232,70 @@ TEST(ClassServer, OneAddressCannotHoldTheServer) {
   // When the first client lets go, its addresses are served again.
   held.clear();
   EXPECT_EQ(httpGet(c.port, "/").status, 200);
+}
+
+TEST(ClassServer, ABigClassPdfHoldsUpNoSubmission) {
+  // A class of 10,000 stored plans and its PDF made by `korvale mark`.
+  TempDir dir;
+  dir.write("NAVEX07.DTA", workedExampleFile("07"));
+  std::string answers = "student,leg,tt,th,gs,minutes,seconds,submitted\n";
+  for (int i = 0; i < 10000; ++i)
+    for (int leg = 1; leg <= 3; ++leg)
+      answers += "s" + std::to_string(i) + "," + std::to_string(leg) + ",," + std::to_string(300 + leg) +
+                 ",,08,22,2027-01-04 10:00:00\n";
+  dir.write("answers.csv", answers);
+  std::chrono::steady_clock::duration made{};
+  MarksMaker pdf = [&](std::string& bytes, std::string& error) {
+    const auto begun = std::chrono::steady_clock::now();
+    HostOptions mark;
+    mark.command = Command::Mark;
+    mark.arguments = {dir.file("NAVEX07.DTA")};
+    mark.answers = dir.file("answers.csv");
+    mark.pdfOut = "-";
+    std::ostringstream out, err;
+    const int status = runBatch(mark, out, err);
+    bytes = out.str();
+    error = err.str();
+    made = std::chrono::steady_clock::now() - begun;
+    return status == 0;
+  };
+  ServedClass c({servedExercise("07")}, {}, ReportsWhen::AtOnce, {}, &dir, pdf);
+  ASSERT_EQ(c.room->plans().size(), 10000u);
+  HttpReply download;
+  std::thread instructor([&] { download = httpGet(c.port, "/teacher/" + c.token + "/marks.pdf"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const auto sent = std::chrono::steady_clock::now();
+  const auto reply = httpPost(c.port, "/submit", planBody("Ann"));
+  const auto answered = std::chrono::steady_clock::now() - sent;
+  instructor.join();
+  EXPECT_EQ(reply.status, 200);
+  ASSERT_EQ(download.status, 200) << download.body.substr(0, 200);
+  EXPECT_EQ(download.body.rfind("%PDF-", 0), 0u);
+  EXPECT_GT(made, std::chrono::milliseconds(500));  // else this proves nothing
+  EXPECT_LT(answered * 4, made);
+}
+
+TEST(ClassServer, ADownloadMadeWhilePlansAreStoredHoldsThem) {
+  // The maker reads the file while a plan is written: it is made again, and
+  // the answer holds every plan stored before it.
+  std::atomic<int> made{0};
+  TempDir dir;
+  MarksMaker slow = [&](std::string& bytes, std::string&) {
+    ++made;
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    bytes = dir.read("answers.csv");
+    return true;
+  };
+  ServedClass c({servedExercise("07")}, {}, ReportsWhen::AtOnce, {}, &dir, slow);
+  ASSERT_EQ(httpPost(c.port, "/submit", planBody("Ann")).status, 200);
+  HttpReply download;
+  std::thread instructor([&] { download = httpGet(c.port, "/teacher/" + c.token + "/marks.pdf"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  ASSERT_EQ(httpPost(c.port, "/submit", planBody("Bob")).status, 200);
+  instructor.join();
+  EXPECT_EQ(download.status, 200);
+  EXPECT_NE(download.body.find("Bob,1,"), std::string::npos);
+  EXPECT_EQ(made.load(), 2);
 }
 
 TEST(ClassServer, AStopFinishesTheRequestBegun) {
