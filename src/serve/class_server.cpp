@@ -52,6 +52,15 @@ Answer plain(http::status status, const std::string& title, const std::string& m
   return html(status, messagePage(title, message));
 }
 
+// The peer a connection is counted against: its address, and for IPv6 its
+// /64 (a single machine is given a whole /64 and may use any address of it).
+net::ip::address peerOf(const net::ip::address& address) {
+  if (!address.is_v6() || address.to_v6().is_v4_mapped()) return address;
+  auto bytes = address.to_v6().to_bytes();
+  for (std::size_t i = 8; i < bytes.size(); ++i) bytes[i] = 0;
+  return net::ip::address_v6(bytes);
+}
+
 }  // namespace
 
 struct ClassServer::Impl {
@@ -231,7 +240,8 @@ void ClassServer::Impl::accept() {
     if (!ec) {
       beast::error_code peerError;
       const auto peer = socket.remote_endpoint(peerError);
-      const auto held = peerError ? fromAddress.end() : fromAddress.find(peer.address());
+      const auto from = peerError ? net::ip::address() : peerOf(peer.address());
+      const auto held = peerError ? fromAddress.end() : fromAddress.find(from);
       if (peerError || sessions.size() >= limits.connections ||
           (held != fromAddress.end() && held->second >= limits.connectionsPerAddress)) {
         // Full, or this address holds its share: the client may try again
@@ -239,7 +249,7 @@ void ClassServer::Impl::accept() {
         beast::error_code ignored;
         socket.close(ignored);
       } else {
-        std::make_shared<Session>(*this, std::move(socket), peer.address())->start();
+        std::make_shared<Session>(*this, std::move(socket), from)->start();
       }
     }
     accept();

@@ -26,7 +26,7 @@ struct ServerLimits {
   std::size_t headerBytes = 8 * 1024;
   std::size_t bodyBytes = 16 * 1024;
   std::size_t connections = 512;
-  // From one peer address (loopback too). 64: a class of 30 behind one
+  // From one peer address (loopback too; an IPv6 peer is its /64). 64: a class of 30 behind one
   // NAT'd address, each browser holding two connections (the page, then the
   // style sheet and the script side by side), still fits; one machine holds
   // at most an eighth of `connections`, and the rest of the class is served.
