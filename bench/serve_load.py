@@ -2,7 +2,7 @@
 """The figures of korvale serve, over loopback (bench/serve.sh runs it).
 
   at-once   200 students submit at the same moment (one connection each,
-            every request sent before the first answer): each answered 200,
+            from an address each, every request sent before the first answer): each answered 200,
             each stored exactly once, the report's total the one `korvale
             mark` gives for the stored file; the p99 latency beside the same
             server's static page (the style sheet) fetched the same way.
@@ -63,10 +63,19 @@ def post_bytes(body):
 GET_STATIC = b"GET /style.css HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"
 
 
+def student_address(i):
+    """The loopback address of the i-th simulated student (Linux routes all of
+    127/8 to lo): each student is a peer of its own, as on a class network,
+    so the server's cap on the connections of one address is not reached."""
+    return "127.0.%d.%d" % (1 + i // 250, 1 + i % 250)
+
+
 async def at_once(port, requests, on_answer=None):
-    """Opens a connection per request, then sends them all at once; the
-    latency and the answer of each, in order."""
-    conns = [await asyncio.open_connection("127.0.0.1", port) for _ in requests]
+    """Opens a connection per request, each from a student's own address,
+    then sends them all at once; the latency and the answer of each, in
+    order."""
+    conns = [await asyncio.open_connection("127.0.0.1", port, local_addr=(student_address(i), 0))
+             for i in range(len(requests))]
     results = [None] * len(requests)
 
     async def one(i):
@@ -145,6 +154,8 @@ def bench_at_once():
           ("yes" if stored_ok else "NO"))
     print("  submission p99 %.2f ms (median of %d runs; goal <= 20 ms)   static page p99 %.2f ms   ratio %.1f" %
           (s, runs, b, s / b if b else float("nan")))
+    print("  runs: submission %s ms; static %s ms" % (" ".join("%.2f" % (x * 1000) for x in submit_p99),
+                                                     " ".join("%.2f" % (x * 1000) for x in static_p99)))
     return stored_ok
 
 
