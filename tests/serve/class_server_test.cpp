@@ -244,7 +244,7 @@ TEST(ClassServer, ABigClassPdfHoldsUpNoSubmission) {
       answers += "s" + std::to_string(i) + "," + std::to_string(leg) + ",," + std::to_string(300 + leg) +
                  ",,08,22,2027-01-04 10:00:00\n";
   dir.write("answers.csv", answers);
-  std::chrono::steady_clock::duration made{};
+  std::atomic<std::chrono::steady_clock::rep> made{0};  // the last PDF's making time
   MarksMaker pdf = [&](std::string& bytes, std::string& error) {
     const auto begun = std::chrono::steady_clock::now();
     HostOptions mark;
@@ -256,7 +256,7 @@ TEST(ClassServer, ABigClassPdfHoldsUpNoSubmission) {
     const int status = runBatch(mark, out, err);
     bytes = out.str();
     error = err.str();
-    made = std::chrono::steady_clock::now() - begun;
+    made = (std::chrono::steady_clock::now() - begun).count();
     return status == 0;
   };
   ServedClass c({servedExercise("07")}, {}, ReportsWhen::AtOnce, {}, &dir, pdf);
@@ -271,8 +271,9 @@ TEST(ClassServer, ABigClassPdfHoldsUpNoSubmission) {
   EXPECT_EQ(reply.status, 200);
   ASSERT_EQ(download.status, 200) << download.body.substr(0, 200);
   EXPECT_EQ(download.body.rfind("%PDF-", 0), 0u);
-  EXPECT_GT(made, std::chrono::milliseconds(500));  // else this proves nothing
-  EXPECT_LT(answered * 4, made);
+  const std::chrono::steady_clock::duration pdfTime(made.load());
+  EXPECT_GT(pdfTime, std::chrono::milliseconds(500));  // else this proves nothing
+  EXPECT_LT(answered * 4, pdfTime);
 }
 
 TEST(ClassServer, ADownloadMadeWhilePlansAreStoredHoldsThem) {
