@@ -179,6 +179,9 @@ printf 'exercise,student,leg,th,minutes,seconds\n#ZZ,X,1,1,1,1\n' >"$P/in/unknow
 printf 'T\r\n40\r\n0\r\nM\r\n' >"$P/wd/SETUP2.KVL"
 
 nfiles=$(find "$P/in" -type f | wc -l)
+# All inputs far in the past, the stamp after them: what a run writes is newer
+# than the stamp even on a file system of coarse times.
+find "$P" -exec touch -h -d '2000-01-01 00:00:00' {} +
 
 # ---- Running ----
 
@@ -190,10 +193,9 @@ reset_w() {
   if [ "$W_DIRTY" = 1 ]; then
     rm -rf "$W"
     cp -a "$P" "$W"
-    touch "$W/.stamp"
+    touch -d '2001-01-01 00:00:00' "$W/.stamp"
     W_ENTRIES=$(cd "$W" && find . | wc -l)
   fi
-  touch "$W/.stamp"
 }
 
 # The PDF fields that may vary from run to run.
@@ -236,9 +238,10 @@ intended() {
 }
 intended_only() {  # DIR1 DIR2: equal once the intended differences are out
   local part
-  for part in status stderr stdout files entries; do
+  for part in status stderr stdout entries; do
     cmp -s <(intended "$1/$part") <(intended "$2/$part") || return 1
   done
+  cmp -s <(intended "$1/files" | LC_ALL=C sort) <(intended "$2/files" | LC_ALL=C sort)
 }
 
 ncases=0; ndiff=0; nnewonly=0; nintended=0
@@ -254,13 +257,19 @@ case_() {
   run_one "$BASE" "$cmd" "$T/r/base"
   run_one "$NEW" "$cmd" "$T/r/new"
   if ! diff -r "$T/r/base" "$T/r/new" >/dev/null 2>&1; then
-    local list=summary.txt
+    local list=summary.txt why=""
     if intended_only "$T/r/base" "$T/r/new"; then
+      why="printout names: "
+    elif [ "$name" = mark-bad ] && cmp -s "$T/r/base/status" "$T/r/new/status" &&
+      cmp -s "$T/r/base/stdout" "$T/r/new/stdout" && cmp -s "$T/r/base/files" "$T/r/new/files"; then
+      why="answers errors cut or summed up (review): "  # only standard error differs
+    fi
+    if [ -n "$why" ]; then
       list=intended.txt; nintended=$((nintended + 1))
     else
       ndiff=$((ndiff + 1))
     fi
-    printf '%s %s: %s\n' "$id" "$name" "$cmd" >>"$OUT/$list"
+    printf '%s %s: %s%s\n' "$id" "$name" "$why" "$cmd" >>"$OUT/$list"
     {
       echo "### $cmd"
       for part in status stderr stdout files entries; do
@@ -270,6 +279,7 @@ case_() {
         fi
       done
     } >"$OUT/diffs/$id.diff"
+    cp -a "$T/r" "$OUT/diffs/$id"  # both sides whole
   fi
   rm -rf "$T/r"
 }
@@ -424,7 +434,7 @@ case_ dumb "TERM=dumb $K --dir wd"
   echo "binaries: $BASE / $NEW"
   echo "input files: $nfiles (auto classes: $nclass)"
   echo "command lines compared: $ncases ($nnewonly against NEW's own comma runs)"
-  echo "differing as intended (printout names): $nintended"
+  echo "differing as intended (printout names, answers errors): $nintended"
   echo "differing otherwise: $ndiff"
 } | tee "$OUT/counts.txt"
 echo "summary: $OUT/summary.txt, diffs: $OUT/diffs/"

@@ -162,20 +162,28 @@ run_scenario() {
   wait_for "$SOFT"
   snap fppen-report
 
-  # SELECT: the list of drive A:, the second file, its plan.
+  # SELECT: the list of drive A:, the third file (11 legs), its plan.
   keys F3
   wait_for "RETRIVE NAVEX FROM DRIVE A:"
   snap select-drive
   keys Enter
   wait_for "THESE NAVEX ARE STORED ON A:"
   snap select-list
-  keys Down
-  snap select-list-down
+  keys Right Right
+  snap select-list-right
   keys Enter
   wait_for "EST LANDINGTIME" 10
   snap select-plan
   wait_for "$SOFT"
   snap select-menu
+  # FP.PEN on the 11 legs: more than its table has rows for.
+  keys F7
+  sleep 1
+  snap fppen-11-legs
+  keys Enter
+  sleep 0.5
+  wait_for "$SOFT"
+  snap fppen-11-legs-after
   # ... and the worked example again, for IPEX.
   keys F3
   wait_for "RETRIVE NAVEX FROM DRIVE A:"
