@@ -397,6 +397,9 @@ for a in "--count 36 --tas 90 --seed 1" "--count 1 --tas 60 --seed 0" "--count 1
   "--count x --tas 90" "--count 3 --tas 90 --seed 1 extra"; do
   case_ auto "$K auto $a"
 done
+case_ auto-names "$K auto --count 2 --tas 90 --seed 1 --into \$'esc\\033dir'"
+case_ auto-names "$K auto --count 2 --tas 90 --seed 1 --into \$'new\\nline'"
+case_ auto-names "$K auto --count 2 --tas 90 --seed 1 --into 'blank dir'"
 case_ init "$K init fresh"
 case_ init "$K init wd"
 case_ init "$K init in/edge/NAVEX11.DTA"

@@ -45,6 +45,16 @@ wait_for() {
   echo "timeout waiting for: $text" >>"$RES/log"
   return 1
 }
+# wait_gone TEXT [SECONDS]: until the screen no longer shows TEXT.
+wait_gone() {
+  local text=$1 limit=${2:-8} i
+  for ((i = 0; i < limit * 20; i++)); do
+    screen | grep -qF -- "$text" || return 0
+    sleep 0.05
+  done
+  echo "timeout waiting for the end of: $text" >>"$RES/log"
+  return 1
+}
 # snap NAME: the screen once it has stood still for 0.4 s, with its colours.
 N=0
 snap() {
@@ -178,10 +188,9 @@ run_scenario() {
   snap select-menu
   # FP.PEN on the 11 legs: more than its table has rows for.
   keys F7
-  sleep 1
+  wait_for "FP.PEN MARKS NOT MORE THAN"
   snap fppen-11-legs
-  keys Enter
-  sleep 0.5
+  wait_gone "FP.PEN MARKS NOT MORE THAN" 15
   wait_for "$SOFT"
   snap fppen-11-legs-after
   # ... and the worked example again, for IPEX.
