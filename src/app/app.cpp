@@ -41,7 +41,8 @@ int initWorkingDirectory(const std::string& dir, std::ostream& out, std::ostream
     out << "korvale is ready: korvale --dir " << dir << "\n";
     return kExitOk;
   } catch (const Fault& f) {
-    err << errorReport(f.code(), f.place(), f.hint());
+    err << "korvale: cannot make the working directory " << dir << ": " << faultInWords(f, dir) << "\n";
+    if (!f.hint().empty()) err << "korvale: " << f.hint() << "\n";
     return kExitFailure;
   }
 }
@@ -80,13 +81,18 @@ int prepareDataHomeWorkDir(const std::string& dir, std::ostream& err, bool* made
       err << "korvale: made the working directory " << dir << " with the default files (another: --dir DIR)\n";
     return kExitOk;
   } catch (const Fault& f) {
-    err << "korvale: cannot make the working directory " << dir << "\n" << errorReport(f.code(), f.place(), f.hint());
+    err << "korvale: cannot make the working directory " << dir << ": " << faultInWords(f, dir) << "\n";
+    if (!f.hint().empty()) err << "korvale: " << f.hint() << "\n";
     return kExitFailure;
   }
 }
 
 bool workDirExists(const std::string& dir, std::ostream& err) {
   if (directoryExists(dir)) return true;
+  if (entryExists(dir)) {
+    err << "korvale: the working directory " << dir << " is not a folder\n";
+    return false;
+  }
   err << "korvale: the working directory " << dir << " does not exist; create one with: korvale init " << dir << "\n";
   return false;
 }

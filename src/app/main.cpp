@@ -11,12 +11,14 @@
 #include "app/session.h"
 #include "platform/fault.h"
 #include "host/host_devices.h"
+#include "host/printer_sinks.h"
 #include "platform/presenting_devices.h"
 #ifdef _WIN32
 #include "frontends/console/console.h"
 #include "host/windows/host_env.h"
 #else
 #include "host/posix/host_env.h"
+#include "host/posix/host_io.h"
 #include "frontends/terminal/terminal.h"
 #endif
 #include "app/menus.h"
@@ -80,11 +82,24 @@ int runInteractive(const HostOptions& options) {
     return kExitFailure;
   }
   HostFiles files(workDir, options.drives);
+#ifndef _WIN32
+  // The screen save goes on every way out, the hard one after a way out
+  // that took too long too.
+  Fd workDirectory;
+  try {
+    workDirectory = openDirectory(workDir);
+    Terminal::removeOnHardEnd(workDirectory.get(), "G.BLD");
+  } catch (const HostError&) {
+    // The next start removes it.
+  }
+#endif
   std::cerr << tidyAtStart(files);
   std::unique_ptr<Printer> printer = makePrinter(options.printer.value_or(defaultPrinterSpec(workDir)));
 
   TextScreen screen;
   std::unique_ptr<Terminal> terminal = Terminal::open(screen);
+  // A terminating signal ends a wait for the print service at once.
+  PrintStopCheck printStop([&] { return terminal->endRequested(); });
   Keyboard keyboard(terminal->keys());
   const auto environment = environmentMap();
   const auto path = environment.find("PATH");
@@ -126,6 +141,12 @@ int runInteractive(const HostOptions& options) {
 }  // namespace
 
 static int runCommand(std::vector<std::string> args) {
+#ifdef SIGXFSZ
+  // A file past the size limit (ulimit -f) is a write that fails with
+  // EFBIG, reported with its file like any failed write, never a death
+  // without a word. (The screen mode's terminal does the same.)
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   try {
     HostOptions options = parseOptions(std::move(args), environmentMap());
     switch (options.command) {
@@ -142,6 +163,9 @@ static int runCommand(std::vector<std::string> args) {
   } catch (const OptionsError& e) {
     std::cerr << "korvale: " << e.message << "\n";
     return kExitUsage;
+  } catch (const Fault& fault) {
+    std::cerr << "korvale: " << faultInWords(fault) << "\n";
+    return kExitFailure;
   } catch (const std::exception& e) {
     std::cerr << "korvale: " << e.what() << "\n";
     return kExitFailure;

@@ -119,6 +119,7 @@ struct OutputFile::Target {
   std::string path;                       // for messages
   std::unique_ptr<DirectOutput> direct;   // standard output, a pipe, a terminal, a device
   std::unique_ptr<ReplacingFile> atomic;  // a file replaced whole
+  std::unique_ptr<CheckedFile> checked;   // what stands at its name, as it was checked
 };
 
 OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(std::make_unique<Target>()) {
@@ -141,9 +142,26 @@ OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(s
       t.direct = std::make_unique<DirectOutput>(hostPath, !device);
       return;
     }
-    // A link stays a link: the file it leads to is replaced.
-    t.path = linkTargetAt(hostPath);
-    t.atomic = std::make_unique<ReplacingFile>(splitHostPath(t.path));
+    // A link stays a link: the file it leads to is replaced. That file is
+    // opened once, without following a link, in the folder that holds it;
+    // the open file is what is checked, and the new file takes its place
+    // only while the name holds that very file. A link put at the name in
+    // between is followed anew (a few times, then refused).
+    for (int attempt = 0;; ++attempt) {
+      t.path = linkTargetAt(hostPath);
+      const SplitHostPath place = splitHostPath(t.path);
+      auto replacing = std::make_unique<ReplacingFile>(place);
+      try {
+        t.checked = std::make_unique<CheckedFile>(replacing->folder, place.name);
+      } catch (const HostError& e) {
+        if (e.error() == ELOOP && attempt < 8) continue;
+        throw;
+      }
+      if (!t.checked->holds(kind))
+        throw Fault(errc::kPathAccess, t.path, t.path + ": " + kindName(kind) + "; it was left as it is");
+      t.atomic = std::move(replacing);
+      break;
+    }
   } catch (const HostError& e) {
     throw hostFault(e.error(), t.path);
   }
@@ -167,8 +185,13 @@ void OutputFile::write(std::string_view bytes) {
 void OutputFile::commit() {
   Target& t = *target_;
   try {
-    if (t.atomic) {
-      t.atomic->commit();
+    if (t.atomic && t.atomic->name.empty()) {
+      t.atomic->commit();  // "DIR/": refused
+    } else if (t.atomic) {
+      t.atomic->file.sync();
+      if (!t.checked->replaceBy(t.atomic->file))
+        throw Fault(errc::kPathAccess, t.path,
+                    t.path + ": another file was put there while it was written; it was left as it is");
     } else {
       t.direct->close();
     }

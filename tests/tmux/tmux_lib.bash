@@ -108,6 +108,9 @@ tl_start_logged() {
 # (TL_ENV as it stands now).
 tl_restart() {
   tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
+  # A socket of its own: the old server may still be on its way out, and a
+  # new session on its socket would meet it ("server exited unexpectedly").
+  TL_SOCK="korvale-test-$$-$RANDOM"
   rm -f "$TL_TMP/korvale.pid" "$TL_TMP/status" "$TL_TMP/done" "$TL_TMP/stty.before" "$TL_TMP/stty.after"
   tl_start "$@"
 }

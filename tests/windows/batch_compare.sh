@@ -98,7 +98,7 @@ for line in "${cases[@]}"; do
     *--help*)
       for f in "$d/linux.out" "$d/windows.out"; do
         grep -v -e XDG -e local/share -e LOCALAPPDATA -e 'AppData' -e '^  TERM ' -e NO_COLOR -e 'monochrome terminal' \
-          -e 'Default: VISUAL, EDITOR' -e KORVALE_FONT -e 'beside the program' -e 'fontconfig' \
+          -e 'Default: VISUAL, EDITOR' -e KORVALE_FONT -e 'beside the program' -e 'fontconfig' -e FONTCONFIG_FILE \
           -e 'fonts folder' -e 'DejaVu Sans Mono first' "$f" >"$f.kept"
         mv "$f.kept" "$f"
       done ;;

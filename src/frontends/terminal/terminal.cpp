@@ -66,6 +66,10 @@ volatile sig_atomic_t gSuspended = 0;  // lent to an external program
 // be lost on its way out.
 volatile sig_atomic_t gEndSignal = 0;
 
+// The file the hard end removes (Terminal::removeOnHardEnd).
+volatile sig_atomic_t gHardEndDirectory = -1;
+char gHardEndName[64] = {};
+
 // How long the program has from a terminating signal to its end before the
 // alarm ends it where it stands.
 constexpr unsigned kEndGraceSeconds = 10;
@@ -151,6 +155,7 @@ extern "C" void onEndSignal(int sig, siginfo_t* info, void*) {
   if (sig == SIGALRM && gEndSignal != 0) {
     // The way out took too long: end here.
     restoreFromHandler();
+    if (gHardEndDirectory >= 0) ::unlinkat(gHardEndDirectory, gHardEndName, 0);
     ::_exit(128 + gEndSignal);
   }
   requestEnd(sig);
@@ -566,8 +571,10 @@ void TtyTerminal::buildControlStrings() {
                ti.withParameters("cup", std::min(std::max(rows_, 1), kScreenRows) - 1, 0) + "\r\n");
   }
   gState.enterLength = 0;
-  appendText(gState.enter, sizeof gState.enter, gState.enterLength, resets);
+  // The alternate screen first: it keeps the shell's cursor, which the
+  // scroll-region reset would move home.
   appendText(gState.enter, sizeof gState.enter, gState.enterLength, smcup_);
+  appendText(gState.enter, sizeof gState.enter, gState.enterLength, resets);
   appendText(gState.enter, sizeof gState.enter, gState.enterLength, ti.text("enacs"));
   if (mouse_) appendText(gState.enter, sizeof gState.enter, gState.enterLength, kMouseOn);
 }
@@ -805,6 +812,13 @@ void Terminal::requireTerminal() {
     throw std::runtime_error(
         "standard input and output must be a terminal (run korvale in a terminal window; "
         "see korvale --help for the batch commands)");
+}
+
+void Terminal::removeOnHardEnd(int directory, const char* name) {
+  gHardEndDirectory = -1;
+  if (directory < 0 || name == nullptr || std::strlen(name) >= sizeof gHardEndName) return;
+  std::strcpy(gHardEndName, name);
+  gHardEndDirectory = directory;
 }
 
 std::unique_ptr<Terminal> Terminal::open(TextScreen& screen) {

@@ -25,6 +25,11 @@ class Terminal {
   // first: throws the same std::runtime_error when standard input/output is
   // not a terminal.
   static void requireTerminal();
+  // A file that the hard end (the way out after a terminating signal took
+  // longer than its grace time) removes as it ends, as the way out would
+  // have: `name` in the folder open as `directory`, which the caller keeps
+  // open for the run. One file; -1 for none.
+  static void removeOnHardEnd(int directory, const char* name);
 
   // Keys of the terminal. Before it waits it draws the screen, so whatever
   // the program drew is visible while it waits for the user.

@@ -5,7 +5,9 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -86,6 +88,32 @@ TEST_F(WindowsFiles, ALinkInsideTheDriveIsNotFollowed) {
   EXPECT_EQ(dir.read("elsewhere/NAVEX09.DTA"), "theirs");
 }
 
+// A drive folder of the working directory is never a link, at its first
+// opening nor when the user turns to another drive and back (its handle is
+// let go then, so another program may put a link in its place); a drive
+// folder given by --drive may be one.
+TEST_F(WindowsFiles, ADriveFolderOfTheWorkingDirectoryIsNeverALink) {
+  std::filesystem::create_directories(dir.file("elsewhere"));
+  std::filesystem::create_directories(dir.file("B"));
+  const std::wstring target = widen(dir.file("elsewhere"));
+  files.write("B:FIRST.DTA", "1");
+  files.driveChanged('B');
+  std::filesystem::rename(dir.file("B"), dir.file("B.old"));
+  const std::wstring link = widen(dir.file("B"));
+  if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    GTEST_SKIP() << "this system makes no symbolic links";
+  if (::GetFileAttributesW((link + L"\\").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "this system does not follow its symbolic links";
+  EXPECT_EQ(faultCode([&] { files.write("B:SECOND.DTA", "2"); }), errc::kDiskNotReady);
+  HostFiles fresh(dir.path(), {});
+  EXPECT_EQ(faultCode([&] { fresh.write("B:THIRD.DTA", "3"); }), errc::kDiskNotReady);
+  EXPECT_TRUE(namesIn(dir.file("elsewhere")).empty());
+  HostFiles given(dir.path(), {{'C', dir.file("B")}});
+  given.write("C:GIVEN.DTA", "4");
+  EXPECT_EQ(dir.read("elsewhere/GIVEN.DTA"), "4");
+}
+
 TEST_F(WindowsFiles, NamesIgnoreCaseAndTheFileIsReplacedWhole) {
   files.write("a:navex07.dta", "new contents");
   EXPECT_EQ(files.read("A:NAVEX07.DTA"), "new contents");
@@ -163,6 +191,46 @@ TEST_F(WindowsFiles, OnlySmallRegularFilesAreRead) {
   EXPECT_EQ(faultCode([&] { files.read("A:MISSING.DTA"); }), errc::kFileNotFound);
   EXPECT_EQ(faultCode([&] { files.read("N:NAVEX07.DTA"); }), errc::kDeviceUnavailable);
   EXPECT_EQ(faultCode([&] { files.read("B:NAVEX07.DTA"); }), errc::kDiskNotReady);
+}
+
+// `--pdf OUT` while another program moves a file that is no PDF onto OUT
+// and away again, as fast as it can: the PDF checked is the file replaced,
+// so a file that is no PDF is never replaced (it comes back as it went).
+TEST(WindowsOutput, AnOutputFlippedToAnotherFileNeverReplacesIt) {
+  TempDir dir;
+  const std::wstring out = widen(dir.file("out.pdf")), notes = widen(dir.file("notes.tmp")),
+                     back = widen(dir.file("back.tmp"));
+  dir.write("out.pdf", "%PDF-1.4 old\n");
+  constexpr long kFlips = 2000;
+  std::atomic<long> flips{0}, replaced{0};
+  std::thread flipper([&] {
+    while (flips.load() < kFlips) {
+      dir.write("notes.tmp", "my notes\n");
+      // The notes onto OUT (the PDF there goes), and back off it.
+      if (!::MoveFileExW(notes.c_str(), out.c_str(), MOVEFILE_REPLACE_EXISTING)) continue;
+      ++flips;
+      while (!::MoveFileExW(out.c_str(), back.c_str(), MOVEFILE_REPLACE_EXISTING)) std::this_thread::yield();
+      if (dir.read("back.tmp") != "my notes\n") ++replaced;
+      dir.write("pdf.tmp", "%PDF-1.4 old\n");
+      ::MoveFileExW(widen(dir.file("pdf.tmp")).c_str(), out.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+  });
+  int written = 0, refused = 0;
+  while (flips.load() < kFlips) {
+    try {
+      OutputFile file(dir.file("out.pdf"), OutputKind::Pdf);
+      file.write("%PDF-1.4 new\n");
+      file.commit();
+      ++written;
+    } catch (const Fault&) {
+      ++refused;
+    }
+  }
+  flipper.join();
+  std::cout << "[ figures  ] " << flips.load() << " flips of OUT: " << written << " written, " << refused
+            << " refused, " << replaced.load() << " files that are no PDF replaced\n";
+  EXPECT_EQ(replaced.load(), 0);
+  EXPECT_GT(written, 0);
 }
 
 TEST(WindowsLock, OneHolderAtATimeHoweverTheFolderIsSpelt) {
