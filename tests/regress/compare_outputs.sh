@@ -216,6 +216,10 @@ run_one() {
   (cd "$W" && export HOME="$W/home" K="$bin" && timeout 20 bash -c "$cmd" \
     >"$res/stdout.raw" 2>"$res/stderr" </dev/null)
   echo $? >"$res/status"
+  # A sanitizer build's reports, whichever side and case they come from.
+  if grep -qE 'ERROR: (Address|Leak|Memory|Thread)Sanitizer|runtime error:|SUMMARY: [A-Za-z]*Sanitizer' "$res/stderr"; then
+    { echo "### $bin: $cmd"; cat "$res/stderr"; } >>"$OUT/sanitizer.txt"
+  fi
   normalize "$res/stdout.raw" >"$res/stdout"
   rm -f "$res/stdout.raw"
   # Files made or changed, and how many entries there are.
@@ -439,6 +443,7 @@ case_ dumb "TERM=dumb $K --dir wd"
   echo "command lines compared: $ncases ($nnewonly against NEW's own comma runs)"
   echo "differing as intended (printout names, answers errors): $nintended"
   echo "differing otherwise: $ndiff"
+  echo "sanitizer reports: $(grep -c '^### ' "$OUT/sanitizer.txt" 2>/dev/null || echo 0)"
 } | tee "$OUT/counts.txt"
 echo "summary: $OUT/summary.txt, diffs: $OUT/diffs/"
 [ "$ndiff" -eq 0 ]
