@@ -8,6 +8,7 @@
 #include "app/app.h"
 #include "app/batch.h"
 #include "app/options.h"
+#include "app/serve_command.h"
 #include "app/session.h"
 #include "platform/fault.h"
 #include "host/host_devices.h"
@@ -158,6 +159,7 @@ static int runCommand(std::vector<std::string> args) {
       case Command::Mark:
       case Command::Ipex:
       case Command::Auto: return runBatch(options, std::cout, std::cerr);
+      case Command::Serve: return runServeCommand(options, std::cout, std::cerr);
       case Command::Run: return runInteractive(options);
     }
   } catch (const OptionsError& e) {

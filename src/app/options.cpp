@@ -66,6 +66,17 @@ const std::vector<OptionInfo>& optionTable() {
       {OptionId::Into, "into", 0, "DIR", "", false, false,
        "the folder the exercise files go to, made when it is\n"
        "missing (not its parents). Default: the current directory"},
+      {OptionId::Listen, "listen", 0, "HOST:PORT", "", false, false,
+       "where the class's pages are served. Default:\n"
+       "127.0.0.1:8080, this computer only; 0.0.0.0:8080 opens\n"
+       "them to the class network"},
+      {OptionId::Class, "class", 0, "LIST", "", false, false,
+       "a file of the students' names, one a line: each student\n"
+       "chooses a name from it, and the class table shows who is\n"
+       "missing"},
+      {OptionId::Reports, "reports", 0, "WHEN", "", false, false,
+       "later: the students see their reports only when the\n"
+       "instructor releases them (default: at once)"},
   };
   return options;
 }
@@ -100,6 +111,11 @@ const std::vector<CommandInfo>& commandTable() {
        {OptionId::Count, OptionId::Tas},
        "Makes N random exercises as AUTO does, one for each student, and writes\n"
        "them as NAVEX#0.DTA, NAVEX#1.DTA ...; never replaces an exercise file."},
+      {Command::Serve, "serve", "FILE...", 1, -1,
+       {OptionId::Listen, OptionId::Answers, OptionId::Dir, OptionId::Class, OptionId::Reports}, {},
+       "Serves the class's exercise files to the students' browsers: each\n"
+       "student types a flight plan into the page and is marked as FP.PEN\n"
+       "marks; the plans go to the answers file that mark reads."},
   };
   return commands;
 }
@@ -188,6 +204,18 @@ void apply(HostOptions& o, OptionId id, const std::string& value) {
     case OptionId::Into:
       if (value.empty()) throw OptionsError{"--into needs a folder"};
       o.into = value;
+      break;
+    case OptionId::Listen:
+      if (value.empty()) throw OptionsError{"--listen needs HOST:PORT"};
+      o.listen = value;
+      break;
+    case OptionId::Class:
+      if (value.empty()) throw OptionsError{"--class needs a file name"};
+      o.classList = value;
+      break;
+    case OptionId::Reports:
+      if (value != "later" && value != "now") throw OptionsError{"--reports takes later or now"};
+      o.reportsLater = value == "later";
       break;
   }
 }
@@ -353,6 +381,13 @@ constexpr CommandOptionHelp kCommandOptionHelp[] = {
     {Command::Plan, OptionId::Dir, kBatchDirHelp},
     {Command::Form, OptionId::Dir, kBatchDirHelp},
     {Command::Mark, OptionId::Dir, kBatchDirHelp},
+    {Command::Serve, OptionId::Answers,
+     "the answers file the plans are stored in, as mark reads\n"
+     "it; an existing one goes on. Default: answers-DATE.csv in\n"
+     "the working directory"},
+    {Command::Serve, OptionId::Dir,
+     "where the default answers file goes. Default: the current\n"
+     "directory"},
     {Command::Ipex, OptionId::Dir,
      "the working directory: its SETUP2.KVL gives the page\n"
      "length and page feed mode, the default printer writes its\n"
@@ -455,6 +490,13 @@ std::string exitStatusText(Command command) {
                 "read or computed, an answers row is bad (then nothing is\n"
                 "written), a report could not be printed or written; the\n"
                 "printer was not ready";
+      break;
+    case Command::Serve:
+      success = "success: the server was stopped (Ctrl-C or SIGTERM)\n"
+                "after finishing the requests it had begun";
+      failure = "failure: an exercise file, the class list or the\n"
+                "answers file could not be read or continued, or the\n"
+                "address could not be listened on";
       break;
     case Command::Auto:
       success = "success: every exercise file was written";

@@ -15,7 +15,7 @@
 
 namespace korvale {
 
-enum class Command { Run, Init, Plan, Form, Mark, Ipex, Auto, Help, Version };
+enum class Command { Run, Init, Plan, Form, Mark, Ipex, Auto, Serve, Help, Version };
 
 struct HostOptions {
   Command command = Command::Run;
@@ -24,8 +24,8 @@ struct HostOptions {
   std::map<char, std::string> drives;   // --drive L=DIR and KORVALE_DRIVE_L, letters upper case
   std::optional<std::string> printer;   // --printer SPEC or KORVALE_PRINTER
   std::optional<std::string> editor;    // --editor CMD or KORVALE_EDITOR
-  std::vector<std::string> arguments;   // init DIR; plan/form/ipex FILE...; mark FILE
-  std::optional<std::string> answers;   // mark: --answers CSV
+  std::vector<std::string> arguments;   // init DIR; plan/form/ipex/mark/serve FILE...
+  std::optional<std::string> answers;   // mark, serve: --answers CSV
   // Batch output of plan/form/ipex/mark.
   bool csv = false;
   bool cp437 = false;
@@ -36,13 +36,18 @@ struct HostOptions {
   std::optional<std::string> tas;
   std::optional<std::uint64_t> seed;
   std::optional<std::string> into;
+  // serve: --listen HOST:PORT, --class LIST, --reports later.
+  std::optional<std::string> listen;
+  std::optional<std::string> classList;
+  bool reportsLater = false;
 };
 
 struct OptionsError {
   std::string message;
 };
 
-enum class OptionId { Help, Version, Dir, Drive, Printer, Editor, Csv, Cp437, Print, Pdf, Answers, Count, Tas, Seed, Into };
+enum class OptionId { Help, Version, Dir, Drive, Printer, Editor, Csv, Cp437, Print, Pdf, Answers, Count, Tas, Seed, Into, Listen, Class,
+                      Reports };
 
 struct OptionInfo {
   OptionId id;

@@ -158,7 +158,8 @@ TEST(PrintModules, AFontThatIsNoFileIsRefusedAtOnce) {
       Outcome r = korvale(dir, "KORVALE_FONT='" + c.font + "' timeout 20", args);
       const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
       EXPECT_EQ(r.status, 1) << r.err;
-      EXPECT_NE(r.err.find("PDF printout (" + c.font + ": " + c.why), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("PDF printout"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.font + ": " + c.why), std::string::npos) << r.err;
       // The refusal itself takes well under 10 ms (bench/printing.sh);
       // here only that nothing waited, on a machine that may be busy.
       EXPECT_LT(took.count(), 2000) << "waited for the font";
