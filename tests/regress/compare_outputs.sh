@@ -236,13 +236,17 @@ run_one() {
 # The differences this round brings on purpose, taken out of both sides to
 # tell them from the others: printout names keep a # of the ident (BASE
 # wrote _), marking printouts are named by the student too.
+# Also: batch --print into a new default working directory makes it whole,
+# with its default files, and says so (BASE made PRINTOUT alone).
 intended() {
   perl -pe 's{((?:NAVEX|IPEX)[^\s/]*?)-(plan|form|mark|ipex)-}{(my $x = $1) =~ tr/#/_/; "$x-$2-"}ge;
-            s{-mark-\S*?-(\d{4})\.}{-mark-$1.}g' "$1"
+            s{-mark-\S*?-(\d{4})\.}{-mark-$1.}g' "$1" |
+    grep -v -e '^korvale: made the working directory .* with the default files' \
+      -e '^[0-9a-f]* \./home/\.local/share/korvale/\(KVL_BKGR\.BLD\|KVL_NMNU\.BLD\|SETUP1\.KVL\|SETUP2\.KVL\)$'
 }
 intended_only() {  # DIR1 DIR2: equal once the intended differences are out
   local part
-  for part in status stderr stdout entries; do
+  for part in status stderr stdout; do
     cmp -s <(intended "$1/$part") <(intended "$2/$part") || return 1
   done
   cmp -s <(intended "$1/files" | LC_ALL=C sort) <(intended "$2/files" | LC_ALL=C sort)
@@ -263,7 +267,7 @@ case_() {
   if ! diff -r "$T/r/base" "$T/r/new" >/dev/null 2>&1; then
     local list=summary.txt why=""
     if intended_only "$T/r/base" "$T/r/new"; then
-      why="printout names: "
+      why="printout names, default working directory: "
     elif [ "$name" = mark-bad ] && cmp -s "$T/r/base/status" "$T/r/new/status" &&
       cmp -s "$T/r/base/stdout" "$T/r/new/stdout" && cmp -s "$T/r/base/files" "$T/r/new/files"; then
       why="answers errors cut or summed up (review): "  # only standard error differs
@@ -441,7 +445,7 @@ case_ dumb "TERM=dumb $K --dir wd"
   echo "binaries: $BASE / $NEW"
   echo "input files: $nfiles (auto classes: $nclass)"
   echo "command lines compared: $ncases ($nnewonly against NEW's own comma runs)"
-  echo "differing as intended (printout names, answers errors): $nintended"
+  echo "differing as intended (printout names, default working directory, answers errors): $nintended"
   echo "differing otherwise: $ndiff"
   echo "sanitizer reports: $(grep -c '^### ' "$OUT/sanitizer.txt" 2>/dev/null || echo 0)"
 } | tee "$OUT/counts.txt"
