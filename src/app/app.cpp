@@ -8,6 +8,7 @@
 #include "app/default_files.h"
 #include "platform/fault.h"
 #include "host/host_env.h"
+#include "host/host_folder.h"
 
 namespace korvale {
 
@@ -16,16 +17,16 @@ namespace {
 // Writes the default files missing from DIR; returns their names.
 std::vector<std::string> writeDefaultFiles(const std::string& dir, std::ostream& out) {
   createDirectories(dir);
-  createDirectories(dir + "/A");
+  createDirectories(joinedHostPath(dir, "A"));
   HostFiles files(dir, {});
   std::vector<std::string> written;
   for (const auto& f : defaultFiles()) {
     if (files.exists(f.name)) {
-      out << "kept " << dir << "/" << f.name << "\n";
+      out << "kept " << joinedHostPath(dir, f.name) << "\n";
       continue;
     }
     files.write(f.name, f.bytes);
-    out << "wrote " << dir << "/" << f.name << "\n";
+    out << "wrote " << joinedHostPath(dir, f.name) << "\n";
     written.push_back(f.name);
   }
   return written;

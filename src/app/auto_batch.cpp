@@ -14,6 +14,7 @@
 #include "formats/exercise_file.h"
 #include "host/adding_folder.h"
 #include "host/host_error.h"
+#include "host/host_folder.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 
@@ -111,7 +112,7 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
 
   const std::uint64_t seed = options.seed.value_or(clockSeed());
   const std::vector<ClassExercise> exercises = makeClassExercises(static_cast<int>(options.count), tas, seed);
-  const std::string prefix = options.into ? folder + (folder.back() == '/' ? "" : "/") : "";
+  const std::string prefix = options.into ? joinedHostPath(folder, "") : "";
 
   // An exercise file already there (in either case, as the program finds
   // names) may be a class's only copy; and renumbering would make the seed

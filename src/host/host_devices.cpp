@@ -58,9 +58,9 @@ std::string readHostFile(const std::string& hostPath, std::size_t limit) {
   try {
     return readHostPath(hostPath, limit);
   } catch (const HostError& e) {
-    throw Fault(faultCodeForErrno(e.error()), hostPath, hostErrorText(e.error()));
+    throw Fault(faultCodeForErrno(e.error()), shownHostPath(hostPath), hostErrorText(e.error()));
   } catch (const FileRefused& refused) {
-    throw Fault(errc::kPathAccess, hostPath, refused.explanation());
+    throw Fault(errc::kPathAccess, shownHostPath(hostPath), refused.explanation());
   }
 }
 
@@ -99,7 +99,7 @@ void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes
     replacing.file.write(bytes);
     replacing.commit();
   } catch (const HostError& e) {
-    throw hostFault(e.error(), hostPath);
+    throw hostFault(e.error(), shownHostPath(hostPath));
   }
 }
 
@@ -124,16 +124,16 @@ struct OutputFile::Target {
 
 OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(std::make_unique<Target>()) {
   Target& t = *target_;
-  t.path = hostPath;
+  t.path = shownHostPath(hostPath);
   if (hostPath == "-") {
     t.direct = std::make_unique<DirectOutput>();
     t.path = "standard output";
     return;
   }
   const EntryKind existing = kindAt(hostPath);
-  if (existing == EntryKind::Folder) throw hostFault(EISDIR, hostPath);
+  if (existing == EntryKind::Folder) throw hostFault(EISDIR, t.path);
   if (std::string why = outputRefusal(hostPath, kind, {}); !why.empty())
-    throw Fault(errc::kPathAccess, hostPath, hostPath + ": " + why + "; it was left as it is");
+    throw Fault(errc::kPathAccess, t.path, t.path + ": " + why + "; it was left as it is");
   try {
     // A pipe, a terminal or a device takes the bytes as they come; so does a
     // stream the program already has (standard output by name).
@@ -148,8 +148,9 @@ OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(s
     // only while the name holds that very file. A link put at the name in
     // between is followed anew (a few times, then refused).
     for (int attempt = 0;; ++attempt) {
-      t.path = linkTargetAt(hostPath);
-      const SplitHostPath place = splitHostPath(t.path);
+      const std::string target = linkTargetAt(hostPath);
+      t.path = shownHostPath(target);
+      const SplitHostPath place = splitHostPath(target);
       auto replacing = std::make_unique<ReplacingFile>(place);
       try {
         t.checked = std::make_unique<CheckedFile>(replacing->folder, place.name);

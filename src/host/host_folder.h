@@ -30,6 +30,8 @@ extern const char kNotAFileWords[];
 // A host path as the host's own programs show it: on Windows every "/"
 // becomes "\" (the system takes both; its users know the one).
 std::string shownHostPath(std::string path);
+// A name in a host folder, as shown: "DIR/NAME" (one separator between).
+std::string joinedHostPath(const std::string& folder, const std::string& name);
 
 // A file refused before its bytes are read: a folder; a device, FIFO or
 // pipe (reading one may block for good or never end); a file larger than

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "host/host_devices.h"
+#include "host/host_folder.h"
 #include "host/windows/host_env.h"
 #include "host/windows/host_io.h"
 #include "platform/fault.h"
@@ -269,15 +270,17 @@ TEST(WindowsPrinter, EachFileJobIsAppendedAfterTheOnesBefore) {
   };
   const std::string first = "NAVEX07 plan\r\n\f\r\n", second = "NAVEX07 form\r\n\f\r\n";
   std::unique_ptr<Printer> printer = makePrinter("file:" + path);
-  EXPECT_EQ(print(*printer, first), "appended to " + path);
-  EXPECT_EQ(print(*printer, second), "appended to " + path);
+  const std::string shown = shownHostPath(path);  // "\\" throughout
+  EXPECT_EQ(shown.find('/'), std::string::npos) << shown;
+  EXPECT_EQ(print(*printer, first), "appended to " + shown);
+  EXPECT_EQ(print(*printer, second), "appended to " + shown);
   EXPECT_EQ(dir.read("printouts.prn"), first + second);
   // A job that sent nothing appended nothing, and says so.
   printer->finishJob();
   EXPECT_EQ(printer->lastJobReceipt(), "");
   // The next run's printer adds to what the last one left.
   std::unique_ptr<Printer> again = makePrinter("file:" + path);
-  EXPECT_EQ(print(*again, first), "appended to " + path);
+  EXPECT_EQ(print(*again, first), "appended to " + shown);
   EXPECT_EQ(dir.read("printouts.prn"), first + second + first);
   // A file that does not end as printouts do gets nothing added.
   dir.write("notes.txt", "my notes");
