@@ -22,7 +22,7 @@ for font in NUL CON COM1 'NUL.ttf' 'C:\windows' folder; do
   status=$?
   took=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
   [ "$status" = 1 ] || fail "KORVALE_FONT=$font: exit status $status, expected 1 ($(tr -d '\r' <err.txt))"
-  grep -qF "PDF printout ($font: " err.txt || fail "KORVALE_FONT=$font: not named as the font: $(tr -d '\r' <err.txt)"
+  grep -qF "PDF printout: $font: " err.txt || fail "KORVALE_FONT=$font: not named as the font: $(tr -d '\r' <err.txt)"
   [ -e out.pdf ] && fail "KORVALE_FONT=$font: a PDF was written"
   # wine's own start takes most of this; a font read from a device would wait for ever.
   awk -v t="$took" 'BEGIN { exit !(t < 20) }' || fail "KORVALE_FONT=$font: took ${took}s"
