@@ -219,7 +219,9 @@ TEST(ClassServer, OneAddressCannotHoldTheServer) {
   const auto page = rawRequest(c.port, "GET / HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n", "127.0.0.2");
   EXPECT_EQ(page.status, 200);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
-  // The connections beyond the first client's share were ended at once.
+  // The connections beyond the first client's share were ended at once
+  // (their ends are in by now; the rest are held, and read nothing).
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   std::size_t ended = 0;
   for (auto& s : held) {
     s.non_blocking(true);
