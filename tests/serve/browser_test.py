@@ -24,7 +24,8 @@ try:
     from selenium.webdriver.chrome.service import Service
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
-    from selenium.common.exceptions import NoSuchElementException, StaleElementReferenceException
+    from selenium.common.exceptions import (NoSuchElementException, StaleElementReferenceException,
+                                            WebDriverException)
     from selenium.webdriver.support.ui import WebDriverWait
 except ImportError:
     print("SKIP: python3-selenium is not installed")
@@ -82,7 +83,11 @@ driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
 
 def waiter(d):
     # A page being replaced by the next one leaves stale elements: look again.
-    return WebDriverWait(d, 10, ignored_exceptions=(NoSuchElementException, StaleElementReferenceException))
+    # Chromium may say so as an inspector error ("Node with given id does not
+    # belong to the document") instead of a stale element; the wait still
+    # fails when its condition is not met in time.
+    return WebDriverWait(d, 10, ignored_exceptions=(NoSuchElementException, StaleElementReferenceException,
+                                                    WebDriverException))
 
 
 wait = waiter(driver)
