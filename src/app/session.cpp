@@ -93,6 +93,8 @@ void showStartNotes(System& sys, const std::string& madeWorkDir) {
   // Host paths are UTF-8; the screen shows CP437.
   showMessage(sys, MessageStyle::Information, kDefaultMessagePosition,
               {toCp437(lines[0]), toCp437(lines[1]), toCp437(lines[2])});
+  // It stands over the first menu, and goes with the first function.
+  sys.screenSave.untilNextCommand = true;
 }
 
 std::string saveOnTheWayOut(System& sys, Files& files, const std::string& stamp, const std::string& why,
