@@ -91,6 +91,7 @@ int runInteractive(const HostOptions& options) {
   HostShell shell(chooseEditor(options.editor, environment), path == environment.end() ? "" : path->second,
                   [&] { terminal->suspend(); }, [&] { terminal->resume(); }, [&] { terminal->tidyForShell(); },
                   [&] { return terminal->endRequested(); });
+  shell.whenEditorStarts([&](int processId) { terminal->lentTo(processId); });
   // Printing and the disk may take a while: the screen drawn for it shows first.
   auto present = [&terminal] { terminal->present(); };
   PresentingPrinter shownPrinter(*printer, present);

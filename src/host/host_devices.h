@@ -105,6 +105,9 @@ class HostShell : public CommandShell {
             std::function<int()> endRequested = {});
   bool editText(const std::string& name, std::string& text) override;
   bool editorAvailable() override;
+  // Told the editor's process id once it runs (the terminal's stop handling
+  // stops and continues it with this program).
+  void whenEditorStarts(std::function<void(int processId)> hook) { editorStarted_ = std::move(hook); }
 
   // How long an editor that was passed a terminating signal has to end.
   static constexpr int kEditorEndMs = 2000;
@@ -118,6 +121,7 @@ class HostShell : public CommandShell {
   std::string searchPath_;
   std::function<void()> beforeRun_, afterRun_, editorStopped_;
   std::function<int()> endRequested_;
+  std::function<void(int)> editorStarted_;
 };
 
 }  // namespace korvale

@@ -86,6 +86,8 @@ class WinConsole : public Console, public KeySource, public Clock, public Speake
   void resume() override;
   void restore() override;
   void tidyForShell() override { ::SetConsoleMode(in_, shellInMode_); }
+  // A console program is not stopped from outside: nothing to pass on.
+  void lentTo(int) override {}
   int endRequested() const override { return gEndSignal.load(); }
 
   std::optional<Key> nextKey(int timeoutMs) override;

@@ -42,6 +42,7 @@ class Console {
   virtual void restore() = 0;
   // While the console is lent: puts it as the shell had it.
   virtual void tidyForShell() = 0;
+  virtual void lentTo(int processId) = 0;
   // The end (Ctrl-C, Ctrl-Break, the window closed) that has arrived and
   // not yet ended the program (0: none).
   virtual int endRequested() const = 0;

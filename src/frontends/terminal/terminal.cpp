@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -61,6 +62,12 @@ struct HandlerState {
 HandlerState gState;
 volatile sig_atomic_t gActive = 0;     // the program has the terminal
 volatile sig_atomic_t gSuspended = 0;  // lent to an external program
+// The process the terminal is lent to (the editor), 0: none known. A stop
+// of this program stops it too, and continuing continues both.
+volatile sig_atomic_t gLentTo = 0;
+// The lent program has stopped by itself and this program follows it (the
+// editor's own Ctrl-Z): it is not stopped a second time.
+volatile sig_atomic_t gLentStopped = 0;
 // A terminating signal that the program has still to act on: the next wait
 // for a key throws TerminationRequested, and the program saves what would
 // be lost on its way out.
@@ -158,6 +165,65 @@ extern "C" void onEndSignal(int sig, siginfo_t* info, void*) {
 
 void installHandler(int sig, void (*handler)(int));
 
+void sleepFromHandler(long ms) {
+  timespec ts{0, ms * 1000 * 1000};
+  ::nanosleep(&ts, nullptr);
+}
+
+// Waits up to `ms` for the lent program to stop, taking the stop's report
+// (so its waiter does not take it for a stop of its own). False when it
+// did not stop in time or has ended.
+bool lentProgramStops(pid_t pid, int ms) {
+  for (int waited = 0; waited <= ms; waited += 10) {
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WSTOPPED | WNOHANG) == 0 && info.si_pid == pid) return true;
+    // An end is only looked at: its report stays for the waiter.
+    siginfo_t ended{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOHANG | WNOWAIT) != 0 || ended.si_pid == pid)
+      return false;
+    sleepFromHandler(10);
+  }
+  return false;
+}
+
+// How a stopped lent program was stopped, for its continuing.
+struct LentStop {
+  pid_t pid = 0;
+  bool forced = false;   // by SIGSTOP: it could not tidy the terminal itself
+  bool haveModes = false;
+  termios modes{};       // the terminal as the lent program had it
+};
+
+// A stop of this program while the terminal is lent: the lent program is
+// stopped first, as the terminal's own Ctrl-Z would stop it (SIGTSTP, so it
+// tidies the terminal itself; SIGSTOP when it does not stop from that), and
+// the terminal goes back as the shell had it.
+LentStop stopLentProgram() {
+  LentStop stop;
+  stop.pid = static_cast<pid_t>(gLentTo);
+  if (stop.pid <= 0 || gLentStopped) return {};
+  stop.haveModes = ::tcgetattr(STDIN_FILENO, &stop.modes) == 0;
+  if (::kill(stop.pid, SIGTSTP) != 0) return {};
+  if (!lentProgramStops(stop.pid, 500)) {
+    stop.forced = true;
+    ::kill(stop.pid, SIGSTOP);
+    lentProgramStops(stop.pid, 500);
+  }
+  writeFromHandler(gState.leave, gState.leaveLength);
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
+  return stop;
+}
+
+// Continued: the lent program goes on with the terminal as it had it; one
+// that was stopped without its knowing is asked to draw its screen again
+// (as after a change of the window's size).
+void continueLentProgram(const LentStop& stop) {
+  if (stop.pid <= 0) return;
+  if (stop.haveModes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &stop.modes);
+  ::kill(stop.pid, SIGCONT);
+  if (stop.forced) ::kill(stop.pid, SIGWINCH);
+}
+
 extern "C" void onControlSignal(int sig) {
   int saved = errno;
   if (sig == SIGWINCH) {
@@ -169,6 +235,7 @@ extern "C" void onControlSignal(int sig) {
     // program stops, and takes the terminal again when continued.
     bool owned = gActive && !gSuspended;
     if (owned) restoreFromHandler();
+    const LentStop lent = gActive && gSuspended ? stopLentProgram() : LentStop{};
     struct sigaction dfl{};
     dfl.sa_handler = SIG_DFL;
     sigemptyset(&dfl.sa_mask);
@@ -180,6 +247,9 @@ extern "C" void onControlSignal(int sig) {
     ::raise(sig);  // stops here until SIGCONT
     ::sigprocmask(SIG_BLOCK, &set, nullptr);
     installHandler(sig, onControlSignal);
+    // Followed the lent program's own stop: its waiter continues it.
+    gLentStopped = 0;
+    continueLentProgram(lent);
     if (owned && gActive) {
       ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.programModes);
       writeFromHandler(gState.enter, gState.enterLength);
@@ -411,6 +481,7 @@ class TtyTerminal final : public Terminal, public KeySource, public Clock, publi
   void resume() override;
   void restore() override;
   void tidyForShell() override;
+  void lentTo(int processId) override { gLentTo = processId; }
   int endRequested() const override { return gEndSignal; }
 
   std::optional<Key> nextKey(int timeoutMs) override;
@@ -602,6 +673,7 @@ void TtyTerminal::restore() {
 void TtyTerminal::tidyForShell() {
   if (!active_) return;
   // What the editor left (it stopped without tidying up) goes too.
+  gLentStopped = 1;
   send(std::string_view(gState.leave, gState.leaveLength));
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
 }
@@ -620,6 +692,8 @@ void TtyTerminal::resume() {
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.programModes);
   suspended_ = false;
   gSuspended = 0;
+  gLentTo = 0;
+  gLentStopped = 0;
   send(std::string_view(gState.enter, gState.enterLength));
   remeasure();
   present();

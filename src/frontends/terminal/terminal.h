@@ -43,6 +43,10 @@ class Terminal {
   // While the terminal is lent: puts it as the shell had it (an external
   // program stopped and this one is about to stop too).
   virtual void tidyForShell() = 0;
+  // While the terminal is lent: the process it is lent to (an editor). A
+  // stop of this program (SIGTSTP, SIGTTIN, SIGTTOU) stops that one too,
+  // the terminal given back, and continuing continues both.
+  virtual void lentTo(int processId) = 0;
   // The terminating signal that has arrived and not yet ended the program
   // (0: none).
   virtual int endRequested() const = 0;

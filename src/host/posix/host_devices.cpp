@@ -423,6 +423,7 @@ bool HostShell::run(const std::string& file, bool& endedByItself) {
   }
   status.writeEnd.reset();
   bool started = false;
+  if (pid > 0 && editorStarted_) editorStarted_(static_cast<int>(pid));
   if (pid > 0) {
     int execError = 0;
     ssize_t got = 0;
