@@ -48,6 +48,10 @@ std::string exerciseItself(const System& sys, bool forTerminal) {
 
 std::string tidyAtStart(HostFiles& files) {
   files.removeStaleTemporaryFiles();
+  return tidyBeforeFirstFrame(files);
+}
+
+std::string tidyBeforeFirstFrame(HostFiles& files) {
   removeScreenSaveFile(files);
   std::string note;
   for (const std::string& name : recoveryFiles(files)) {

@@ -1,7 +1,7 @@
 #include "frontends/terminal/terminal_glyphs.h"
 
 #include <array>
-#include <cwchar>
+#include <cctype>
 #include <string_view>
 
 #include "platform/cp437.h"
@@ -60,6 +60,21 @@ std::array<PlainGlyph, 256> plainGlyphTable() {
 
 }  // namespace
 
+bool localeIsUtf8(const char* lcAll, const char* lcCtype, const char* lang) {
+  std::string_view name;
+  for (const char* value : {lcAll, lcCtype, lang}) {
+    if (value == nullptr || value[0] == '\0') continue;
+    name = value;
+    break;
+  }
+  const std::size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string codeset;
+  for (char c : name.substr(dot + 1, name.find('@', dot) - dot - 1))
+    if (c != '-') codeset += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return codeset == "utf8";
+}
+
 PlainGlyph plainGlyph(std::uint8_t b) {
   static const std::array<PlainGlyph, 256> table = plainGlyphTable();
   return table[b];
@@ -70,8 +85,9 @@ GlyphTable makeGlyphs(bool utf8, const std::string& lineDrawingMap) {
   for (std::size_t b = 0; b < 256; ++b) {
     auto byte = static_cast<std::uint8_t>(b);
     if (utf8) {
-      char32_t cp = cp437ToUnicode(byte, true);
-      glyphs[b].bytes = ::wcwidth(static_cast<wchar_t>(cp)) == 1 ? utf8Encode(cp) : "?";
+      // Every character CP437 shows takes one column (none is wide or
+      // combining in Unicode's tables), so each is sent as it is.
+      glyphs[b].bytes = utf8Encode(cp437ToUnicode(byte, true));
       continue;
     }
     PlainGlyph g = plainGlyph(byte);

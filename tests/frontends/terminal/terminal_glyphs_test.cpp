@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 #include <vector>
 
@@ -53,14 +52,37 @@ TEST(TerminalGlyphs, LineDrawingWhereTheEntryMapsIt) {
 }
 
 TEST(TerminalGlyphs, Utf8TerminalsShowTheCharacterItself) {
-  // The widths come from the locale, as on a UTF-8 terminal.
-  const std::string before = std::setlocale(LC_CTYPE, nullptr);
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
   const GlyphTable glyphs = makeGlyphs(true, "");
-  std::setlocale(LC_CTYPE, before.c_str());
   EXPECT_EQ(glyphs[byteOf("╔")].bytes, "╔");
   EXPECT_FALSE(glyphs[byteOf("╔")].lineDrawing);
   EXPECT_EQ(glyphs[byteOf("π")].bytes, "π");
+}
+
+TEST(TerminalGlyphs, Utf8LocaleAsTheEnvironmentNamesIt) {
+  struct Case {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    bool utf8;
+  };
+  const std::vector<Case> cases = {
+      {nullptr, nullptr, "C.UTF-8", true},
+      {nullptr, nullptr, "en_GB.utf8", true},
+      {nullptr, nullptr, "de_DE.UTF-8@euro", true},
+      {nullptr, nullptr, "de_DE.ISO-8859-1", false},
+      {nullptr, nullptr, "C", false},
+      {nullptr, nullptr, "POSIX", false},
+      {nullptr, nullptr, nullptr, false},
+      {"C", nullptr, "en_US.UTF-8", false},        // LC_ALL first
+      {"", "fr_FR.UTF-8", "C", true},               // an empty one does not count
+      {nullptr, "C", "en_US.UTF-8", false},         // LC_CTYPE before LANG
+      {nullptr, nullptr, "en_US.UTF8", true},
+      {nullptr, nullptr, "sr_RS.UTF-8@latin", true},
+      {nullptr, nullptr, "xx.utf16", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(localeIsUtf8(c.lcAll, c.lcCtype, c.lang), c.utf8)
+        << (c.lcAll ? c.lcAll : "-") << " " << (c.lcCtype ? c.lcCtype : "-") << " " << (c.lang ? c.lang : "-");
 }
 
 }  // namespace
