@@ -1,55 +1,23 @@
 // korvale: VFR navigation exercises for flying instructors.
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <memory>
 
 #include "app/app.h"
 #include "app/batch.h"
+#include "app/menus.h"
 #include "app/options.h"
 #include "app/session.h"
-#include "platform/fault.h"
-#include "host/host_devices.h"
-#include "platform/presenting_devices.h"
-#ifdef _WIN32
-#include "frontends/console/console.h"
-#include "host/windows/host_env.h"
-#else
-#include "host/posix/host_env.h"
-#include "frontends/terminal/terminal.h"
-#endif
-#include "app/menus.h"
 #include "core/system.h"
+#include "host/host_devices.h"
+#include "host/host_env.h"
+#include "host/host_process.h"
+#include "platform/fault.h"
+#include "platform/front_end.h"
+#include "platform/presenting_devices.h"
 
 using namespace korvale;
 
 namespace {
-
-#ifdef _WIN32
-// The console stands where the terminal stands on the other host.
-using Terminal = Console;
-#endif
-
-// Why the program was ended, for the note on the recovery file.
-std::string endReason(int signal) {
-  switch (signal) {
-#ifdef _WIN32
-    case kConsoleClosed: return "the console window was closed";
-    case kConsoleLogoff: return "ended by logoff or shutdown";
-    case SIGBREAK: return "ended by Ctrl-Break";
-#else
-    case SIGHUP: return "the terminal hung up (SIGHUP)";
-    case SIGTERM: return "ended by SIGTERM";
-#endif
-    case SIGINT: return "ended by Ctrl-C (SIGINT)";
-#ifdef _WIN32
-    default: return "ended by signal " + std::to_string(signal);
-#else
-    default: return "ended by signal " + std::to_string(signal) + " (" + ::strsignal(signal) + ")";
-#endif
-  }
-}
 
 // --version in the GNU form: the name and version, then the copyright and
 // licence lines (those of LICENSE).
@@ -67,24 +35,24 @@ int runInteractive(const HostOptions& options) {
     workDir = choice.path;
     if (choice.dataHome) {
       // No working directory is made for a screen that cannot be shown.
-      Terminal::requireTerminal();
+      requireFrontEnd();
       if (prepareDataHomeWorkDir(workDir, std::cerr, &madeWorkDir) != kExitOk) return kExitFailure;
     }
   }
   if (!workDirExists(workDir, std::cerr)) return kExitFailure;
   // One program per working directory: two would share G.BLD and the list files.
-  DirectoryLock lock(workDir);
-  if (lock.state() == DirectoryLock::State::TakenByAnother) {
+  const std::unique_ptr<WorkDirLock> lock = lockWorkDir(workDir);
+  if (lock->takenByAnother()) {
     std::cerr << "korvale: another korvale is running in the working directory " << workDir
               << "; end it first, or start this one with --dir on another working directory\n";
     return kExitFailure;
   }
   HostFiles files(workDir, options.drives);
-  std::cerr << tidyAtStart(files);
+  std::cerr << tidyBeforeFirstFrame(files);
   std::unique_ptr<Printer> printer = makePrinter(options.printer.value_or(defaultPrinterSpec(workDir)));
 
   TextScreen screen;
-  std::unique_ptr<Terminal> terminal = Terminal::open(screen);
+  std::unique_ptr<FrontEnd> terminal = openFrontEnd(screen);
   Keyboard keyboard(terminal->keys());
   const auto environment = environmentMap();
   const auto path = environment.find("PATH");
@@ -106,6 +74,15 @@ int runInteractive(const HostOptions& options) {
   try {
     startUp(sys);
     showStartNotes(sys, madeWorkDir ? workDir : "");
+    // What the first frame does not need waits until it is out: the
+    // temporary files of a killed run (this opens every drive).
+    terminal->afterFirstFrame([&files] {
+      try {
+        files.removeStaleTemporaryFiles();
+      } catch (const std::exception&) {
+        // Left for the next start: nothing of this run depends on it.
+      }
+    });
     runMenus(sys);
   } catch (const ExitProgram& exit) {
     terminal->restore();
@@ -151,15 +128,7 @@ static int runCommand(const std::vector<std::string>& args) {
 }
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  // The UTF-16 command line, not the ANSI one argv was made from.
-  static_cast<void>(argc), static_cast<void>(argv);
-  prepareStandardStreams();
-  const int status = runCommand(commandLineArguments());
-  // A console window of its own (the Start menu) would close with the reason unread.
-  if (status == kExitFailure || status == kExitUsage) keepOwnWindowUntilRead();
+  const int status = runCommand(programArguments(argc, argv));
+  beforeProgramEnds(status);
   return status;
-#else
-  return runCommand(std::vector<std::string>(argv + 1, argv + argc));
-#endif
 }

@@ -5,7 +5,6 @@
 // a time-out unless the program waits for a time, so an idle program sleeps.
 #include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -16,10 +15,8 @@
 
 #include <algorithm>
 #include <array>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -27,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -69,7 +67,7 @@ class TtyTerminal;
 TtyTerminal* gOpen = nullptr;
 std::terminate_handler gOldTerminate = nullptr;
 
-class TtyTerminal final : public Terminal, public KeySource, public Clock, public Speaker {
+class TtyTerminal final : public FrontEnd, public KeySource, public Clock, public Speaker {
  public:
   explicit TtyTerminal(TextScreen& screen);
   ~TtyTerminal() override { restore(); }
@@ -79,6 +77,7 @@ class TtyTerminal final : public Terminal, public KeySource, public Clock, publi
   Speaker& speaker() override { return *this; }
 
   void present() override;
+  void afterFirstFrame(std::function<void()> task) override { afterFirstFrame_ = std::move(task); }
   void suspend() override;
   void resume() override;
   void restore() override;
@@ -117,6 +116,7 @@ class TtyTerminal final : public Terminal, public KeySource, public Clock, publi
   std::string bell_;
   int rows_ = 0, columns_ = 0;
 
+  std::function<void()> afterFirstFrame_;
   std::string pending_;  // key bytes read and not yet decoded
   bool noticeShown_ = false;
   bool resizeAsked_ = false;
@@ -133,9 +133,8 @@ void restoreOpenTerminal() {
 }
 
 TtyTerminal::TtyTerminal(TextScreen& screen) : screen_(screen) {
-  Terminal::requireTerminal();
-  std::setlocale(LC_ALL, "");
-  bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  requireFrontEnd();
+  bool utf8 = localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   terminfo_ = std::make_unique<TerminfoEntry>(STDOUT_FILENO);
   const TerminfoEntry& ti = *terminfo_;
   if (ti.text("cup").empty() || ti.flag("hc")) {
@@ -371,8 +370,8 @@ void TtyTerminal::hangUp() {
 // function key would.
 std::optional<Key> TtyTerminal::keyOf(const DecodeResult& r) const {
   if (r.status == DecodeStatus::Key) return r.key;
-  if (r.status != DecodeStatus::Click || !screen_.softKeysShown() || r.click.row != kScreenRows) return std::nullopt;
-  std::optional<int> softKey = softKeyAtColumn(r.click.column);
+  if (r.status != DecodeStatus::Click) return std::nullopt;
+  std::optional<int> softKey = screen_.softKeyAt(r.click.row, r.click.column);
   if (!softKey) return std::nullopt;
   return Key::function(*softKey);
 }
@@ -380,6 +379,7 @@ std::optional<Key> TtyTerminal::keyOf(const DecodeResult& r) const {
 std::optional<Key> TtyTerminal::nextKey(int timeoutMs) {
   if (gEndSignal != 0) throw TerminationRequested{gEndSignal};
   present();
+  if (afterFirstFrame_) std::exchange(afterFirstFrame_, nullptr)();
   bool forever = timeoutMs < 0;
   double deadline = monotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
   for (;;) {
@@ -447,16 +447,25 @@ void TtyTerminal::tone(int frequency, int ticks) {
 
 }  // namespace
 
-void Terminal::requireTerminal() {
+void requireFrontEnd() {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
     throw std::runtime_error(
         "standard input and output must be a terminal (run korvale in a terminal window; "
         "see korvale --help for the batch commands)");
 }
 
-std::unique_ptr<Terminal> Terminal::open(TextScreen& screen) {
+std::unique_ptr<FrontEnd> openFrontEnd(TextScreen& screen) {
   if (gOpen != nullptr) throw std::logic_error("the terminal is already open");
   return std::make_unique<TtyTerminal>(screen);
+}
+
+std::string endReason(int end) {
+  switch (end) {
+    case SIGHUP: return "the terminal hung up (SIGHUP)";
+    case SIGTERM: return "ended by SIGTERM";
+    case SIGINT: return "ended by Ctrl-C (SIGINT)";
+    default: return "ended by signal " + std::to_string(end) + " (" + ::strsignal(end) + ")";
+  }
 }
 
 }  // namespace korvale
