@@ -1,6 +1,8 @@
 // korvale: VFR navigation exercises for flying instructors.
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/app.h"
 #include "app/batch.h"
@@ -27,19 +29,41 @@ constexpr const char* kVersionNotice =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-int runInteractive(const HostOptions& options) {
+// The working directory of the screen: --dir's, else the current directory
+// with settings, else the user's data directory's, made on its first use
+// (`made`). Nothing when there is none (said on standard error).
+std::optional<std::string> screenWorkDir(const HostOptions& options, bool& made) {
   std::string workDir = options.workDir;
-  bool madeWorkDir = false;
   if (workDir.empty()) {
     WorkDirChoice choice = chooseWorkDir(environmentMap());
     workDir = choice.path;
     if (choice.dataHome) {
       // No working directory is made for a screen that cannot be shown.
       requireFrontEnd();
-      if (prepareDataHomeWorkDir(workDir, std::cerr, &madeWorkDir) != kExitOk) return kExitFailure;
+      if (prepareDataHomeWorkDir(workDir, std::cerr, &made) != kExitOk) return std::nullopt;
     }
   }
-  if (!workDirExists(workDir, std::cerr)) return kExitFailure;
+  if (!workDirExists(workDir, std::cerr)) return std::nullopt;
+  return workDir;
+}
+
+// The temporary files of a killed run, removed once the first frame is out
+// (this opens every drive, which the first frame does not need).
+void removeStaleFilesAfterFirstFrame(FrontEnd& frontEnd, HostFiles& files) {
+  frontEnd.afterFirstFrame([&files] {
+    try {
+      files.removeStaleTemporaryFiles();
+    } catch (const std::exception&) {
+      // Left for the next start: nothing of this run depends on it.
+    }
+  });
+}
+
+int runInteractive(const HostOptions& options) {
+  bool madeWorkDir = false;
+  const std::optional<std::string> chosen = screenWorkDir(options, madeWorkDir);
+  if (!chosen) return kExitFailure;
+  const std::string& workDir = *chosen;
   // One program per working directory: two would share G.BLD and the list files.
   const std::unique_ptr<WorkDirLock> lock = lockWorkDir(workDir);
   if (lock->takenByAnother()) {
@@ -74,15 +98,7 @@ int runInteractive(const HostOptions& options) {
   try {
     startUp(sys);
     showStartNotes(sys, madeWorkDir ? workDir : "");
-    // What the first frame does not need waits until it is out: the
-    // temporary files of a killed run (this opens every drive).
-    terminal->afterFirstFrame([&files] {
-      try {
-        files.removeStaleTemporaryFiles();
-      } catch (const std::exception&) {
-        // Left for the next start: nothing of this run depends on it.
-      }
-    });
+    removeStaleFilesAfterFirstFrame(*terminal, files);
     runMenus(sys);
   } catch (const ExitProgram& exit) {
     terminal->restore();
