@@ -121,9 +121,9 @@ void sleepFromHandler(long ms) {
   ::nanosleep(&ts, nullptr);
 }
 
-// Waits up to `ms` for the lent program to stop, taking the stop's report
-// (so its waiter does not take it for a stop of its own). False when it
-// did not stop in time or has ended.
+// Waits up to `ms` for the lent program to stop (its report is taken here;
+// once it is continued, before its waiter looks again, there is none).
+// False when it did not stop in time or has ended.
 bool lentProgramStops(pid_t pid, int ms) {
   for (int waited = 0; waited <= ms; waited += 10) {
     siginfo_t info{};
