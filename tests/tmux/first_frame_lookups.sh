@@ -15,7 +15,8 @@ mkdir -p "$TL_WORK/B"
 : >"$TL_WORK/B/.korvale-abc123"  # a temporary file a killed run left on drive B
 
 trace="$TL_TMP/strace"
-TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 strace -f -s 4096 -o "$trace" \
+# (LeakSanitizer cannot run under ptrace: a sanitizer build leaves it out here.)
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" TERM=xterm-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 strace -f -s 4096 -o "$trace" \
   "$first_frame" --size 80x25 --timeout 5000 --until NEW --until PRINT --until FP.PEN --until DOS -- \
   "$TL_KORVALE" --dir "$TL_WORK" >/dev/null || tl_fail "no first frame under strace"
 pid=$(sed -n "s|^\([0-9]*\) *execve(\"$TL_KORVALE\".*|\1|p" "$trace" | tail -1)
