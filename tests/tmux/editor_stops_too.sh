@@ -29,7 +29,12 @@ one_case() {
   rm -f "$TL_TMP"/status "$TL_TMP"/stty.after "$TL_TMP"/done "$TL_TMP"/korvale.pid "$TL_TMP"/stopped \
     "$TL_TMP"/go "$TL_TMP"/editor.pid
   TL_ENV=("KORVALE_EDITOR=$TL_TMP/editor" "IGNORE_TSTP=${2:-0}")
-  tl_restart 80 25
+  # A tmux server of its own for each case: a new session on the socket of
+  # a server still going away can fail.
+  tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
+  cases=$((cases + 1))
+  TL_SOCK="$first_sock-$cases"
+  tl_start 80 25
   tl_wait_for "$TL_SOFT_KEYS"
   tl_select_only_exercise
   tl_keys F8
@@ -56,5 +61,7 @@ one_case() {
   echo "ok: SIG$sig${2:+ (an editor that ignores SIGTSTP)}: the editor stopped and continued with korvale"
 }
 
+first_sock=$TL_SOCK
+cases=0
 for sig in TSTP TTIN TTOU; do one_case "$sig"; done
 one_case TSTP 1
