@@ -13,17 +13,11 @@
 #include "entry/auto_exercise.h"
 #include "formats/exercise_file.h"
 #include "host/adding_folder.h"
+#include "host/host_error.h"
+#include "platform/files.h"
 
 namespace korvale {
 namespace {
-
-bool equalNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 // Digits with at most one point ("90", "75.4", ".5"), which the TAS question
 // reads as the number typed. Anything else on a command line is a slip.
@@ -98,7 +92,7 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
     if (directory->made()) err << "korvale: made the folder " << folder << "\n";
     present = directory->names();
   } catch (const FolderError& e) {
-    err << "korvale: --into " << folder << ": " << std::strerror(e.error) << "\n";
+    err << "korvale: --into " << folder << ": " << hostErrorText(e.error) << "\n";
     return kExitFailure;
   }
 
@@ -112,7 +106,7 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
   std::vector<std::string> taken;
   for (const ClassExercise& e : exercises)
     for (const std::string& name : present)
-      if (equalNoCase(name, e.fileName)) taken.push_back(prefix + name);
+      if (equalIgnoringCase(name, e.fileName)) taken.push_back(prefix + name);
   if (!taken.empty()) {
     err << "korvale: " << joined(taken) << (taken.size() == 1 ? " is" : " are")
         << " already there; auto never replaces an exercise file, so it wrote nothing"
@@ -130,7 +124,7 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
         return kExitFailure;
       }
     } catch (const FolderError& error) {
-      err << "korvale: " << prefix << e.fileName << ": " << std::strerror(error.error) << "\n";
+      err << "korvale: " << prefix << e.fileName << ": " << hostErrorText(error.error) << "\n";
       return kExitFailure;
     }
     out << prefix << e.fileName << "\n";

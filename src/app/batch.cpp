@@ -300,7 +300,7 @@ int printMarks(const HostOptions& options, const std::vector<Exercise>& exercise
     // The names come from the CSV as UTF-8; the printer's bytes are CP437.
     writePenaltyReportPrintout(lines, ex, toCp437(student.name),
                                penaltyReport(ex.plan(), student.tables, student.marks, shown.at(student.exercise).legs));
-    const std::string title = printoutTitle(ExerciseKind::Navex, ex.navexIdent, "mark");
+    const std::string title = printoutTitle(ExerciseKind::Navex, ex.navexIdent, "mark", student.name);
     if (!delivery.deliver("student " + student.name, job.bytes(), title)) allPrinted = false;
   }
   if (!delivery.finish()) return kExitFailure;

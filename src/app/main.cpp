@@ -80,7 +80,7 @@ int runInteractive(const HostOptions& options) {
   Keyboard keyboard(terminal->keys());
   const auto environment = environmentMap();
   const auto path = environment.find("PATH");
-  HostShell shell(chooseEditor(options.editor, environment), path == environment.end() ? "" : path->second,
+  HostShell shell(EditorChoice{options.editor, environment}, path == environment.end() ? "" : path->second,
                   [&] { terminal->suspend(); }, [&] { terminal->resume(); }, [&] { terminal->tidyForShell(); },
                   [&] { return terminal->endRequested(); });
   shell.whenEditorStarts([&](int processId) { terminal->lentTo(processId); });

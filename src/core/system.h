@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/exit_status.h"
+#include "platform/files.h"
 #include "platform/line_printer.h"
 #include "platform/platform.h"
 #include "core/exercise.h"
@@ -64,11 +65,23 @@ enum class ExerciseKind { Navex, Ipex };
 inline std::string kindText(ExerciseKind kind) { return kind == ExerciseKind::Ipex ? "IPEX" : "NAVEX"; }
 
 // The title of a printout, which names its file where printouts are files:
-// the exercise as its file is named, and what the printout is
-// ("NAVEX07-plan", "NAVEX07-form").
+// the exercise as its data file is named (what a file name cannot keep made
+// "_", as there), and what the printout is ("NAVEX07-plan", "NAVEX#3-form").
 inline std::string printoutTitle(ExerciseKind kind, const std::string& ident, const std::string& what) {
   const std::string lastTwo = ident.size() > 2 ? ident.substr(ident.size() - 2) : ident;
-  return kindText(kind) + lastTwo + "-" + what;
+  return kindText(kind) + fileNamePart(lastTwo, lastTwo.size()) + "-" + what;
+}
+
+// The same for a printout of one student's ("NAVEX#3-mark-Anna_Berg"): the
+// student's name (UTF-8) with blanks and what a file name cannot keep made
+// "_", cut to a length that leaves the name readable in a listing.
+inline std::string printoutTitle(ExerciseKind kind, const std::string& ident, const std::string& what,
+                                 const std::string& student) {
+  constexpr std::size_t kLongestStudent = 24;
+  std::string name = fileNamePart(student, kLongestStudent);
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  return printoutTitle(kind, ident, what) + (name.empty() ? "" : "-" + name);
 }
 
 struct RunState {

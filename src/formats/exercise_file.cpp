@@ -6,20 +6,11 @@
 #include "platform/fault.h"
 #include "core/field_reader.h"
 #include "core/numbers.h"
+#include "platform/files.h"
 #include "core/time_text.h"
 
 namespace korvale {
 namespace {
-
-bool fileNameCharacter(unsigned char c) {
-  if (c < 32 || c == 127) return false;
-  switch (c) {
-    case '/': case '\\': case ':': case '*': case '?': case '"': case '<': case '>': case '|': case '.':
-      return false;
-    default:
-      return true;
-  }
-}
 
 // A number field of a file we are loading: refused when it is not a plain
 // decimal number or does not fit a single-precision value.
@@ -65,10 +56,8 @@ std::string fileIdent(std::string_view ident) {
 }
 
 std::string exerciseFileName(std::string_view kind, std::string_view ident, std::string_view extension) {
-  std::string id = fileIdent(ident);
-  for (char& c : id)
-    if (!fileNameCharacter(static_cast<unsigned char>(c))) c = '_';
-  return std::string(kind) + id + std::string(extension);
+  const std::string id = fileIdent(ident);
+  return std::string(kind) + fileNamePart(id, id.size()) + std::string(extension);
 }
 
 std::string fileNumber(float value) {

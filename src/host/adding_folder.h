@@ -2,7 +2,7 @@
 // A folder that files are added to, each under a name no file has yet (the
 // class of exercise files `korvale auto` writes): held open while the object
 // lives, so every file lands in the folder that was opened, and each file
-// appears whole or not at all. Each host implements it.
+// appears whole or not at all.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,7 +10,7 @@
 
 namespace korvale {
 
-// A host call on the folder that failed, with its errno value.
+// A host call on the folder that failed, with its errno-style code.
 struct FolderError {
   int error = 0;
 };

@@ -18,8 +18,8 @@ namespace korvale {
 // A printer from a spec:
 //   none        no printer: every printout fails as a printer time-out
 //   file:PATH   the exact printer byte stream (CP437, CR LF), appended to PATH
-//   dir:DIR     each printout as UTF-8 text in DIR/korvale-NNNN.txt
-//   pdf:DIR     each printout as a PDF in DIR/korvale-NNNN.pdf
+//   dir:DIR     each printout as UTF-8 text in DIR/TITLE-NNNN.txt (see printoutPrefix)
+//   pdf:DIR     each printout as a PDF in DIR/TITLE-NNNN.pdf
 //   lp[:QUEUE]  each printout as one job of the print service (CUPS): the
 //               printer bytes to a raw queue, a PDF to any other
 // Throws std::invalid_argument for a spec it does not know.
@@ -84,27 +84,42 @@ inline constexpr const char* kCommonEditors[] = {"nano", "vim", "vi", "micro", "
 
 // The editor command for the fix lists: `configured` (--editor or
 // KORVALE_EDITOR) when not empty, else VISUAL, else EDITOR of `environment`,
-// else the first common editor found on its PATH. Empty when there is none.
+// else the host's own (the first common editor found on its PATH; Notepad on
+// Windows). Empty when there is none.
 std::string chooseEditor(const std::optional<std::string>& configured,
                          const std::map<std::string, std::string>& environment);
 
+// What the editor is chosen from, when it is first needed (looking for one
+// on PATH is no work for the start).
+struct EditorChoice {
+  std::optional<std::string> configured;
+  std::map<std::string, std::string> environment;
+};
+
 // Starts the editor command (its words, the program looked up on
 // `searchPath`, never through a shell) on a private copy of the text, in a
-// folder of mode 0700 of its own, with the copy as its last argument, and
-// waits for it; the folder goes afterwards (as crontab -e and visudo do).
-// `beforeRun`/`afterRun` give the terminal away and take it back. While the
-// editor runs: when it stops (its own Ctrl-Z, a SIGSTOP), `editorStopped`
-// puts the terminal as the shell had it and this program stops too, and both
-// go on when continued; when `endRequested` tells of a terminating signal,
-// the editor gets it passed on (SIGTERM, else SIGHUP), a short time to end
-// and then SIGKILL, and its copy is dropped unless it ended by itself.
+// folder of its own that only the user may open, with the copy as its last
+// argument, and waits for it; the folder goes afterwards (as crontab -e and
+// visudo do). `beforeRun`/`afterRun` give the terminal away and take it
+// back. While the editor runs: when it stops (its own Ctrl-Z, a SIGSTOP),
+// `editorStopped` puts the terminal as the shell had it and this program
+// stops too, and both go on when continued; when `endRequested` tells of a
+// terminating signal, the editor gets it passed on (SIGTERM, else SIGHUP), a
+// short time to end and then it is ended, and its copy is dropped unless it
+// ended by itself.
 class HostShell : public CommandShell {
  public:
   HostShell(std::string editorCommand, std::string searchPath, std::function<void()> beforeRun,
             std::function<void()> afterRun, std::function<void()> editorStopped = {},
             std::function<int()> endRequested = {});
+  // The editor chosen (chooseEditor) at its first use.
+  HostShell(EditorChoice choice, std::string searchPath, std::function<void()> beforeRun,
+            std::function<void()> afterRun, std::function<void()> editorStopped = {},
+            std::function<int()> endRequested = {});
   bool editText(const std::string& name, std::string& text) override;
   bool editorAvailable() override;
+  // The editor command, chosen now when it was not yet.
+  const std::string& editorCommand();
   // Told the editor's process id once it runs (the terminal's stop handling
   // stops and continues it with this program).
   void whenEditorStarts(std::function<void(int processId)> hook) { editorStarted_ = std::move(hook); }
@@ -117,6 +132,7 @@ class HostShell : public CommandShell {
   // ended by itself (its own exit, not a signal nor ours).
   bool run(const std::string& file, bool& endedByItself);
 
+  std::optional<EditorChoice> choice_;  // until the editor is chosen
   std::string editorCommand_;
   std::string searchPath_;
   std::function<void()> beforeRun_, afterRun_, editorStopped_;

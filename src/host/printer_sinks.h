@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/devices.h"
+#include "platform/fault.h"
 
 namespace korvale {
 
@@ -16,6 +17,29 @@ namespace korvale {
 // every other control byte (Esc, a lone CR or LF ...) shows as its CP437
 // glyph, so that the text is safe to show on a terminal.
 std::string printerBytesToText(std::string_view bytes);
+
+// A printer that cannot take its bytes: a full disk (or a file at its size
+// limit) is a printer out of paper, everything else an I/O fault of the
+// printer; the host's words for the error follow the place.
+Fault printerFault(int error, const std::string& place);
+
+// A printer that collects a job's bytes and hands the whole printout over
+// at finishJob; an empty job hands nothing over, and its receipt is empty.
+class JobPrinter : public Printer {
+ public:
+  void send(std::string_view bytes) override { job_.append(bytes); }
+  void finishJob() override;
+  void abandonJob() override { job_.clear(); }
+  std::string lastJobReceipt() const override { return receipt_; }
+
+ protected:
+  // Hands the printout over; returns where it went.
+  virtual std::string deliver(const std::string& job) = 0;
+
+ private:
+  std::string job_;
+  std::string receipt_;
+};
 
 // dir:DIR — each printout as UTF-8 text in its own file DIR/TITLE-NNNN.txt.
 std::unique_ptr<Printer> makeDirPrinter(std::string dir);
@@ -33,11 +57,17 @@ struct LpSettings {
 };
 std::unique_ptr<Printer> makeLpPrinter(LpSettings settings);
 
+// The name part of a printout file: the job's title with every character a
+// file name cannot keep made "_" (fileNameCharacter: "#" and blanks stay,
+// as in the data files' names), cut to 40 bytes; "korvale" when untitled.
+std::string printoutPrefix(std::string_view title);
+// The highest NNNN of the names PREFIX-NNNN.EXT among `names` (0: none).
+int highestNumber(const std::vector<std::string>& names, const std::string& prefix, const std::string& ext);
+
 // Writes `bytes` to DIR/TITLE-NNNN.EXT under the next free number for that
 // title (after the highest one there), creating DIR when needed; the file
 // appears whole or not at all. Returns its path. The title is the job's
-// ("NAVEX07-plan"), with every character but letters, digits, "-" and "_"
-// made "_"; without one it is "korvale". Faults carry printer codes.
+// ("NAVEX07-plan") made safe by printoutPrefix. Faults carry printer codes.
 std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes,
                                   std::string_view title = {});
 

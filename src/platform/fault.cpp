@@ -1,7 +1,6 @@
 #include "platform/fault.h"
 
 #include <cerrno>
-#include <cstring>
 
 namespace korvale {
 
@@ -37,10 +36,6 @@ int faultCodeForErrno(int err) {
     case ETIMEDOUT: return errc::kDeviceTimeout;
     default: return errc::kInternal;
   }
-}
-
-Fault hostFault(int err, const std::string& place) {
-  return Fault(faultCodeForErrno(err), place + " (" + std::strerror(err) + ")");
 }
 
 bool isPrinterFault(int code) {

@@ -46,9 +46,6 @@ class Fault : public std::runtime_error {
 // The code a host errno value maps onto.
 int faultCodeForErrno(int err);
 
-// A Fault for a failed host call on `place`.
-Fault hostFault(int err, const std::string& place);
-
 // Printer faults: the group the shared recovery answers with the printer window.
 bool isPrinterFault(int code);
 

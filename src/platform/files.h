@@ -15,6 +15,8 @@
 
 namespace korvale {
 
+class HostFolder;  // a folder the host holds open (host/host_folder.h)
+
 struct DirEntry {
   std::string name;  // as stored on the host
   bool isDirectory = false;
@@ -54,6 +56,16 @@ class Files {
 
 // DOS-style wildcard match of one name, ignoring case.
 bool matchesPattern(std::string_view pattern, std::string_view name);
+// Whether a file name keeps `c` as it is on every host (and in DOS): not a
+// control character, nor one of / \ : * ? " < > | and the dot, which a
+// host reads as part of a path, a stream, a wildcard or the extension.
+bool fileNameCharacter(unsigned char c);
+// `text` with every character a file name cannot keep made "_", cut to at
+// most `longest` bytes (never inside a UTF-8 character).
+std::string fileNamePart(std::string_view text, std::size_t longest);
+
+// Whether two names are one DOS name: the same but for case.
+bool equalIgnoringCase(std::string_view a, std::string_view b);
 
 // The host-backed file system.
 class HostFiles : public Files {
@@ -91,6 +103,9 @@ class HostFiles : public Files {
  private:
   struct Resolved;
   Resolved resolve(const std::string& path) const;
+  // The working directory (letter 0) or a drive's folder, held open.
+  HostFolder rootFolder(char letter) const;
+  int removeWrittenFoldersTemporaryFiles();
   // The host's open directories, kept for the whole run.
   struct OpenRoots;
   void noteWrittenFolder(const std::string& folder);

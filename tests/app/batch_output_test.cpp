@@ -88,6 +88,9 @@ TEST(OutputFiles, NeverAnInputNorAFileOfAnotherKind) {
       // A PDF among the inputs is an input all the same.
       {"echo %PDF-1.4 >x.pdf", "$K plan --pdf x.pdf NAVEX07.DTA x.pdf", "the input x.pdf"},
       {"echo %PDF-1.4 >x.pdf && ln -s x.pdf y.pdf", "$K form --pdf y.pdf x.pdf", "the input x.pdf"},
+      // An input that is a link to the output is the output all the same.
+      {"echo %PDF-1.4 >x.pdf && ln -s x.pdf in.dta", "$K plan --pdf x.pdf in.dta", "the input in.dta"},
+      {"echo %PDF-1.4 >x.pdf && ln -s x.pdf in.dta", "$K plan --pdf x.pdf NAVEX07.DTA in.dta", "the input in.dta"},
       {"true", "$K plan --print --printer file:NAVEX07.DTA NAVEX07.DTA", "NAVEX07.DTA"},
       {"true", "$K plan --print --printer file:notes.txt NAVEX07.DTA", "notes.txt"},
       {"true", "KORVALE_PRINTER=file:notes.txt $K plan --print NAVEX07.DTA", "notes.txt"},

@@ -239,11 +239,12 @@ TEST(MarkCommand, PrintsOnePenaltyReportAStudent) {
   const Outcome printed = korvale(dir, "mark --print --printer dir:out NAVEX07.DTA --answers class.csv");
   ASSERT_EQ(printed.status, 0) << printed.err;
   EXPECT_EQ(printed.err,
-            "korvale: student Anna: written to out/NAVEX07-mark-0001.txt\n"
-            "korvale: student Berg, Bo: written to out/NAVEX07-mark-0002.txt\n"
-            "korvale: student Cy: written to out/NAVEX07-mark-0003.txt\n");
-  for (std::size_t s = 0; s < kClass.size(); ++s)
-    EXPECT_EQ(dir.read("out/NAVEX07-mark-000" + std::to_string(s + 1) + ".txt"), pages[s]);
+            "korvale: student Anna: written to out/NAVEX07-mark-Anna-0001.txt\n"
+            "korvale: student Berg, Bo: written to out/NAVEX07-mark-Berg,_Bo-0001.txt\n"
+            "korvale: student Cy: written to out/NAVEX07-mark-Cy-0001.txt\n");
+  const char* files[] = {"out/NAVEX07-mark-Anna-0001.txt", "out/NAVEX07-mark-Berg,_Bo-0001.txt",
+                         "out/NAVEX07-mark-Cy-0001.txt"};
+  for (std::size_t s = 0; s < kClass.size(); ++s) EXPECT_EQ(dir.read(files[s]), pages[s]);
 
   const Outcome none = korvale(dir, "mark --print --printer none NAVEX07.DTA --answers class.csv");
   EXPECT_EQ(none.status, 1);

@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app/session.h"
+#include "host/host_error.h"
 #include "platform/fault.h"
 #include "formats/exercise_file.h"
 #include "storage/recovery_file.h"

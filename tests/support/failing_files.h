@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "host/host_error.h"
 #include "platform/fault.h"
 #include "support/test_support.h"
 

@@ -5,14 +5,17 @@
 # one per program, with relative names only, so the texts can match.
 # Usage: batch_compare.sh LINUX_KORVALE WINDOWS_KORVALE_EXE SOURCE_DIR
 set -uo pipefail
-linux=$(realpath -- "$1")
+linux=$(realpath -m -- "$1")
 exe=$(realpath -- "$2")
 src=$(realpath -- "$3")
-command -v wine >/dev/null || { echo "wine is not installed"; exit 77; }
-[ -x "$linux" ] || { echo "no Linux korvale at $linux"; exit 77; }
+# A comparison that cannot run is a failure, never a skip: a Windows leg
+# that passes without comparing would say nothing.
+command -v wine >/dev/null || { echo "FAIL: wine is not installed (scripts/deps windows)"; exit 1; }
+[ -x "$linux" ] || { echo "FAIL: no Linux korvale at $linux to compare with: build it (cmake --preset dev) or
+configure this build with -DKORVALE_LINUX_KORVALE=PATH"; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-export WINEPREFIX="${KORVALE_WINEPREFIX:-$HOME/.cache/korvale-wine}" WINEDEBUG=-all
+export WINEPREFIX="${KORVALE_WINEPREFIX:?}" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
 mkdir -p "$WINEPREFIX"
 unset KORVALE_PRINTER KORVALE_EDITOR
@@ -83,9 +86,12 @@ for line in "${cases[@]}"; do
 done
 wait
 n=0
+compared=0
 for line in "${cases[@]}"; do
   n=$((n + 1))
   d="$tmp/case$n"
+  [ -s "$d/linux.status" ] && [ -s "$d/windows.status" ] || { echo "NOT RUN: korvale $line"; status=1; continue; }
+  compared=$((compared + 1))
   # The help says where each system keeps the default working directory and
   # which editor it takes: those lines differ, nothing else.
   case "$line" in
@@ -99,6 +105,11 @@ for line in "${cases[@]}"; do
   esac
   # A printout's receipt names its file with the system's own separator.
   sed -i '/: written to /s#\\#/#g' "$d/windows.err"
+  # Each system says an error in its own words.
+  sed -i -e 's/The system cannot find the file specified/No such file or directory/' \
+    -e 's/Access is denied/Permission denied/' -e 's/The directory name is invalid/Not a directory/' \
+    -e 's/It is a folder, not a file/Is a directory/' \
+    -e 's/a device or pipe, not a file/a FIFO, device or socket, not a file/' "$d/windows.err"
   for part in status out err; do
     if ! cmp -s "$d/linux.$part" "$d/windows.$part"; then
       echo "DIFFERS ($part): korvale $line"
@@ -113,5 +124,6 @@ for line in "${cases[@]}"; do
     status=1
   fi
 done
-[ $status -eq 0 ] && echo "batch commands: ${#cases[@]} command lines alike under wine"
+[ $compared = ${#cases[@]} ] || { echo "FAIL: $compared of ${#cases[@]} command lines compared"; status=1; }
+[ $status -eq 0 ] && echo "batch commands: $compared command lines alike under wine"
 exit $status

@@ -8,9 +8,11 @@ set -uo pipefail
 exe=$(realpath -- "$1")
 bldtool=$2
 src=$(realpath -- "$3")
-command -v wine >/dev/null || { echo "wine is not installed"; exit 77; }
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
-export KORVALE_EXE=$exe WINEPREFIX="${KORVALE_WINEPREFIX:-$HOME/.cache/korvale-wine}" WINEDEBUG=-all
+command -v wine >/dev/null || { echo "FAIL: wine is not installed (scripts/deps windows)"; exit 1; }
+command -v tmux >/dev/null || { echo "FAIL: tmux is not installed"; exit 1; }
+[ -x "$bldtool" ] || { echo "FAIL: no Linux bldtool at $bldtool: build it (cmake --preset dev) or configure this
+build with -DKORVALE_LINUX_BLDTOOL=PATH"; exit 1; }
+export KORVALE_EXE=$exe WINEPREFIX="${KORVALE_WINEPREFIX:?}" WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d"
 mkdir -p "$WINEPREFIX"
 wine "$exe" --version >/dev/null 2>&1  # the first run makes wine's prefix
 # One wine server for all the runs (it stays 30 s after the last one), so

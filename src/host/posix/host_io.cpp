@@ -1,5 +1,7 @@
 #include "host/posix/host_io.h"
 
+#include "host/temp_names.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -17,60 +19,6 @@
 
 namespace korvale {
 namespace {
-
-constexpr char kTempPrefix[] = ".korvale-";
-
-// ".korvale-PID-XXXXXX": random enough that two programs (or a stale file)
-// rarely meet on a name, O_EXCL makes a meeting harmless, and the process
-// id tells a later clean-up whether the file's owner still runs.
-std::string tempName() {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::uint64_t counter = 0;
-  std::uint64_t seed = 0;
-  if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof seed)) {
-    timespec ts{};
-    ::clock_gettime(CLOCK_REALTIME, &ts);
-    seed = static_cast<std::uint64_t>(ts.tv_nsec) ^ (static_cast<std::uint64_t>(ts.tv_sec) << 30) ^
-           (static_cast<std::uint64_t>(::getpid()) << 40);
-  }
-  seed += ++counter * 0x9E3779B97F4A7C15ULL;
-  std::string name = kTempPrefix + std::to_string(::getpid()) + "-";
-  for (int i = 0; i < 6; ++i) {
-    name += kAlphabet[seed % (sizeof kAlphabet - 1)];
-    seed /= sizeof kAlphabet - 1;
-  }
-  return name;
-}
-
-bool randomPart(std::string_view text) {
-  if (text.size() != 6) return false;
-  for (char c : text)
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  return true;
-}
-
-// A name our temporary files have, and whether its owner may still write it:
-// ".korvale-PID-XXXXXX" of a process that runs (or that we may not signal,
-// which runs too), or of this one. Names of earlier versions,
-// ".korvale-XXXXXX", carry no process and are stale.
-enum class TempName { NotOurs, Stale, OwnerRuns };
-
-TempName classifyTempName(std::string_view name) {
-  if (name.rfind(kTempPrefix, 0) != 0) return TempName::NotOurs;
-  name.remove_prefix(sizeof kTempPrefix - 1);
-  if (randomPart(name)) return TempName::Stale;
-  std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash > 9 || !randomPart(name.substr(dash + 1)))
-    return TempName::NotOurs;
-  long pid = 0;
-  for (char c : name.substr(0, dash)) {
-    if (c < '0' || c > '9') return TempName::NotOurs;
-    pid = pid * 10 + (c - '0');
-  }
-  if (pid == ::getpid()) return TempName::OwnerRuns;
-  if (pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM)) return TempName::OwnerRuns;
-  return TempName::Stale;
-}
 
 bool gUnnamedFilesAllowed = true;
 
@@ -104,7 +52,24 @@ int syncDirectory(const Fd& directory) {
 
 }  // namespace
 
-HostError::HostError(int error) : std::runtime_error(std::strerror(error)), error_(error) {}
+std::string hostErrorText(int error) { return std::strerror(error); }
+
+std::uint64_t currentProcessId() { return static_cast<std::uint64_t>(::getpid()); }
+
+// A process that we may not signal (EPERM) runs too.
+bool processRuns(std::uint64_t processId) {
+  if (processId == 0 || processId > 0x7FFFFFFF) return false;
+  return ::kill(static_cast<pid_t>(processId), 0) == 0 || errno == EPERM;
+}
+
+std::uint64_t randomSeed() {
+  std::uint64_t seed = 0;
+  if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof seed)) return seed;
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<std::uint64_t>(ts.tv_nsec) ^ (static_cast<std::uint64_t>(ts.tv_sec) << 30) ^
+         (static_cast<std::uint64_t>(::getpid()) << 40);
+}
 
 Fd& Fd::operator=(Fd&& other) noexcept {
   if (this != &other) reset(other.release());
@@ -184,19 +149,6 @@ Fd openFolder(const Fd& parent, const std::string& name) {
   if (!folder && errno == EACCES) folder.reset(::openat(parent.get(), name.c_str(), O_PATH | kFlags));
   if (!folder) throw HostError(errno);
   return folder;
-}
-
-FileRefused::FileRefused(Reason reason, std::uint64_t size, std::size_t limit)
-    : std::runtime_error("file refused"), reason_(reason) {
-  switch (reason) {
-    case Reason::Folder: explanation_ = "a folder, not a file"; break;
-    case Reason::NotRegular: explanation_ = "a FIFO, device or socket, not a file"; break;
-    case Reason::TooLarge:
-      explanation_ = std::to_string(size) + " bytes or more, larger than the " + std::to_string(limit) +
-                     " bytes such a file can hold";
-      break;
-    case Reason::NoProgress: explanation_ = "a file that gives no bytes without waiting (such as /proc/kmsg)"; break;
-  }
 }
 
 Fd openForReading(int directory, const std::string& name, bool followSymlink) {
@@ -307,7 +259,7 @@ AtomicFile::AtomicFile(Fd directory) : directory_(std::move(directory)) {
     if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) throw HostError(errno);
   }
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = tempName();
+    std::string name = freshTemporaryName();
     file_.reset(::openat(directory_.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (file_) {
       tempName_ = std::move(name);
@@ -340,7 +292,7 @@ void AtomicFile::sync() {
 
 void AtomicFile::nameTemporarily() {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = tempName();
+    std::string name = freshTemporaryName();
     int err = linkUnnamed(file_.get(), directory_.get(), name.c_str());
     if (err == EEXIST) continue;
     if (err != 0) throw HostError(err);

@@ -16,19 +16,10 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host_folder.h"
 #include "host/output_kind.h"
 
 namespace korvale {
-
-// A host call that failed, with the errno it gave.
-class HostError : public std::runtime_error {
- public:
-  explicit HostError(int error);
-  int error() const noexcept { return error_; }
-
- private:
-  int error_;
-};
 
 // An owned file descriptor, closed exactly once: by close(), reset() or the
 // destructor. Move-only.
@@ -84,21 +75,9 @@ Fd duplicate(const Fd& fd);
 // another program swaps in meanwhile. `name` is one name without "/".
 Fd openFolder(const Fd& parent, const std::string& name);
 
-// A file refused before its bytes are read: a folder; a FIFO, device or
-// socket (reading one may block for good or never end); a file larger than
-// the reader's limit; or one whose read gives neither bytes nor its end
-// (such as /proc/kmsg, which has nothing to give without waiting).
-class FileRefused : public std::runtime_error {
- public:
-  enum class Reason { Folder, NotRegular, TooLarge, NoProgress };
-  FileRefused(Reason reason, std::uint64_t size, std::size_t limit);
-  Reason reason() const noexcept { return reason_; }
-  // A sentence for the user ("a FIFO, not a file", "4294967296 bytes, more than ...").
-  const std::string& explanation() const noexcept { return explanation_; }
-
- private:
-  Reason reason_;
-  std::string explanation_;
+// A held folder on this host: its open directory.
+struct HostFolder::Held {
+  Fd fd;
 };
 
 // Opens a file for reading without waiting for a writer (a FIFO) and without

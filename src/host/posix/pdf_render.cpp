@@ -79,12 +79,4 @@ void PrinterPdfWriter::finish() {
   document_->check(document_->module->finish(handle, message, sizeof message), message);
 }
 
-std::string renderPrinterPdf(const std::vector<std::string>& jobs, PageSize page) {
-  std::string pdf;
-  PrinterPdfWriter writer([&](std::string_view bytes) { pdf.append(bytes); }, page);
-  for (const std::string& job : jobs) writer.addJob(job);
-  writer.finish();
-  return pdf;
-}
-
 }  // namespace korvale

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "host/printer_sinks.h"
+#include "host/run_program.h"
 #include "host/windows/host_io.h"
 #include "platform/fault.h"
 #include "platform/files.h"
@@ -13,213 +13,7 @@
 namespace korvale {
 namespace {
 
-class NoPrinter : public Printer {
- public:
-  void send(std::string_view) override { throw Fault(errc::kDeviceTimeout, "printer (none attached)"); }
-  void finishJob() override {}
-  void abandonJob() override {}
-};
-
-bool startsWith(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
-
-// A printer name as the spooler lists them: no control characters, and not
-// read as an option.
-bool plausiblePrinterName(const std::string& name) {
-  if (name.empty() || name[0] == '-') return false;
-  for (char ch : name)
-    if (static_cast<unsigned char>(ch) < ' ' || ch == 127) return false;
-  return true;
-}
-
-// A host path split into its folder and last name ("." for a bare name).
-std::pair<std::string, std::string> splitPath(const std::string& hostPath) {
-  const std::size_t slash = hostPath.find_last_of("\\/");
-  if (slash == std::string::npos) {
-    // "C:NAME" is NAME in drive C's current folder.
-    if (hostPath.size() >= 2 && hostPath[1] == ':') return {hostPath.substr(0, 2), hostPath.substr(2)};
-    return {".", hostPath};
-  }
-  std::string dir = hostPath.substr(0, slash);
-  if (dir.empty() || (dir.size() == 2 && dir[1] == ':')) dir += '\\';
-  return {dir, hostPath.substr(slash + 1)};
-}
-
 }  // namespace
-
-std::unique_ptr<Printer> makePrinter(const std::string& spec) {
-  auto rest = [&](const std::string& prefix) { return spec.substr(prefix.size()); };
-  if (spec == "none") return std::make_unique<NoPrinter>();
-  if (startsWith(spec, "file:") && spec.size() > 5) return makeFilePrinter(rest("file:"));
-  if (startsWith(spec, "dir:") && spec.size() > 4) return makeDirPrinter(rest("dir:"));
-  if (startsWith(spec, "pdf:") && spec.size() > 4) return makePdfPrinter(rest("pdf:"));
-  if (spec == "lp") return makeLpPrinter({});
-  if (startsWith(spec, "lp:")) {
-    LpSettings lp;
-    lp.queue = rest("lp:");
-    if (!plausiblePrinterName(lp.queue))
-      throw std::invalid_argument("printer queue '" + lp.queue + "' is not a queue name");
-    return makeLpPrinter(lp);
-  }
-  throw std::invalid_argument("unknown printer '" + spec + "' (use file:PATH, dir:DIR, pdf:DIR, lp[:QUEUE] or none)");
-}
-
-std::string defaultPrinterSpec(const std::string& workDir) { return "pdf:" + workDir + "\\PRINTOUT"; }
-
-std::string readHostFile(const std::string& hostPath, std::size_t limit) {
-  try {
-    return readRegularFile(openForReading(longPath(hostPath), true), limit);
-  } catch (const WinError& e) {
-    throw Fault(faultCodeForErrno(e.errnoValue()), hostPath, std::strerror(e.errnoValue()));
-  } catch (const FileRefused& refused) {
-    throw Fault(errc::kPathAccess, hostPath, refused.explanation());
-  }
-}
-
-void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes) {
-  const auto [dir, name] = splitPath(hostPath);
-  try {
-    const std::wstring folder = longPath(dir);
-    Handle held = openFolder(folder, true);
-    removeStaleTemporaryFiles(folder);
-    AtomicFile file(folder);
-    file.write(bytes);
-    if (name.empty()) {
-      // "DIR\" names the folder itself, which a file cannot replace.
-      file.sync();
-      throw WinError(ERROR_DIRECTORY);
-    }
-    file.replace(name);
-  } catch (const WinError& e) {
-    throw hostFault(e.errnoValue(), hostPath);
-  }
-}
-
-namespace {
-
-std::string kindName(OutputKind kind) {
-  return kind == OutputKind::Pdf ? "not a PDF, and --pdf replaces only a PDF"
-                                 : "not a printer byte stream, and file: appends only to a file that ends with a "
-                                   "printout's form feed";
-}
-
-}  // namespace
-
-std::string outputRefusal(const std::string& hostPath, OutputKind kind, const std::vector<std::string>& inputs) {
-  if (hostPath == "-") return "";
-  Handle output;
-  try {
-    output = openForReading(longPath(hostPath), true);
-  } catch (const WinError&) {
-    return "";  // not there yet, or not to be read: the write tells
-  }
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (::GetFileType(output.get()) != FILE_TYPE_DISK || !::GetFileInformationByHandle(output.get(), &info) ||
-      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    return "";
-  for (const std::string& input : inputs) {
-    try {
-      if (sameFile(output, openForReading(longPath(input), true))) return "the same file as the input " + input;
-    } catch (const WinError&) {
-      // An input that cannot be opened is not this file.
-    }
-  }
-  try {
-    if (!holdsOutputKind(output, kind)) return kindName(kind);
-  } catch (const WinError& e) {
-    return std::string("what it holds cannot be read (") + std::strerror(e.errnoValue()) + ")";
-  }
-  return "";
-}
-
-struct OutputFile::Target {
-  std::string path;   // for messages
-  HANDLE direct = nullptr;  // standard output, or `opened`
-  Handle opened;            // a pipe, the console, a device
-  Handle folder;            // the folder of a file that is replaced, held
-  std::unique_ptr<AtomicFile> atomic;
-  std::string name;
-};
-
-OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(std::make_unique<Target>()) {
-  Target& t = *target_;
-  t.path = hostPath;
-  if (hostPath == "-") {
-    t.direct = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    t.path = "standard output";
-    return;
-  }
-  std::string target = hostPath;
-  try {
-    const std::wstring path = longPath(hostPath);
-    // What stands there now, its links followed.
-    Handle existing(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (!existing && ::GetLastError() == ERROR_ACCESS_DENIED && entryType(path) == EntryType::Folder)
-      throw hostFault(EISDIR, hostPath);
-    if (existing) {
-      BY_HANDLE_FILE_INFORMATION info{};
-      const bool disk = ::GetFileType(existing.get()) == FILE_TYPE_DISK;
-      if (disk && ::GetFileInformationByHandle(existing.get(), &info) &&
-          (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-        throw hostFault(EISDIR, hostPath);
-      if (std::string why = outputRefusal(hostPath, kind, {}); !why.empty())
-        throw Fault(errc::kPathAccess, hostPath, hostPath + ": " + why + "; it was left as it is");
-      if (!disk) {
-        // A pipe, a console or a device (NUL) takes the bytes as they come.
-        t.opened = std::move(existing);
-        t.direct = t.opened.get();
-        return;
-      }
-      // A link stays a link: the file it leads to is replaced.
-      DWORD n = ::GetFinalPathNameByHandleW(existing.get(), nullptr, 0, FILE_NAME_NORMALIZED);
-      std::wstring final(n, L'\0');
-      n = ::GetFinalPathNameByHandleW(existing.get(), final.data(), n, FILE_NAME_NORMALIZED);
-      final.resize(n);
-      if (n > 0) target = narrow(final);
-    }
-    const auto [dir, name] = splitPath(target);
-    const std::wstring folder = longPath(dir);
-    t.folder = openFolder(folder, true);
-    removeStaleTemporaryFiles(folder);
-    t.atomic = std::make_unique<AtomicFile>(folder);
-    t.name = name;
-  } catch (const WinError& e) {
-    throw hostFault(e.errnoValue(), target);
-  }
-}
-
-OutputFile::~OutputFile() = default;
-
-void OutputFile::write(std::string_view bytes) {
-  Target& t = *target_;
-  if (!t.atomic) {
-    if (int err = writeAllTo(t.direct, bytes)) throw hostFault(err, t.path);
-    return;
-  }
-  try {
-    t.atomic->write(bytes);
-  } catch (const WinError& e) {
-    throw hostFault(e.errnoValue(), t.path);
-  }
-}
-
-void OutputFile::commit() {
-  Target& t = *target_;
-  if (!t.atomic) {
-    if (t.opened && !::CloseHandle(t.opened.release())) throw hostFault(errnoForWinError(::GetLastError()), t.path);
-    return;
-  }
-  try {
-    if (t.name.empty()) {
-      // "DIR\" names the folder itself, which a file cannot replace.
-      t.atomic->sync();
-      throw WinError(ERROR_DIRECTORY);
-    }
-    t.atomic->replace(t.name);
-  } catch (const WinError& e) {
-    throw hostFault(e.errnoValue(), t.path);
-  }
-}
 
 namespace {
 
@@ -285,12 +79,7 @@ std::string findProgram(const std::string& word, const std::string& searchPath) 
   }
 }
 
-std::string chooseEditor(const std::optional<std::string>& configured,
-                         const std::map<std::string, std::string>& environment) {
-  auto set = [](const std::string& command) { return !editorWords(command).empty(); };
-  if (configured && set(*configured)) return *configured;
-  for (const char* name : {"VISUAL", "EDITOR"})
-    if (auto it = environment.find(name); it != environment.end() && set(it->second)) return it->second;
+std::string hostDefaultEditor(const std::map<std::string, std::string>& environment) {
   // Notepad comes with Windows.
   for (const char* root : {"SystemRoot", "windir", "SYSTEMROOT", "WINDIR"})
     if (auto it = environment.find(root); it != environment.end() && !it->second.empty()) {
@@ -300,114 +89,76 @@ std::string chooseEditor(const std::optional<std::string>& configured,
   return {};
 }
 
-namespace {
-
-// A folder of our own in the user's temporary folder (which only the user
-// may open), removed with what is in it when the object goes.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    wchar_t temp[MAX_PATH + 1];
-    const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
-    if (n == 0 || n > MAX_PATH) throw WinError(::GetLastError());
-    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      LARGE_INTEGER now{};
-      ::QueryPerformanceCounter(&now);
-      const std::wstring candidate = std::wstring(temp, n) + L"korvale-edit-" +
-                                     std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                                     std::to_wstring(static_cast<unsigned long long>(now.QuadPart) + static_cast<unsigned>(attempt));
-      if (::CreateDirectoryW(candidate.c_str(), nullptr)) path_ = candidate;
-      else if (::GetLastError() != ERROR_ALREADY_EXISTS) throw WinError(::GetLastError());
-    }
-    if (path_.empty()) throw WinError(ERROR_ALREADY_EXISTS);
+// In the user's temporary folder, which only the user may open.
+PrivateFolder::PrivateFolder() {
+  wchar_t temp[MAX_PATH + 1];
+  const DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
+  if (n == 0 || n > MAX_PATH) throw winError(::GetLastError());
+  std::wstring made;
+  for (int attempt = 0; attempt < 100 && made.empty(); ++attempt) {
+    LARGE_INTEGER now{};
+    ::QueryPerformanceCounter(&now);
+    const std::wstring candidate =
+        std::wstring(temp, n) + L"korvale-edit-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+        std::to_wstring(static_cast<unsigned long long>(now.QuadPart) + static_cast<unsigned>(attempt));
+    if (::CreateDirectoryW(candidate.c_str(), nullptr)) made = candidate;
+    else if (::GetLastError() != ERROR_ALREADY_EXISTS) throw winError(::GetLastError());
   }
-  ~PrivateFolder() {
+  if (made.empty()) throw winError(ERROR_ALREADY_EXISTS);
+  path_ = narrow(made);
+  try {
+    folder_ = HostFolder::open(path_);
+  } catch (const HostError&) {
+    ::RemoveDirectoryW(made.c_str());
+    throw;
+  }
+}
+
+PrivateFolder::~PrivateFolder() {
+  if (folder_) {
+    const std::wstring path = folder_.held().path;
     try {
-      for (const FolderEntry& entry : folderEntries(path_)) ::DeleteFileW(childPath(path_, entry.name).c_str());
-    } catch (const WinError&) {
+      for (const FolderEntry& entry : folderEntries(path)) ::DeleteFileW(childPath(path, entry.name).c_str());
+    } catch (const HostError&) {
       // Nothing listed: nothing to remove but the folder.
     }
-    ::RemoveDirectoryW(path_.c_str());
+    folder_ = HostFolder();
+    ::RemoveDirectoryW(path.c_str());
   }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  const std::wstring& path() const { return path_; }
-
- private:
-  std::wstring path_;
-};
-
-// The copy's name: the stored file's, when it is one plain name.
-std::string copyName(const std::string& name) {
-  const bool plain = !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:*?\"<>|") == std::string::npos &&
-                     name.find('\0') == std::string::npos;
-  return plain ? name : "EDIT.TXT";
 }
 
-}  // namespace
-
-bool HostShell::editText(const std::string& name, std::string& text) {
-  if (!editorAvailable()) return false;
-  std::optional<PrivateFolder> folder;
-  std::wstring copy;
-  try {
-    folder.emplace();
-    copy = childPath(folder->path(), copyName(name));
-    Handle file(::CreateFileW(copy.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) throw WinError(::GetLastError());
-    if (int err = writeAllTo(file.get(), text)) throw WinError(err == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-    if (!::CloseHandle(file.release())) throw WinError(::GetLastError());
-  } catch (const WinError& e) {
-    throw hostFault(e.errnoValue(), "the editor's copy of " + name);
-  }
-  bool endedByItself = false;
-  if (!run(narrow(copy), endedByItself)) return false;
-  if (!endedByItself) return true;
-  try {
-    text = readRegularFile(openForReading(copy, false), kMaxFileBytes);
-  } catch (const WinError&) {
-    // No file left (or none that can be read): nothing to keep.
-  } catch (const FileRefused&) {
-  }
-  return true;
-}
-
-// The editor runs by CreateProcessW, never through the command interpreter;
-// the wait looks every tenth of a second whether the program is to end
-// (Ctrl-C, the window closed): then the editor has a short time to end
-// before it is ended.
-bool HostShell::run(const std::string& file, bool& endedByItself) {
-  std::vector<std::string> words = editorWords(editorCommand_);
-  if (words.empty()) return false;
-  const std::string program = findProgram(words.front(), searchPath_);
-  if (program.empty()) return false;
+// The program runs by CreateProcessW, never through the command
+// interpreter; the wait looks every tenth of a second whether this program
+// is to end (Ctrl-C, the window closed): then the other has a short time to
+// end before it is ended.
+ProgramEnd runProgram(const std::string& program, std::vector<std::string> words, const ProgramRun& run) {
   std::wstring commandLine = quoted(widen(program));
   for (std::size_t i = 1; i < words.size(); ++i) commandLine += L" " + quoted(widen(words[i]));
-  commandLine += L" " + quoted(widen(file));
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (beforeRun_) beforeRun_();
-  const bool started = ::CreateProcessW(widen(program).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                                        nullptr, nullptr, &startup, &process) != 0;
-  if (started) {
+  if (run.beforeRun) run.beforeRun();
+  ProgramEnd end;
+  end.started = ::CreateProcessW(widen(program).c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                 nullptr, &startup, &process) != 0;
+  if (end.started) {
     ::CloseHandle(process.hThread);
     bool ended = false;
     int waitedMs = 0;
     for (;;) {
       if (::WaitForSingleObject(process.hProcess, 100) == WAIT_OBJECT_0) break;
-      if (!ended && endRequested_ && endRequested_() != 0) ended = true;
-      if (ended && (waitedMs += 100) >= kEditorEndMs) {
+      if (!ended && run.endRequested && run.endRequested() != 0) ended = true;
+      if (ended && (waitedMs += 100) >= run.endMs) {
         ::TerminateProcess(process.hProcess, 1);
         ::WaitForSingleObject(process.hProcess, INFINITE);
         break;
       }
     }
-    endedByItself = !ended;
+    end.endedByItself = !ended;
     ::CloseHandle(process.hProcess);
   }
-  if (afterRun_) afterRun_();
-  return started;
+  if (run.afterRun) run.afterRun();
+  return end;
 }
 
 }  // namespace korvale

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 
 #include <cerrno>
 #include <cstdint>
@@ -10,6 +9,8 @@
 #include <cstdlib>
 #include <cwctype>
 
+#include "host/windows/command_line.h"
+#include "host/windows/console_text.h"
 #include "platform/fault.h"
 
 namespace korvale {
@@ -18,7 +19,7 @@ bool directoryExists(const std::string& hostPath) {
   try {
     const DWORD attributes = ::GetFileAttributesW(longPath(hostPath).c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-  } catch (const WinError&) {
+  } catch (const HostError&) {
     return false;
   }
 }
@@ -27,8 +28,8 @@ void createDirectories(const std::string& hostPath) {
   std::wstring full;
   try {
     full = longPath(hostPath);
-  } catch (const WinError& e) {
-    throw hostFault(e.errnoValue(), hostPath);
+  } catch (const HostError& e) {
+    throw hostFault(e.error(), hostPath);
   }
   // Every folder after the root ("\\?\C:\" or "\\?\UNC\server\share\").
   std::size_t start = full.rfind(L"\\\\?\\UNC\\", 0) == 0 ? full.find(L'\\', full.find(L'\\', 8) + 1) : 7;
@@ -82,11 +83,8 @@ std::string localTimestamp() {
 
 std::vector<std::string> commandLineArguments() {
   std::vector<std::string> args;
-  int count = 0;
-  wchar_t** words = ::CommandLineToArgvW(::GetCommandLineW(), &count);
-  if (words == nullptr) return args;
-  for (int i = 1; i < count; ++i) args.push_back(narrow(words[i]));
-  ::LocalFree(words);
+  const std::vector<std::wstring> words = splitCommandLine(::GetCommandLineW());
+  for (std::size_t i = 1; i < words.size(); ++i) args.push_back(narrow(words[i]));
   return args;
 }
 
@@ -104,6 +102,7 @@ void prepareStandardStreams() {
   static const UINT shellCodePage = ::GetConsoleOutputCP();
   if (shellCodePage != 0 && shellCodePage != CP_UTF8 && ::SetConsoleOutputCP(CP_UTF8))
     std::atexit([] { ::SetConsoleOutputCP(shellCodePage); });
+  writeConsoleStreamsAsText();
 }
 
 void keepOwnWindowUntilRead() {
@@ -141,8 +140,8 @@ DirectoryLock::DirectoryLock(const std::string& hostPath) {
     directory_.reset(::CreateFileW(longPath(hostPath).c_str(), FILE_LIST_DIRECTORY,
                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  } catch (const WinError& e) {
-    error_ = e.errnoValue();
+  } catch (const HostError& e) {
+    error_ = e.error();
     return;
   }
   if (!directory_) {

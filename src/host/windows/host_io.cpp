@@ -1,5 +1,7 @@
 #include "host/windows/host_io.h"
 
+#include "host/temp_names.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -7,69 +9,28 @@
 namespace korvale {
 namespace {
 
-constexpr char kTempPrefix[] = ".korvale-";
-
-std::string tempName() {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::uint64_t counter = 0;
-  LARGE_INTEGER now{};
-  ::QueryPerformanceCounter(&now);
-  std::uint64_t seed = static_cast<std::uint64_t>(now.QuadPart) ^
-                       (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40);
-  seed += ++counter * 0x9E3779B97F4A7C15ULL;
-  seed ^= seed >> 29;
-  std::string name = kTempPrefix + std::to_string(::GetCurrentProcessId()) + "-";
-  for (int i = 0; i < 6; ++i) {
-    name += kAlphabet[seed % (sizeof kAlphabet - 1)];
-    seed /= sizeof kAlphabet - 1;
-  }
-  return name;
-}
-
-// Whether a temporary name's owner may still write it.
-bool staleTempName(std::string_view name) {
-  if (name.rfind(kTempPrefix, 0) != 0) return false;
-  name.remove_prefix(sizeof kTempPrefix - 1);
-  const std::size_t dash = name.find('-');
-  if (dash == std::string_view::npos || dash == 0 || dash > 10 || name.size() != dash + 7) return false;
-  std::uint64_t pid = 0;
-  for (char c : name.substr(0, dash)) {
-    if (c < '0' || c > '9') return false;
-    pid = pid * 10 + static_cast<std::uint64_t>(c - '0');
-  }
-  for (char c : name.substr(dash + 1))
-    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
-  if (pid == ::GetCurrentProcessId() || pid > 0xFFFFFFFFu) return pid > 0xFFFFFFFFu;
-  Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
-  if (!process) return ::GetLastError() == ERROR_INVALID_PARAMETER;  // no such process
+// Whether a process of that id runs now: one that cannot be opened runs
+// unless there is no such process; one that has ended but whose handle is
+// still held somewhere has an exit code.
+bool runningProcess(DWORD pid) {
+  Handle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process) return ::GetLastError() != ERROR_INVALID_PARAMETER;
   DWORD exitCode = 0;
-  return ::GetExitCodeProcess(process.get(), &exitCode) && exitCode != STILL_ACTIVE;
+  return !::GetExitCodeProcess(process.get(), &exitCode) || exitCode == STILL_ACTIVE;
 }
 
 }  // namespace
-
-FileRefused::FileRefused(Reason reason, std::uint64_t size, std::size_t limit)
-    : std::runtime_error("file refused"), reason_(reason) {
-  switch (reason) {
-    case Reason::Folder: explanation_ = "a folder, not a file"; break;
-    case Reason::NotRegular: explanation_ = "a FIFO, device or socket, not a file"; break;
-    case Reason::TooLarge:
-      explanation_ = std::to_string(size) + " bytes or more, larger than the " + std::to_string(limit) +
-                     " bytes such a file can hold";
-      break;
-  }
-}
 
 Handle openFolder(const std::wstring& path, bool followLink) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   Handle folder(::CreateFileW(path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr));
-  if (!folder) throw WinError(::GetLastError());
+  if (!folder) throw winError(::GetLastError());
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(folder.get(), &info)) throw WinError(::GetLastError());
+  if (!::GetFileInformationByHandle(folder.get(), &info)) throw winError(::GetLastError());
   if (!followLink && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    throw WinError(ERROR_CANT_RESOLVE_FILENAME);
-  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) throw WinError(ERROR_DIRECTORY);
+    throw winError(ERROR_CANT_RESOLVE_FILENAME);
+  if (!(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) throw winError(ERROR_DIRECTORY);
   return folder;
 }
 
@@ -77,11 +38,11 @@ Handle openForReading(const std::wstring& path, bool followLink) {
   DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
   Handle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                             flags, nullptr));
-  if (!file) throw WinError(::GetLastError());
+  if (!file) throw winError(::GetLastError());
   if (!followLink && ::GetFileType(file.get()) == FILE_TYPE_DISK) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(file.get(), &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-      throw WinError(ERROR_CANT_RESOLVE_FILENAME);
+      throw winError(ERROR_CANT_RESOLVE_FILENAME);
   }
   return file;
 }
@@ -89,7 +50,7 @@ Handle openForReading(const std::wstring& path, bool followLink) {
 std::string readRegularFile(const Handle& file, std::size_t limit) {
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) throw FileRefused(FileRefused::Reason::NotRegular, 0, limit);
   BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(file.get(), &info)) throw WinError(::GetLastError());
+  if (!::GetFileInformationByHandle(file.get(), &info)) throw winError(::GetLastError());
   if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw FileRefused(FileRefused::Reason::Folder, 0, limit);
   const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
   if (size > limit) throw FileRefused(FileRefused::Reason::TooLarge, size, limit);
@@ -97,7 +58,7 @@ std::string readRegularFile(const Handle& file, std::size_t limit) {
   char buffer[16384];
   for (;;) {
     DWORD got = 0;
-    if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) throw WinError(::GetLastError());
+    if (!::ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr)) throw winError(::GetLastError());
     if (got == 0) return bytes;
     bytes.append(buffer, got);
     // A file that grows while it is read stops at the limit too.
@@ -108,7 +69,7 @@ std::string readRegularFile(const Handle& file, std::size_t limit) {
 bool holdsOutputKind(const Handle& file, OutputKind kind) {
   if (::GetFileType(file.get()) != FILE_TYPE_DISK) return true;
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.get(), &size)) throw WinError(::GetLastError());
+  if (!::GetFileSizeEx(file.get(), &size)) throw winError(::GetLastError());
   if (size.QuadPart == 0) return true;
   // A PDF's first five bytes; the last three of printer bytes (a printout
   // ends with a form feed, and the line end after it).
@@ -123,7 +84,7 @@ bool holdsOutputKind(const Handle& file, OutputKind kind) {
   at.OffsetHigh = static_cast<DWORD>(offset >> 32);
   char bytes[5] = {};
   DWORD got = 0;
-  if (!::ReadFile(file.get(), bytes, static_cast<DWORD>(want), &got, &at)) throw WinError(::GetLastError());
+  if (!::ReadFile(file.get(), bytes, static_cast<DWORD>(want), &got, &at)) throw winError(::GetLastError());
   if (got != want) return false;
   std::string_view read(bytes, got);
   if (pdf) return read == kPdfMark;
@@ -156,7 +117,7 @@ std::vector<FolderEntry> folderEntries(const std::wstring& folder) {
   if (search == INVALID_HANDLE_VALUE) {
     const DWORD error = ::GetLastError();
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return entries;
-    throw WinError(error);
+    throw winError(error);
   }
   do {
     const std::wstring_view name = found.cFileName;
@@ -168,72 +129,28 @@ std::vector<FolderEntry> folderEntries(const std::wstring& folder) {
   return entries;
 }
 
+std::uint64_t currentProcessId() { return ::GetCurrentProcessId(); }
+
+bool processRuns(std::uint64_t processId) {
+  return processId != 0 && processId <= 0xFFFFFFFFu && runningProcess(static_cast<DWORD>(processId));
+}
+
+std::uint64_t randomSeed() {
+  LARGE_INTEGER now{};
+  ::QueryPerformanceCounter(&now);
+  return static_cast<std::uint64_t>(now.QuadPart) ^ (static_cast<std::uint64_t>(::GetCurrentProcessId()) << 40);
+}
+
 int removeStaleTemporaryFiles(const std::wstring& folder) {
   int removed = 0;
   try {
     for (const FolderEntry& entry : folderEntries(folder))
-      if (!entry.isFolder && staleTempName(entry.name) && ::DeleteFileW(childPath(folder, entry.name).c_str()))
+      if (!entry.isFolder && classifyTempName(entry.name) == TempName::Stale && ::DeleteFileW(childPath(folder, entry.name).c_str()))
         ++removed;
-  } catch (const WinError&) {
+  } catch (const HostError&) {
     // A folder that cannot be listed has nothing we can clean.
   }
   return removed;
-}
-
-AtomicFile::AtomicFile(std::wstring folder) : folder_(std::move(folder)) {
-  for (int attempt = 0;; ++attempt) {
-    tempPath_ = childPath(folder_, tempName());
-    file_.reset(::CreateFileW(tempPath_.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_HIDDEN, nullptr));
-    if (file_) return;
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_FILE_EXISTS || attempt > 100) {
-      tempPath_.clear();
-      throw WinError(error);
-    }
-  }
-}
-
-AtomicFile::~AtomicFile() {
-  file_.reset();
-  if (!tempPath_.empty()) ::DeleteFileW(tempPath_.c_str());
-}
-
-void AtomicFile::write(std::string_view bytes) {
-  if (!file_) throw WinError(ERROR_INVALID_HANDLE);
-  if (int err = writeAllTo(file_.get(), bytes)) {
-    throw WinError(err == ENOSPC ? ERROR_DISK_FULL : ERROR_WRITE_FAULT);
-  }
-}
-
-void AtomicFile::sync() {
-  if (!file_) return;
-  // The finished file is an ordinary one: hidden only while it is made.
-  FILE_BASIC_INFO basic{};
-  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-  ::SetFileInformationByHandle(file_.get(), FileBasicInfo, &basic, sizeof basic);
-  if (!::FlushFileBuffers(file_.get())) throw WinError(::GetLastError());
-  if (!::CloseHandle(file_.release())) throw WinError(::GetLastError());
-}
-
-void AtomicFile::replace(const std::string& name) {
-  sync();
-  const std::wstring target = childPath(folder_, name);
-  if (!::MoveFileExW(tempPath_.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    throw WinError(::GetLastError());
-  tempPath_.clear();
-}
-
-bool AtomicFile::addNew(const std::string& name) {
-  sync();
-  const std::wstring target = childPath(folder_, name);
-  if (::MoveFileExW(tempPath_.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-    tempPath_.clear();
-    return true;
-  }
-  const DWORD error = ::GetLastError();
-  if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) return false;
-  throw WinError(error);
 }
 
 }  // namespace korvale

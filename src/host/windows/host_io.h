@@ -1,7 +1,7 @@
 #pragma once
 // Files and folders by Win32 handle: bounded reads of regular files, folder
 // listings, and the atomic file that every file the program writes goes
-// through. What makes an object throws WinError; callers turn its errno into
+// through. What makes an object throws HostError; callers turn its errno into
 // the Fault of their own device.
 #include <cstdint>
 #include <stdexcept>
@@ -9,24 +9,17 @@
 #include <string_view>
 #include <vector>
 
+#include "host/host_folder.h"
 #include "host/output_kind.h"
 #include "host/windows/win32.h"
 
 namespace korvale {
 
-// A file refused before its bytes are read: a folder; a device, pipe or
-// console (reading one may block for good or never end); or a file larger
-// than the reader's limit.
-class FileRefused : public std::runtime_error {
- public:
-  enum class Reason { Folder, NotRegular, TooLarge };
-  FileRefused(Reason reason, std::uint64_t size, std::size_t limit);
-  Reason reason() const noexcept { return reason_; }
-  const std::string& explanation() const noexcept { return explanation_; }
-
- private:
-  Reason reason_;
-  std::string explanation_;
+// A held folder on this host: its long path and its handle.
+struct HostFolder::Held {
+  std::wstring path;  // the long form
+  Handle handle;
+  std::shared_ptr<Held> parent;  // held too while this one is
 };
 
 // A folder held open: while the handle lives nobody can rename, delete or
@@ -36,7 +29,7 @@ class FileRefused : public std::runtime_error {
 // (ERROR_CANT_RESOLVE_FILENAME).
 Handle openFolder(const std::wstring& path, bool followLink);
 // Opens a file for reading; a link is followed only with `followLink`
-// (otherwise ERROR_CANT_RESOLVE_FILENAME). Throws WinError.
+// (otherwise ERROR_CANT_RESOLVE_FILENAME). Throws HostError.
 Handle openForReading(const std::wstring& path, bool followLink);
 // All bytes of an open file that is a regular file of at most `limit` bytes;
 // anything else throws FileRefused before a byte is read.
@@ -45,7 +38,7 @@ std::string readRegularFile(const Handle& file, std::size_t limit);
 // Whether an open file may take output of `kind`: one that is empty or
 // already holds that kind (a PDF by its first bytes, printer bytes by a form
 // feed at the end, before a CR LF), or anything that is not a disk file (a
-// pipe, the console, a device). The file needs read access. Throws WinError.
+// pipe, the console, a device). The file needs read access. Throws HostError.
 bool holdsOutputKind(const Handle& file, OutputKind kind);
 // Whether two open files are one file (also through links).
 bool sameFile(const Handle& a, const Handle& b);
@@ -60,42 +53,12 @@ struct FolderEntry {
   bool isLink = false;
 };
 // The entries of a folder ("." and ".." left out), in the order the host
-// lists them. Throws WinError.
+// lists them. Throws HostError.
 std::vector<FolderEntry> folderEntries(const std::wstring& folder);
 
 // Removes the temporary files ".korvale-PID-XXXXXX" that programs which
 // ended half-way left in a folder (those of a running process stay).
 // Returns how many went; a folder that cannot be listed is left alone.
 int removeStaleTemporaryFiles(const std::wstring& folder);
-
-// A file written beside its final name under a hidden temporary name
-// ".korvale-PID-XXXXXX" and put in place only when whole: flushed to the
-// disk, then renamed with MoveFileExW (write-through), so a crash at any
-// step leaves the old file (or none) and no partial one. Until then the
-// destructor removes the temporary file.
-class AtomicFile {
- public:
-  explicit AtomicFile(std::wstring folder);
-  AtomicFile(const AtomicFile&) = delete;
-  AtomicFile& operator=(const AtomicFile&) = delete;
-  ~AtomicFile();
-
-  void write(std::string_view bytes);
-  // Flush and close of the temporary file; replace() and addNew() do it
-  // when it has not been done.
-  void sync();
-  // Renames the file over `name` in the folder, replacing what is there
-  // (a link there is replaced, never written through).
-  void replace(const std::string& name);
-  // Gives the file the name `name` unless that name is taken: false then.
-  [[nodiscard]] bool addNew(const std::string& name);
-
-  const std::wstring& folder() const { return folder_; }
-
- private:
-  std::wstring folder_;
-  std::wstring tempPath_;  // empty once the file has its name
-  Handle file_;
-};
 
 }  // namespace korvale

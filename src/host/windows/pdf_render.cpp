@@ -111,12 +111,4 @@ void PrinterPdfWriter::finish() {
   pdf->finish();
 }
 
-std::string renderPrinterPdf(const std::vector<std::string>& jobs, PageSize page) {
-  std::string out;
-  PrinterPdfWriter writer([&](std::string_view bytes) { out.append(bytes); }, page);
-  for (const std::string& job : jobs) writer.addJob(job);
-  writer.finish();
-  return out;
-}
-
 }  // namespace korvale

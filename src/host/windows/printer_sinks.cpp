@@ -1,5 +1,4 @@
-// Printer sinks on Windows: a byte-stream file, numbered text and PDF files,
-// and a printer of the spooler by name.
+// A printer of the Windows spooler by name as the printer lp[:QUEUE].
 #include "host/printer_sinks.h"
 
 #include <windows.h>
@@ -20,106 +19,6 @@
 
 namespace korvale {
 namespace {
-
-// A full disk is a printer out of paper, everything else an I/O fault.
-Fault printerFault(int err, const std::string& place) {
-  return Fault(err == ENOSPC ? errc::kOutOfPaper : errc::kDeviceIo, place + " (" + std::strerror(err) + ")");
-}
-
-class FilePrinter : public Printer {
- public:
-  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
-  void send(std::string_view bytes) override {
-    if (!file_) {
-      try {
-        file_.reset(::CreateFileW(longPath(path_).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-      } catch (const WinError& e) {
-        throw printerFault(e.errnoValue(), "printer file " + path_);
-      }
-      if (!file_) throw printerFault(errnoForWinError(::GetLastError()), "printer file " + path_);
-      // Printouts go only after printouts: the file is checked, by a handle
-      // of its own on the same file, before the first job adds to it (after
-      // that what it ends with is ours, an abandoned job's bytes too).
-      bool takesPrinterBytes = checked_;
-      try {
-        takesPrinterBytes = takesPrinterBytes || takesPrinterBytesAppended();
-      } catch (const WinError& e) {
-        file_.reset();
-        throw printerFault(e.errnoValue(), "printer file " + path_);
-      }
-      if (!takesPrinterBytes) {
-        file_.reset();
-        throw Fault(errc::kDeviceFault, "printer file " + path_,
-                    path_ + " is not a printer byte stream (it does not end with a printout's form feed); "
-                            "nothing was added to it");
-      }
-      checked_ = true;
-    }
-    if (int err = writeAllTo(file_.get(), bytes)) throw printerFault(err, "printer file " + path_);
-  }
-  void finishJob() override {
-    if (file_ && !::CloseHandle(file_.release()))
-      throw printerFault(errnoForWinError(::GetLastError()), "printer file " + path_);
-  }
-  void abandonJob() override { file_.reset(); }
-  std::string lastJobReceipt() const override { return "appended to " + path_; }
-
- private:
-  bool takesPrinterBytesAppended() const {
-    if (::GetFileType(file_.get()) != FILE_TYPE_DISK) return true;
-    Handle reading = openForReading(longPath(path_), true);
-    if (!sameFile(reading, file_)) return false;
-    return holdsOutputKind(reading, OutputKind::PrinterBytes);
-  }
-
-  std::string path_;
-  Handle file_;
-  bool checked_ = false;  // the file was found to take printer bytes
-};
-
-class JobPrinter : public Printer {
- public:
-  void send(std::string_view bytes) override { job_.append(bytes); }
-  void finishJob() override {
-    std::string job;
-    job.swap(job_);
-    if (!job.empty()) deliver(job);
-  }
-  void abandonJob() override { job_.clear(); }
-
- protected:
-  virtual void deliver(const std::string& job) = 0;
-
- private:
-  std::string job_;
-};
-
-class DirPrinter : public JobPrinter {
- public:
-  explicit DirPrinter(std::string dir) : dir_(std::move(dir)) {}
-  std::string lastJobReceipt() const override { return receipt_; }
-
- private:
-  void deliver(const std::string& job) override {
-    receipt_ = "written to " + writeNumberedPrintout(dir_, "txt", printerBytesToText(job), jobTitle());
-  }
-  std::string dir_;
-  std::string receipt_;
-};
-
-class PdfPrinter : public JobPrinter {
- public:
-  explicit PdfPrinter(std::string dir) : dir_(std::move(dir)) {}
-  std::string lastJobReceipt() const override { return receipt_; }
-
- private:
-  void deliver(const std::string& job) override {
-    receipt_ = "written to " + writeNumberedPrintout(dir_, "pdf", renderPrinterPdf({job}), jobTitle());
-  }
-  std::string dir_;
-  std::string receipt_;
-};
 
 constexpr char kSpoolerHint[] = "Check the printer in the Windows settings, or choose another printer with --printer.";
 
@@ -165,17 +64,108 @@ bool takesRawBytes(const std::wstring& driver, const std::wstring& datatype) {
          d.find(L"raw") != std::wstring::npos;
 }
 
+// A monospaced font whose 80 cells fill `across` device units, or null:
+// its height measured, as fonts differ.
+HFONT fontFor80Columns(HDC dc, int across) {
+  for (const wchar_t* face : {L"Consolas", L"Courier New"}) {
+    HFONT trial = ::CreateFontW(-1000, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face);
+    SIZE cell{};
+    HGDIOBJ old = ::SelectObject(dc, trial);
+    ::GetTextExtentPoint32W(dc, L"M", 1, &cell);
+    ::SelectObject(dc, old);
+    ::DeleteObject(trial);
+    if (cell.cx <= 0) continue;
+    const int size = static_cast<int>(1000.0 * across / (80.0 * cell.cx));
+    return ::CreateFontW(-size, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
+                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face);
+  }
+  return nullptr;
+}
+
+// The printer's bytes drawn on the pages of a document, in the font
+// selected into `dc`: runs of text at their columns, a new line at LF (and
+// past column 80, the printer's automatic line end), a new page at a form
+// feed and when a page is full. A page starts with its first mark, so the
+// job's final form feed leaves no empty page behind.
+class PageDrawer {
+ public:
+  PageDrawer(HDC dc, int margin) : dc_(dc), margin_(margin) {
+    TEXTMETRICW metrics{};
+    ::GetTextMetricsW(dc, &metrics);
+    ::GetTextExtentPoint32W(dc, L"M", 1, &cell_);
+    pitch_ = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
+    linesPerPage_ = std::max(1, (::GetDeviceCaps(dc, VERTRES) - 2 * margin) / pitch_);
+  }
+
+  // Whether every page and run was drawn.
+  bool draw(const std::string& job) {
+    for (char byte : job) take(static_cast<std::uint8_t>(byte));
+    endPage();
+    return ok_;
+  }
+
+ private:
+  void take(std::uint8_t b) {
+    if (b == '\r') {
+      flush();
+      column_ = 0;
+    } else if (b == '\n') {
+      nextLine();
+    } else if (b == '\f') {
+      endPage();
+    } else {
+      if (column_ >= 80) nextLine();
+      if (run_.empty()) runColumn_ = column_;
+      run_ += static_cast<wchar_t>(cp437ToUnicode(b));
+      ++column_;
+    }
+  }
+  void openPage() {
+    if (!pageOpen_) ok_ = ok_ && ::StartPage(dc_) > 0;
+    pageOpen_ = true;
+  }
+  void flush() {
+    if (!run_.empty()) {
+      openPage();
+      ok_ = ok_ && ::TextOutW(dc_, margin_ + runColumn_ * cell_.cx, margin_ + line_ * pitch_, run_.data(),
+                              static_cast<int>(run_.size()));
+    }
+    run_.clear();
+  }
+  void endPage() {
+    flush();
+    if (pageOpen_) ok_ = ok_ && ::EndPage(dc_) > 0;
+    pageOpen_ = false;
+    line_ = column_ = 0;
+  }
+  void nextLine() {
+    flush();
+    column_ = 0;
+    if (++line_ >= linesPerPage_) endPage();
+  }
+
+  HDC dc_;
+  int margin_;
+  SIZE cell_{};
+  int pitch_ = 1, linesPerPage_ = 1;
+  bool ok_ = true, pageOpen_ = false;
+  int line_ = 0, column_ = 0, runColumn_ = 0;
+  std::wstring run_;
+};
+
 // Each printout one job of the Windows spooler, to a printer by name (or
 // the default printer), its state checked first.
 class SpoolerPrinter : public JobPrinter {
  public:
   explicit SpoolerPrinter(LpSettings settings)
       : settings_(std::move(settings)), place_("printer lp" + (settings_.queue.empty() ? "" : ":" + settings_.queue)) {}
-  std::string lastJobReceipt() const override { return receipt_; }
 
  private:
-  void deliver(const std::string& job) override {
-    receipt_.clear();
+  LpSettings settings_;
+  std::string place_;
+
+  std::string deliver(const std::string& job) override {
     std::wstring name = widen(settings_.queue);
     if (name.empty()) {
       DWORD size = 0;
@@ -203,8 +193,7 @@ class SpoolerPrinter : public JobPrinter {
       throw Fault(errc::kDeviceUnavailable, place_ + " (printer " + shownName + " is " + why + ")", kSpoolerHint);
     if (!takesRawBytes(info->pDriverName ? info->pDriverName : L"", info->pDatatype ? info->pDatatype : L"")) {
       drawn(name, job);
-      receipt_ = "drawn on printer " + shownName;
-      return;
+      return "drawn on printer " + shownName;
     }
     std::wstring title = widen(jobTitle().empty() ? "korvale" : "korvale " + jobTitle());
     std::wstring datatype = L"RAW";
@@ -218,7 +207,7 @@ class SpoolerPrinter : public JobPrinter {
     const DWORD error = ::GetLastError();
     ::EndDocPrinter(opened);
     if (!sent) throw Fault(errc::kDeviceIo, place_ + " (" + winMessage(error) + ")", kSpoolerHint);
-    receipt_ = "sent to printer " + shownName + " as job " + std::to_string(id);
+    return "sent to printer " + shownName + " as job " + std::to_string(id);
   }
 
   // A printer that takes no raw text gets the printout drawn through GDI,
@@ -231,24 +220,9 @@ class SpoolerPrinter : public JobPrinter {
       HDC dc;
       ~DcCloser() { ::DeleteDC(dc); }
     } dcCloser{dc};
-    const int width = ::GetDeviceCaps(dc, HORZRES), height = ::GetDeviceCaps(dc, VERTRES);
+    const int width = ::GetDeviceCaps(dc, HORZRES);
     const int margin = width / 20;
-    // The font's height for 80 cells across: measured, as fonts differ.
-    HFONT font = nullptr;
-    SIZE cell{};
-    for (const wchar_t* face : {L"Consolas", L"Courier New"}) {
-      HFONT trial = ::CreateFontW(-1000, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face);
-      HGDIOBJ old = ::SelectObject(dc, trial);
-      ::GetTextExtentPoint32W(dc, L"M", 1, &cell);
-      ::SelectObject(dc, old);
-      ::DeleteObject(trial);
-      if (cell.cx <= 0) continue;
-      const int size = static_cast<int>(1000.0 * (width - 2 * margin) / (80.0 * cell.cx));
-      font = ::CreateFontW(-size, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_TT_ONLY_PRECIS,
-                           CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, face);
-      break;
-    }
+    HFONT font = fontFor80Columns(dc, width - 2 * margin);
     if (font == nullptr) throw Fault(errc::kDeviceFault, place_ + " (no monospaced font for the printout)", kSpoolerHint);
     struct FontCloser {
       HFONT font;
@@ -256,64 +230,14 @@ class SpoolerPrinter : public JobPrinter {
     } fontCloser{font};
     ::SelectObject(dc, font);
     ::SetBkMode(dc, TRANSPARENT);  // a line printed over another (CR) shows both
-    TEXTMETRICW metrics{};
-    ::GetTextMetricsW(dc, &metrics);
-    ::GetTextExtentPoint32W(dc, L"M", 1, &cell);
-    const int pitch = std::max<int>(1, metrics.tmHeight + metrics.tmExternalLeading);
-    const int linesPerPage = std::max(1, (height - 2 * margin) / pitch);
-
     std::wstring title = widen(jobTitle().empty() ? "korvale" : "korvale " + jobTitle());
     DOCINFOW doc{};
     doc.cbSize = sizeof doc;
     doc.lpszDocName = title.c_str();
     if (::StartDocW(dc, &doc) <= 0)
       throw Fault(errc::kDeviceFault, place_ + " (" + winMessage(::GetLastError()) + ")", kSpoolerHint);
-    // A page starts with its first mark, so the job's final form feed
-    // leaves no empty page behind.
-    bool ok = true, pageOpen = false;
-    int line = 0, column = 0, runColumn = 0;
-    std::wstring run;
-    auto openPage = [&] {
-      if (!pageOpen) ok = ok && ::StartPage(dc) > 0;
-      pageOpen = true;
-    };
-    auto flush = [&] {
-      if (!run.empty()) {
-        openPage();
-        ok = ok && ::TextOutW(dc, margin + runColumn * cell.cx, margin + line * pitch, run.data(),
-                              static_cast<int>(run.size()));
-      }
-      run.clear();
-    };
-    auto endPage = [&] {
-      flush();
-      if (pageOpen) ok = ok && ::EndPage(dc) > 0;
-      pageOpen = false;
-      line = column = 0;
-    };
-    auto nextLine = [&] {
-      flush();
-      column = 0;
-      if (++line >= linesPerPage) endPage();
-    };
-    for (char byte : job) {
-      const auto b = static_cast<std::uint8_t>(byte);
-      if (b == '\r') {
-        flush();
-        column = 0;
-      } else if (b == '\n') {
-        nextLine();
-      } else if (b == '\f') {
-        endPage();
-      } else {
-        if (column >= 80) nextLine();  // the printer's automatic line end
-        if (run.empty()) runColumn = column;
-        run += static_cast<wchar_t>(cp437ToUnicode(b));
-        ++column;
-      }
-    }
-    endPage();
-    if (!ok) {
+    PageDrawer pages(dc, margin);
+    if (!pages.draw(job)) {
       const DWORD error = ::GetLastError();
       ::AbortDoc(dc);
       throw Fault(errc::kDeviceIo, place_ + " (" + winMessage(error) + ")", kSpoolerHint);
@@ -321,83 +245,10 @@ class SpoolerPrinter : public JobPrinter {
     if (::EndDoc(dc) <= 0) throw Fault(errc::kDeviceIo, place_ + " (" + winMessage(::GetLastError()) + ")", kSpoolerHint);
   }
 
-  LpSettings settings_;
-  std::string place_;
-  std::string receipt_;
 };
-
-std::string printoutPrefix(std::string_view title) {
-  constexpr std::size_t kLongest = 40;
-  std::string prefix(title.substr(0, kLongest));
-  for (char& c : prefix)
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
-  return prefix.empty() ? "korvale" : prefix;
-}
-
-int highestNumber(const std::wstring& folder, const std::string& prefix, const std::string& ext) {
-  std::vector<FolderEntry> entries;
-  try {
-    entries = folderEntries(folder);
-  } catch (const WinError&) {
-    return 0;
-  }
-  int highest = 0;
-  const std::string head = prefix + "-";
-  const std::string suffix = "." + ext;
-  for (const FolderEntry& entry : entries) {
-    const std::string& name = entry.name;
-    if (name.size() <= head.size() + suffix.size() || name.rfind(head, 0) != 0) continue;
-    if (name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) continue;
-    std::string digits = name.substr(head.size(), name.size() - head.size() - suffix.size());
-    if (digits.empty() || digits.size() > 8 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
-    highest = std::max(highest, std::stoi(digits));
-  }
-  return highest;
-}
 
 }  // namespace
 
-std::string printerBytesToText(std::string_view bytes) {
-  std::string text;
-  appendPrinterTextAsUtf8(text, bytes);
-  return text;
-}
-
-std::string writeNumberedPrintout(const std::string& dir, const std::string& ext, std::string_view bytes,
-                                  std::string_view title) {
-  try {
-    createDirectories(dir);
-  } catch (const Fault& f) {
-    throw Fault(errc::kDeviceIo, "printout folder " + f.place());
-  }
-  std::optional<AtomicFile> file;
-  Handle held;
-  try {
-    const std::wstring folder = longPath(dir);
-    held = openFolder(folder, true);
-    file.emplace(folder);
-    file->write(bytes);
-    file->sync();
-  } catch (const WinError& e) {
-    throw printerFault(e.errnoValue(), "printout folder " + dir);
-  }
-  const std::string prefix = printoutPrefix(title);
-  for (int n = highestNumber(file->folder(), prefix, ext) + 1;; ++n) {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%04d", n);
-    const std::string name = prefix + "-" + digits + "." + ext;
-    const std::string path = dir + "\\" + name;
-    try {
-      if (file->addNew(name)) return path;
-    } catch (const WinError& e) {
-      throw printerFault(e.errnoValue(), "printout " + path);
-    }
-  }
-}
-
-std::unique_ptr<Printer> makeDirPrinter(std::string dir) { return std::make_unique<DirPrinter>(std::move(dir)); }
-std::unique_ptr<Printer> makePdfPrinter(std::string dir) { return std::make_unique<PdfPrinter>(std::move(dir)); }
-std::unique_ptr<Printer> makeFilePrinter(std::string path) { return std::make_unique<FilePrinter>(std::move(path)); }
 std::unique_ptr<Printer> makeLpPrinter(LpSettings settings) {
   return std::make_unique<SpoolerPrinter>(std::move(settings));
 }

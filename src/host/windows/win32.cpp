@@ -61,7 +61,37 @@ int errnoForWinError(DWORD error) {
   }
 }
 
-WinError::WinError(DWORD error) : std::runtime_error(std::strerror(errnoForWinError(error))), code_(error) {}
+
+// The words Windows itself gives for the error each code stands for (its
+// system messages), so that a message reads as the user's other programs
+// do; the codes come from errnoForWinError.
+std::string hostErrorText(int error) {
+  switch (error) {
+    case ENOENT: return "The system cannot find the file specified";
+    case ENOTDIR: return "The directory name is invalid";
+    case EISDIR: return "It is a folder, not a file";
+    case ENAMETOOLONG: return "The file name or extension is too long";
+    case EACCES:
+    case EPERM: return "Access is denied";
+    case EEXIST: return "The file exists";
+    case ENOSPC: return "There is not enough space on the disk";
+    case EFBIG: return "The file is too large";
+    case EROFS: return "The media is write protected";
+    case ENXIO:
+    case ENODEV: return "The device is not ready";
+    case EMFILE:
+    case ENFILE: return "The system cannot open the file (too many open files)";
+    case EBADF: return "The handle is invalid";
+    case EBUSY: return "The requested resource is in use";
+    case ELOOP: return "It is a link, which is not followed here";
+    case ENOMEM: return "Not enough memory is available";
+    case EPIPE: return "The pipe has been ended";
+    case ETIMEDOUT: return "The operation timed out";
+    case EINVAL: return "The parameter is incorrect";
+    case EIO: return "The request could not be performed because of an I/O device error";
+    default: return "Error " + std::to_string(error);
+  }
+}
 
 Handle& Handle::operator=(Handle&& other) noexcept {
   if (this != &other) reset(other.release());
@@ -86,10 +116,10 @@ std::wstring longPath(const std::string& hostPath) {
     if (c == L'/') c = L'\\';
   if (wide.rfind(L"\\\\?\\", 0) == 0) return wide;
   DWORD n = ::GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
-  if (n == 0) throw WinError(::GetLastError());
+  if (n == 0) throw winError(::GetLastError());
   std::wstring full(n, L'\0');
   n = ::GetFullPathNameW(wide.c_str(), n, full.data(), nullptr);
-  if (n == 0) throw WinError(::GetLastError());
+  if (n == 0) throw winError(::GetLastError());
   full.resize(n);
   while (full.size() > 3 && full.back() == L'\\') full.pop_back();
   if (full.rfind(L"\\\\.\\", 0) == 0) return full;  // a device keeps its own form

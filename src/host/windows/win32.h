@@ -1,12 +1,13 @@
 #pragma once
 // The small kit every Windows host file shares: UTF-8 and UTF-16 texts, an
-// owned HANDLE, Win32 errors as errno values (so a Fault reads the same as on
-// the other host), and host paths in their long form.
+// owned HANDLE, Win32 errors as the host error's errno-style codes, and host paths in their long form.
 #include <windows.h>
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#include "host/host_error.h"
 
 namespace korvale {
 
@@ -17,16 +18,9 @@ std::string narrow(std::wstring_view wide);
 // The errno value a Win32 error code stands for (EIO when none fits).
 int errnoForWinError(DWORD error);
 
-// A Win32 call that failed: its error code, and the errno it stands for.
-class WinError : public std::runtime_error {
- public:
-  explicit WinError(DWORD error);
-  DWORD code() const noexcept { return code_; }
-  int errnoValue() const noexcept { return errnoForWinError(code_); }
-
- private:
-  DWORD code_;
-};
+// The host error of a failed Win32 call: its code mapped once, here, to the
+// errno-style code every host's error carries.
+inline HostError winError(DWORD error) { return HostError(errnoForWinError(error)); }
 
 // An owned handle, closed exactly once. Both "no handle" values (null and
 // INVALID_HANDLE_VALUE) count as empty. Move-only.
@@ -52,7 +46,7 @@ class Handle {
 
 // A host path (UTF-8, "/" or "\" between its parts, relative or absolute) as
 // an absolute path in the "\\?\" form, which has no length limit and takes
-// every name literally. Throws WinError.
+// every name literally. Throws HostError.
 std::wstring longPath(const std::string& hostPath);
 // A long path and one more name below it.
 std::wstring childPath(const std::wstring& folder, const std::string& name);

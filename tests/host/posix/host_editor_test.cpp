@@ -75,6 +75,21 @@ TEST(HostEditor, ProgramsAreFoundOnThePath) {
   for (const auto& c : cases) EXPECT_EQ(chooseEditor(c.configured, c.environment), c.chosen) << c.what;
 }
 
+TEST(HostEditor, TheEditorIsChosenAtItsFirstUseNotBefore) {
+  TempDir dir;
+  HostShell shell(EditorChoice{std::nullopt, {{"PATH", dir.path()}}}, dir.path(), {}, {});
+  // Nothing is looked for while the program starts: an editor that comes
+  // onto PATH after the start is the one taken.
+  program(dir, "vim", "#!/bin/sh\n");
+  EXPECT_TRUE(shell.editorAvailable());
+  EXPECT_EQ(shell.editorCommand(), "vim");
+  // Chosen once: what comes later changes nothing.
+  program(dir, "nano", "#!/bin/sh\n");
+  EXPECT_EQ(shell.editorCommand(), "vim");
+  HostShell configured(EditorChoice{"nano -R", {{"VISUAL", "vim"}, {"PATH", dir.path()}}}, dir.path(), {}, {});
+  EXPECT_EQ(configured.editorCommand(), "nano -R");
+}
+
 TEST(HostEditor, TheEditorGetsAPrivateCopyAsItsLastArgument) {
   TempDir dir;
   const std::string record = dir.file("args");

@@ -39,7 +39,10 @@ TEST(PrintoutNames, TheTitleNamesTheFileAndEachTitleCountsOnItsOwn) {
       {"NAVEX08-plan", "NAVEX08-plan-0001.txt"},
       {"", "korvale-0001.txt"},                       // untitled
       {"NAVEX/.-plan", "NAVEX__-plan-0001.txt"},       // never a path
-      {"NAVEX 7\x01-ipex", "NAVEX_7_-ipex-0001.txt"},
+      {"NAVEX 7\x01-ipex", "NAVEX 7_-ipex-0001.txt"},  // as the data file's name keeps it
+      {"NAVEX##-plan", "NAVEX##-plan-0001.txt"},       // "#" is a file name's character
+      {"NAVEX#3-mark-Anna_Berg", "NAVEX#3-mark-Anna_Berg-0001.txt"},
+      {"IPEX07-ipex:x*y?\"<>|\\", "IPEX07-ipex_x_y______-0001.txt"},
       {"NAVEX07-plan", "NAVEX07-plan-0003.txt"},
   };
   std::vector<std::string> expected;

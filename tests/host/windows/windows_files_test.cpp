@@ -119,6 +119,40 @@ TEST_F(WindowsFiles, StaleTemporaryFilesGoAndThoseOfARunningProcessStay) {
   EXPECT_TRUE(files.list("A:*").size() == 2u);
 }
 
+TEST_F(WindowsFiles, ATemporaryFileOfAnotherLiveProcessStaysUntilItEnds) {
+  // Another program's save half-way: its temporary file is named by its
+  // process id, and it is the owner's as long as that process runs.
+  std::string program = KORVALE_STAND_IN_EDITOR;
+  if (!program.empty() && program[0] == '/') program = "Z:" + program;
+  std::wstring commandLine = L"stand-in";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(::CreateProcessW(widen(program).c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                               nullptr, nullptr, &startup, &child));
+  ::CloseHandle(child.hThread);
+  const std::string theirs = ".korvale-" + std::to_string(child.dwProcessId) + "-Live42";
+  dir.write("A/" + theirs, "being written by the other program");
+  EXPECT_EQ(files.removeStaleTemporaryFiles(), 0);
+  EXPECT_TRUE(dir.exists("A/" + theirs));
+  // Once it has ended, what it left is stale.
+  ::TerminateProcess(child.hProcess, 1);
+  ::WaitForSingleObject(child.hProcess, INFINITE);
+  EXPECT_EQ(files.removeStaleTemporaryFiles(), 1);
+  EXPECT_FALSE(dir.exists("A/" + theirs));
+  ::CloseHandle(child.hProcess);
+}
+
+TEST_F(WindowsFiles, NamesIgnoreCaseAndTheFolderIsNamedAsStored) {
+  dir.write("A/SUB/IPEX07.FIX", "fixes");
+  EXPECT_EQ(files.read("a:\\sub\\ipex07.fix"), "fixes");
+  // The host path names the folder and file as they are stored.
+  EXPECT_EQ(files.hostPath("A:\\sub\\ipex07.fix"), dir.path() + "\\A\\SUB\\IPEX07.FIX");
+  files.write("A:\\sub\\ipex07.fix", "new");
+  EXPECT_EQ(dir.read("A/SUB/IPEX07.FIX"), "new");
+  EXPECT_EQ(namesIn(dir.file("A/SUB")).size(), 1u);
+}
+
 TEST_F(WindowsFiles, OnlySmallRegularFilesAreRead) {
   dir.write("A/BIG.DTA", std::string(kMaxFileBytes + 1, 'x'));
   dir.write("A/FULL.DTA", std::string(kMaxFileBytes, 'x'));
@@ -155,6 +189,33 @@ TEST(WindowsPrograms, OnlyProgramsAreStartedNeverBatchFiles) {
   EXPECT_EQ(findProgram("edit.bat", dir.path()), "");
   EXPECT_EQ(findProgram("vi", "C:\\nowhere;" + dir.path()), dir.path() + "\\vi.exe");
   EXPECT_EQ(findProgram("vi", ";"), "");  // an empty entry is not the current folder
+}
+
+TEST(WindowsPrinter, EachFileJobIsAppendedAfterTheOnesBefore) {
+  TempDir dir;
+  const std::string path = dir.file("printouts.prn");
+  auto print = [&](Printer& printer, const std::string& job) {
+    printer.send(job);
+    printer.finishJob();
+    return printer.lastJobReceipt();
+  };
+  const std::string first = "NAVEX07 plan\r\n\f\r\n", second = "NAVEX07 form\r\n\f\r\n";
+  std::unique_ptr<Printer> printer = makePrinter("file:" + path);
+  EXPECT_EQ(print(*printer, first), "appended to " + path);
+  EXPECT_EQ(print(*printer, second), "appended to " + path);
+  EXPECT_EQ(dir.read("printouts.prn"), first + second);
+  // A job that sent nothing appended nothing, and says so.
+  printer->finishJob();
+  EXPECT_EQ(printer->lastJobReceipt(), "");
+  // The next run's printer adds to what the last one left.
+  std::unique_ptr<Printer> again = makePrinter("file:" + path);
+  EXPECT_EQ(print(*again, first), "appended to " + path);
+  EXPECT_EQ(dir.read("printouts.prn"), first + second + first);
+  // A file that does not end as printouts do gets nothing added.
+  dir.write("notes.txt", "my notes");
+  std::unique_ptr<Printer> notes = makePrinter("file:" + dir.file("notes.txt"));
+  EXPECT_EQ(faultCode([&] { notes->send(first); }), errc::kDeviceFault);
+  EXPECT_EQ(dir.read("notes.txt"), "my notes");
 }
 
 TEST(WindowsOutput, AnOutputFileIsReplacedWholeAndNothingElseIsReplaced) {

@@ -1,22 +1,17 @@
 #include "host/adding_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
-
-#include "host/posix/host_io.h"
+#include "host/host_folder.h"
 
 namespace korvale {
 
 struct AddingFolder::Held {
-  Fd directory;
+  HostFolder folder;
 };
 
 AddingFolder::AddingFolder(const std::string& path, bool make) : held_(std::make_unique<Held>()) {
+  made_ = make && HostFolder::make(path);
   try {
-    made_ = make && ::mkdir(path.c_str(), 0777) == 0;
-    held_->directory = openDirectory(path);
+    held_->folder = HostFolder::open(path);
   } catch (const HostError& e) {
     throw FolderError{e.error()};
   }
@@ -26,7 +21,7 @@ AddingFolder::~AddingFolder() = default;
 
 std::vector<std::string> AddingFolder::names() const {
   try {
-    return entryNames(held_->directory);
+    return held_->folder.names();
   } catch (const HostError& e) {
     throw FolderError{e.error()};
   }
@@ -34,9 +29,7 @@ std::vector<std::string> AddingFolder::names() const {
 
 bool AddingFolder::addNew(const std::string& name, std::string_view bytes) {
   try {
-    Fd copy(::fcntl(held_->directory.get(), F_DUPFD_CLOEXEC, 0));
-    if (!copy) throw HostError(errno);
-    AtomicFile file(std::move(copy));
+    NewFile file(held_->folder);
     file.write(bytes);
     return file.addNew(name);
   } catch (const HostError& e) {
