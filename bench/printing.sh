@@ -4,6 +4,8 @@
 #   - `korvale plan` on 1,000 and 10,000 generated exercise files against
 #     `cat` of the same files, and how the time grows from one to the other;
 #   - `korvale --version` and `korvale plan FILE` against /bin/true;
+#   - the peak memory of `korvale plan` over 50,000 files beside `cat` of
+#     the same files (bound 8 MB: what it keeps does not grow with the files);
 #   - the PDF figures: the size of a one-page plan and of 1,000 forms, the
 #     time of 20,000 forms against the same forms as text, pages per
 #     second and peak memory, each beside its bound and, when BASELINE is
@@ -80,6 +82,15 @@ median_exec_ms() {
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+# median_peak_kb COMMAND: the median peak memory (resident set) of a shell command.
+median_peak_kb() {
+  local peaks=() i
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f '%M' -o "$tmp/peak" bash -c "$1" >/dev/null 2>&1 || { echo "printing.sh: failed: $1" >&2; exit 1; }
+    peaks+=("$(tail -1 "$tmp/peak")")
+  done
+  printf '%s\n' "${peaks[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+}
 line() { printf '%-34s %10s ms   %-22s %10s ms   ratio %s\n' "$1" "$2" "$3" "$4" "$(ratio "$2" "$4")"; }
 
 echo "korvale: $korvale"
@@ -94,6 +105,23 @@ cat10k=$(median_ms "cd '$tmp/10000' && cat E*.DTA >/dev/null")
 line "korvale plan, 10,000 files" "$plan10k" "cat, same files" "$cat10k"
 echo "  growth from 1,000 to 10,000 files: korvale $(ratio "$plan10k" "$plan1k")x, cat $(ratio "$cat10k" "$cat1k")x (linear: 10x)"
 
+make_files "$tmp/50000" 50000
+# median_program_peak_kb DIR PROGRAM ARGS...: the same of the program alone, run in DIR with E*.DTA
+# expanded here (a shell between would measure its own expansion of the 50,000 names).
+median_program_peak_kb() {
+  local dir=$1 i
+  shift
+  for ((i = 0; i < runs; i++)); do
+    (cd "$dir" && /usr/bin/time -f '%M' -o "$tmp/peak" "$@" E*.DTA >/dev/null 2>&1) ||
+      { echo "printing.sh: failed: $*" >&2; exit 1; }
+    tail -1 "$tmp/peak"
+  done | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
+}
+peak50k=$(median_program_peak_kb "$tmp/50000" "$korvale" plan)
+catpeak50k=$(median_program_peak_kb "$tmp/50000" cat)
+printf '%-34s %10s KB   %-22s %10s KB   ratio %s   bound 8192 KB\n' "korvale plan, 50,000 files, peak" "$peak50k" \
+  "cat, same files" "$catpeak50k" "$(ratio "$peak50k" "$catpeak50k")"
+
 true_ms=$(median_exec_ms /bin/true)
 line "korvale --version" "$(median_exec_ms "$korvale" --version)" "/bin/true" "$true_ms"
 line "korvale plan FILE" "$(median_exec_ms "$korvale" plan "$tmp/1000/E8.DTA")" "/bin/true" "$true_ms"
@@ -101,15 +129,6 @@ line "korvale plan FILE" "$(median_exec_ms "$korvale" plan "$tmp/1000/E8.DTA")" 
 # The PDF figures, each beside its bound and, when BASELINE is given, the
 # same figure of that other korvale binary (its PDF writer).
 pages_per_s() { awk -v ms="$1" -v n="$2" 'BEGIN { printf "%.0f", n * 1000 / ms }'; }
-# median_peak_kb COMMAND: the median peak memory (resident set) of a shell command.
-median_peak_kb() {
-  local peaks=() i
-  for ((i = 0; i < runs; i++)); do
-    /usr/bin/time -f '%M' -o "$tmp/peak" bash -c "$1" >/dev/null 2>&1 || { echo "printing.sh: failed: $1" >&2; exit 1; }
-    peaks+=("$(tail -1 "$tmp/peak")")
-  done
-  printf '%s\n' "${peaks[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'
-}
 size() { stat -c %s "$1"; }
 figure() { printf '%-34s %12s   %-26s %12s\n' "$1" "$2" "$3" "$4"; }
 bins=("$korvale")

@@ -1,6 +1,7 @@
 // Fuzz target for the answers of `korvale mark`: the first byte is the
 // number of legs (1-11), the rest the CSV. Any bytes give either students or
-// errors, never both, errors in line order; every student has a name and the
+// errors, never both, at most 20 errors in line order (and a count of the
+// rest), each of a bounded length; every student has a name and the
 // marks of every student can be computed and written.
 #include "fuzz/fuzz_support.h"
 #include "grading/answers_csv.h"
@@ -13,8 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string csv = fuzz::bytesOf(data + 1, size - 1);
   const AnswersParse parsed = parseAnswersCsv(csv, legs);
   check(parsed.students.empty() || parsed.errors.empty());
-  for (std::size_t i = 1; i < parsed.errors.size(); ++i) check(parsed.errors[i - 1].line <= parsed.errors[i].line);
-  for (const AnswersError& e : parsed.errors) check(e.line >= 1 && !e.message.empty());
+  // At most 20 errors by line, then perhaps one on line 0 that counts the rest.
+  std::vector<AnswersError> shown = parsed.errors;
+  if (!shown.empty() && shown.back().line == 0) shown.pop_back();
+  check(shown.size() <= 20);
+  for (std::size_t i = 1; i < shown.size(); ++i) check(shown[i - 1].line <= shown[i].line);
+  for (const AnswersError& e : shown) check(e.line >= 1 && !e.message.empty() && e.message.size() < 1000);
   for (const StudentAnswers& s : parsed.students) check(!s.name.empty() && s.firstLine >= 2);
   if (parsed.students.empty()) return 0;
   ComputedPlan plan;

@@ -17,6 +17,7 @@
 #include "core/field_reader.h"
 #include "formats/exercise_file.h"
 #include "grading/answers_csv.h"
+#include "grading/penalties.h"
 #include "grading/penalty_report.h"
 #include "grading/plan_table.h"
 #include "ipex/answer_sheet.h"
@@ -283,29 +284,54 @@ class PrintoutDelivery {
   bool pdfFailed_ = false;
 };
 
-// Every student's penalty report on paper, one printout a student, headed
-// by the student's exercise.
-int printMarks(const HostOptions& options, const std::vector<Exercise>& exercises,
-               const std::vector<MarkedExercise>& shown, const std::vector<MarkedStudent>& marked, std::ostream& out,
-               std::ostream& err) {
-  const Output output = chosenOutput(options);
-  std::unique_ptr<Printer> printer;
-  if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
-  PrintoutDelivery delivery(output, printer.get(), out, err, options.pdfOut);
-  bool allPrinted = true;
-  for (const MarkedStudent& student : marked) {
-    const Exercise& ex = exercises.at(student.exercise);
+// The answers' errors on err, each with its line (line 0: the file as a whole).
+void reportAnswersErrors(const std::string& answersPath, const std::vector<AnswersError>& errors, std::ostream& err) {
+  for (const AnswersError& e : errors) {
+    err << "korvale: " << answersPath;
+    if (e.line > 0) err << ":" << e.line;
+    err << ": " << e.message << "\n";
+  }
+}
+
+// A student's name in a message: at most 40 characters, then "...".
+std::string shownName(const std::string& name) {
+  constexpr std::size_t kShown = 40;
+  std::size_t end = 0, characters = 0;
+  while (end < name.size() && characters < kShown) {
+    ++end, ++characters;
+    while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+  }
+  return terminalSafeText(name.substr(0, end)) + (end < name.size() ? "..." : "");
+}
+
+// Each student's penalty report on paper as the student is marked, one
+// printout a student, headed by the student's exercise: the pages go out
+// one after another, so that a whole year takes no more memory than one.
+class PrintedMarks {
+ public:
+  PrintedMarks(const std::vector<Exercise>& exercises, const std::vector<MarkedExercise>& shown,
+               PrintoutDelivery& delivery)
+      : exercises_(exercises), shown_(shown), delivery_(delivery) {}
+  void add(const StudentAnswers& student) {
+    const Exercise& ex = exercises_.at(student.exercise);
+    const MarkedExercise& e = shown_.at(student.exercise);
     JobBuffer job;
     LinePrinter lines(job);
     // The names come from the CSV as UTF-8; the printer's bytes are CP437.
-    writePenaltyReportPrintout(lines, ex, toCp437(student.name),
-                               penaltyReport(ex.plan(), student.tables, student.marks, shown.at(student.exercise).legs));
+    writePenaltyReportPrintout(
+        lines, ex, toCp437(student.name),
+        penaltyReport(ex.plan(), student.tables, computePenalties(*e.plan, student.tables, e.legs), e.legs));
     const std::string title = printoutTitle(ExerciseKind::Navex, ex.navexIdent, "mark", student.name);
-    if (!delivery.deliver("student " + student.name, job.bytes(), title)) allPrinted = false;
+    if (!delivery_.deliver("student " + shownName(student.name), job.bytes(), title)) allPrinted_ = false;
   }
-  if (!delivery.finish()) return kExitFailure;
-  return allPrinted ? kExitOk : kExitFailure;
-}
+  bool allPrinted() const { return allPrinted_; }
+
+ private:
+  const std::vector<Exercise>& exercises_;
+  const std::vector<MarkedExercise>& shown_;
+  PrintoutDelivery& delivery_;
+  bool allPrinted_ = true;
+};
 
 // korvale mark: every student's answers are read and checked before anything
 // is written, so bad rows leave the output empty. With several exercise
@@ -343,24 +369,28 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
     named.push_back({paths[i], exercises[i].navexIdent, legs});
     shown.push_back({csvHostText(paths[i]), csvText(exercises[i].navexIdent), &exercises[i].plan(), legs});
   }
+  // Every row is checked before the first mark is written; then each
+  // student is marked and written in turn, whatever the output.
   const Output output = chosenOutput(options);
   int status = kExitOk;
   if (output == Output::Csv || output == Output::Text) {
-    // Every row is checked before the first mark is written; then each
-    // student is marked and written in turn.
     MarksWriter marks(out, shown, output == Output::Csv, answersNameExercises(answers));
     const std::vector<AnswersError> errors =
         forEachStudentAnswers(answers, named, [&](const StudentAnswers& student) { marks.add(student); });
-    for (const AnswersError& e : errors)
-      err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
+    reportAnswersErrors(answersPath, errors, err);
     if (!errors.empty()) return kExitFailure;
     marks.finish();
   } else {
-    const AnswersParse parsed = parseAnswersCsv(answers, named);
-    for (const AnswersError& e : parsed.errors)
-      err << "korvale: " << answersPath << ":" << e.line << ": " << e.message << "\n";
-    if (!parsed.errors.empty()) return kExitFailure;
-    status = printMarks(options, exercises, shown, markStudents(shown, parsed.students), out, err);
+    std::unique_ptr<Printer> printer;
+    if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
+    PrintoutDelivery delivery(output, printer.get(), out, err, options.pdfOut);
+    PrintedMarks printed(exercises, shown, delivery);
+    const std::vector<AnswersError> errors =
+        forEachStudentAnswers(answers, named, [&](const StudentAnswers& student) { printed.add(student); });
+    reportAnswersErrors(answersPath, errors, err);
+    if (!errors.empty()) return kExitFailure;
+    if (!delivery.finish()) return kExitFailure;
+    status = printed.allPrinted() ? kExitOk : kExitFailure;
   }
   out.flush();
   if (!out) {

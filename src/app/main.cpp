@@ -119,9 +119,9 @@ int runInteractive(const HostOptions& options) {
 
 }  // namespace
 
-static int runCommand(const std::vector<std::string>& args) {
+static int runCommand(std::vector<std::string> args) {
   try {
-    HostOptions options = parseOptions(args, environmentMap());
+    HostOptions options = parseOptions(std::move(args), environmentMap());
     switch (options.command) {
       case Command::Help: std::cout << helpText(options.helpTopic); return kExitOk;
       case Command::Version: std::cout << "korvale " << KORVALE_VERSION << "\n" << kVersionNotice; return kExitOk;

@@ -210,8 +210,13 @@ void checkPrinterSpec(const std::string& spec, const std::string& where) {
 // An output never replaces an input of the same command, nor a file of
 // another kind than its own (a forgotten word makes an input the output).
 void checkOutputFiles(const HostOptions& o, bool prints, bool printerGiven) {
-  std::vector<std::string> inputs = o.arguments;
-  if (o.answers) inputs.push_back(*o.answers);
+  // (Copied only for the one more input, not for a command over many files.)
+  std::vector<std::string> withAnswers;
+  if (o.answers) {
+    withAnswers = o.arguments;
+    withAnswers.push_back(*o.answers);
+  }
+  const std::vector<std::string>& inputs = o.answers ? withAnswers : o.arguments;
   const std::string nothing = "; nothing was written";
   if (o.pdfOut)
     if (std::string why = outputRefusal(*o.pdfOut, OutputKind::Pdf, inputs); !why.empty())
@@ -476,18 +481,15 @@ std::vector<OptionId> chosenOutputs(const HostOptions& options) {
   return chosen;
 }
 
-HostOptions parseOptions(const std::vector<std::string>& args,
+HostOptions parseOptions(std::vector<std::string> args,
                          const std::map<std::string, std::string>& environment) {
   HostOptions o;
   const CommandInfo* command = &commandInfo(Command::Run);
-  std::vector<std::string> rest = args;
-  if (std::optional<std::size_t> at = commandWordAt(args)) {
-    for (const CommandInfo& info : commandTable()) {
-      if (info.name.empty() || info.name != args[*at]) continue;
-      command = &info;
-      rest.erase(rest.begin() + static_cast<std::ptrdiff_t>(*at));
-    }
-  }
+  const std::optional<std::size_t> commandAt = commandWordAt(args);
+  const std::string commandWord = commandAt ? args[*commandAt] : std::string();
+  if (commandAt)
+    for (const CommandInfo& info : commandTable())
+      if (!info.name.empty() && info.name == commandWord) command = &info;
   o.command = command->command;
 
   // The command's own options, and --help and --version everywhere.
@@ -501,7 +503,12 @@ HostOptions parseOptions(const std::vector<std::string>& args,
   }
   ParsedCommandLine parsed;
   try {
-    parsed = parseCommandLine(rest, accepted);
+    parsed = parseCommandLine(std::move(args), accepted);
+    // The words before the command word are options and their values: it
+    // is the first operand. (The words are moved, not copied, so that a
+    // command over many files holds their names once.)
+    if (commandAt && !parsed.operands.empty() && parsed.operands.front() == commandWord)
+      parsed.operands.erase(parsed.operands.begin());
   } catch (const CommandLineError& e) {
     // An option another command takes: say whose it is.
     if (e.kind == CommandLineError::Kind::UnknownOption) {
@@ -552,7 +559,7 @@ HostOptions parseOptions(const std::vector<std::string>& args,
     if (std::find(given.begin(), given.end(), id) == given.end())
       throw OptionsError{std::string(command->name) + " needs " + optionUsage(optionInfo(id))};
 
-  o.arguments = parsed.operands;
+  o.arguments = std::move(parsed.operands);
   const auto count = static_cast<int>(o.arguments.size());
   if (count > command->maxOperands && command->maxOperands >= 0) {
     const std::string& extra = o.arguments[static_cast<std::size_t>(command->maxOperands)];

@@ -77,7 +77,7 @@ std::vector<OptionId> chosenOutputs(const HostOptions& options);
 
 // Parses argv (without the program name) and the environment lookups.
 // Throws OptionsError with a message for the user (exit status kExitUsage).
-HostOptions parseOptions(const std::vector<std::string>& args,
+HostOptions parseOptions(std::vector<std::string> args,
                          const std::map<std::string, std::string>& environment);
 
 // `korvale --help`: every command, option, key, environment variable and

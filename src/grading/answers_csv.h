@@ -28,7 +28,10 @@
 //     stored as two digits ("07"), which is what typing those digits into a
 //     LEG TIME cell leaves. The cell drops 60 and above, so they are refused.
 // Rows are CR LF or LF terminated; a field may be double-quoted ("" inside
-// for a quote) but must end on its line. Blank lines are skipped.
+// for a quote) but must end on its line. Blank lines are skipped. The
+// fields are separated by commas, or by semicolons or tabs when the header
+// is (as spreadsheets save CSV where the comma is the decimal mark: there a
+// decimal comma in th, tt and gs is taken as the point).
 #include <cstddef>
 #include <functional>
 #include <iosfwd>
@@ -53,12 +56,15 @@ struct StudentAnswers {
 };
 
 struct AnswersError {
-  int line = 0;           // 1 is the header
+  int line = 0;           // 1 is the header; 0: the file as a whole
   std::string message;
 };
 
 // Either every student (in the order of their first row) and no errors, or
-// no students and every error found, ordered by line.
+// no students and the errors found, ordered by line: the first 20, then
+// one on line 0 that says how many more there were. A field quoted in a
+// message is cut after 40 characters; an exercise cell that names none of
+// the exercises is one error, at its first row, with its number of rows.
 struct AnswersParse {
   std::vector<StudentAnswers> students;
   std::vector<AnswersError> errors;

@@ -1,5 +1,7 @@
 #include "host/command_line.h"
 
+#include <algorithm>
+
 #include <getopt.h>
 
 namespace korvale {
@@ -40,10 +42,24 @@ CommandLineError unknownLongOption(const std::string& word, const std::vector<Co
   return {Kind::UnknownOption, given, "unknown option " + given};
 }
 
+// The words at `at`, in that order, moved out of `words` (in place when
+// they come in the order of the words, as getopt gives operands back).
+std::vector<std::string> takeOperands(std::vector<std::string> words, const std::vector<std::size_t>& at) {
+  if (!std::is_sorted(at.begin(), at.end()) || std::adjacent_find(at.begin(), at.end()) != at.end() ||
+      (!at.empty() && at.back() >= words.size())) {
+    std::vector<std::string> operands;
+    for (std::size_t k : at) operands.push_back(k < words.size() ? words[k] : std::string());
+    return operands;
+  }
+  for (std::size_t i = 0; i < at.size(); ++i)
+    if (at[i] != i) words[i] = std::move(words[at[i]]);
+  words.resize(at.size());
+  return words;
+}
+
 }  // namespace
 
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
-                                   const std::vector<CommandLineOption>& options) {
+ParsedCommandLine parseCommandLine(std::vector<std::string> args, const std::vector<CommandLineOption>& options) {
   // "-": operands come back in place (value 1) whatever POSIXLY_CORRECT says;
   // ":": a missing value is told apart from an unknown option.
   std::string shortOptions = "-:";
@@ -63,23 +79,37 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
   }
   table.push_back({nullptr, 0, nullptr, 0});
 
-  std::vector<std::string> words;
-  words.reserve(args.size() + 1);
-  words.emplace_back("korvale");
-  words.insert(words.end(), args.begin(), args.end());
+  // getopt reads the words and never writes them: they are not copied, and
+  // the operands are moved out of them at the end.
+  std::string programName = "korvale";
   std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
+  argv.reserve(args.size() + 2);
+  argv.push_back(programName.data());
+  for (const std::string& word : args) argv.push_back(const_cast<char*>(word.c_str()));
   argv.push_back(nullptr);
-  const int argc = static_cast<int>(words.size());
+  const int argc = static_cast<int>(args.size() + 1);
 
   ParsedCommandLine parsed;
+  std::vector<std::size_t> operandAt;  // where each operand stands in `args`
+  operandAt.reserve(args.size());
+  std::size_t cursor = 0;
+  auto wordAt = [&](const char* word) {
+    for (std::size_t k = 0; k < args.size(); ++k) {
+      const std::size_t i = (cursor + k) % args.size();
+      if (args[i].c_str() == word) {
+        cursor = i + 1;
+        return i;
+      }
+    }
+    return args.size();  // not one of the words: cannot be
+  };
   optind = 0;  // a fresh scan (glibc): the table and the words change between calls
   opterr = 0;  // the caller words the messages
   for (;;) {
     const int c = getopt_long(argc, argv.data(), shortOptions.c_str(), table.data(), nullptr);
     if (c == -1) break;
     if (c == 1) {
-      parsed.operands.emplace_back(optarg);
+      operandAt.push_back(wordAt(optarg));
       continue;
     }
     using Kind = CommandLineError::Kind;
@@ -99,13 +129,14 @@ ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
         const std::string name = std::string("-") + static_cast<char>(optopt);
         throw CommandLineError{Kind::UnknownOption, name, "unknown option " + name};
       }
-      throw unknownLongOption(words[static_cast<std::size_t>(optind - 1)], options);
+      throw unknownLongOption(argv[static_cast<std::size_t>(optind - 1)], options);
     }
     const CommandLineOption* option = optionOf(c, options);
     if (option == nullptr) throw CommandLineError{Kind::UnknownOption, "", "unknown option"};
     parsed.uses.push_back({option->id, optarg != nullptr ? std::string(optarg) : std::string()});
   }
-  for (int i = optind; i < argc; ++i) parsed.operands.emplace_back(words[static_cast<std::size_t>(i)]);
+  for (int i = optind; i < argc; ++i) operandAt.push_back(static_cast<std::size_t>(i - 1));
+  parsed.operands = takeOperands(std::move(args), operandAt);
   return parsed;
 }
 

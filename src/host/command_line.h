@@ -40,9 +40,10 @@ struct CommandLineError {
   std::string message;  // "unknown option --bogus", "--pdf needs a value"
 };
 
-// Parses `args` (without the program name) against `options`.
-// Throws CommandLineError for an unknown, ambiguous or incomplete option.
-ParsedCommandLine parseCommandLine(const std::vector<std::string>& args,
-                                   const std::vector<CommandLineOption>& options);
+// Parses `args` (without the program name) against `options`; the operands
+// are moved out of `args`, so that a command over many files holds their
+// names once. Throws CommandLineError for an unknown, ambiguous or
+// incomplete option.
+ParsedCommandLine parseCommandLine(std::vector<std::string> args, const std::vector<CommandLineOption>& options);
 
 }  // namespace korvale

@@ -291,5 +291,51 @@ TEST(MarkMixedClass, RowsThatFitNoExerciseAreNamedAndNothingIsWritten) {
   EXPECT_EQ(linesOf(apart.out)[1].rfind("other/NAVEX#0.DTA,#0,Al,1,", 0), 0u) << apart.out;
 }
 
+// The path as given goes first: a row naming the exercise file given as
+// NAVEX#0.DTA is that file's, though class/NAVEX#0.DTA has the same file
+// name (and a name in another case, which only the file names match, is
+// for both and refused).
+TEST(MarkMixedClass, AnExerciseNamedByItsPathBesideASameNamedFile) {
+  MixedClass c(2);
+  std::filesystem::copy_file(c.dir.file(fileOf(1)), c.dir.file("NAVEX#0.DTA"));  // #1's exercise under #0's name
+  const int legs = legCountOf(c.dir.read("NAVEX#0.DTA"));
+  auto rows = [&](const std::string& exercise) {
+    std::string csv = "exercise,student,leg,th,minutes,seconds\n";
+    for (int leg = 1; leg <= legs; ++leg) csv += exercise + ",Al," + std::to_string(leg) + ",90,8,20\n";
+    return csv;
+  };
+  const std::string files = c.allFiles() + " NAVEX#0.DTA";
+  c.dir.write("mixed.csv", rows("NAVEX#0.DTA"));
+  const test::Run byPath = runKorvale(c.dir, "mark --csv --answers mixed.csv" + files);
+  ASSERT_EQ(byPath.status, 0) << byPath.err;
+  const std::vector<std::string> marked = linesOf(byPath.out);
+  ASSERT_EQ(marked.size(), 2u + static_cast<std::size_t>(legs));
+  for (std::size_t r = 1; r < marked.size(); ++r) EXPECT_EQ(marked[r].rfind("NAVEX#0.DTA,#1,Al,", 0), 0u) << marked[r];
+
+  c.dir.write("mixed.csv", rows("navex#0.dta"));
+  const test::Run byName = runKorvale(c.dir, "mark --csv --answers mixed.csv" + files);
+  EXPECT_EQ(byName.status, 1);
+  EXPECT_EQ(byName.err, "korvale: mixed.csv:2: exercise \"navex#0.dta\" is the file name of " + fileOf(0) +
+                            " and NAVEX#0.DTA; name the exercise by its path (" + std::to_string(legs) + " rows)\n");
+}
+
+// Rows of exercises that were not given: one line for each ident named,
+// at its first row, with its number of rows.
+TEST(MarkMixedClass, ExercisesNotGivenAreNamedOnceEach) {
+  MixedClass c(1);
+  std::string csv = "exercise,student,leg,th,minutes,seconds\n";
+  for (int s = 0; s < 8; ++s)
+    for (const char* exercise : {"#7", "#8", "#9"}) csv += std::string(exercise) + ",S" + std::to_string(s) + ",1,90,8,20\n";
+  csv += "#9,Z,1,90,8,20\n";
+  c.dir.write("mixed.csv", csv);
+  const test::Run r = runKorvale(c.dir, "mark --answers mixed.csv" + c.allFiles());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "korvale: mixed.csv:2: exercise \"#7\" is none of the exercise files given (8 rows)\n"
+            "korvale: mixed.csv:3: exercise \"#8\" is none of the exercise files given (8 rows)\n"
+            "korvale: mixed.csv:4: exercise \"#9\" is none of the exercise files given (9 rows)\n");
+}
+
 }  // namespace
 }  // namespace korvale

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "host/printer_sinks.h"
 #include "support/exercises.h"
 #include "support/test_support.h"
@@ -310,6 +314,122 @@ TEST(MarkCommand, AWholeYearInOneFile) {
     EXPECT_EQ(r.status, 1) << refused;
     EXPECT_EQ(r.err.rfind(std::string("korvale: ") + refused + ": ", 0), 0u) << r.err;
   }
+}
+
+// A spreadsheet where the comma is the decimal mark saves its CSV with
+// semicolons (or tabs) between the fields and decimal commas: such a file
+// is marked exactly as its comma twin, in every output.
+TEST(MarkCommand, ASemicolonOrTabFileIsMarkedAsItsCommaTwin) {
+  TempDir dir;
+  writeTheClass(dir);
+  const std::string comma = answersCsv(kClass);
+  // The same answers as a spreadsheet of such a country saves them.
+  auto twin = [&](char separator) {
+    std::string out;
+    bool inQuotes = false;
+    for (char c : comma) {
+      if (c == '"') inQuotes = !inQuotes;
+      out += !inQuotes && c == ',' ? separator : !inQuotes && c == '.' ? ',' : c;
+    }
+    return out;
+  };
+  dir.write("semicolon.csv", twin(';'));
+  dir.write("tab.csv", twin('\t'));
+  ASSERT_NE(dir.read("semicolon.csv").find(";85,5;"), std::string::npos) << dir.read("semicolon.csv");
+  ASSERT_NE(dir.read("semicolon.csv").find("\"Berg, Bo\";"), std::string::npos);
+  for (const char* output : {"", "--csv", "--cp437"}) {
+    const Outcome expected = korvale(dir, std::string("mark ") + output + " NAVEX07.DTA --answers class.csv");
+    ASSERT_EQ(expected.status, 0) << expected.err;
+    for (const char* file : {"semicolon.csv", "tab.csv"}) {
+      SCOPED_TRACE(std::string(file) + " " + output);
+      const Outcome got = korvale(dir, std::string("mark ") + output + " NAVEX07.DTA --answers " + file);
+      EXPECT_EQ(got.status, 0);
+      EXPECT_EQ(got.err, "");
+      EXPECT_EQ(got.out, expected.out);
+    }
+  }
+  const Outcome pdf = korvale(dir, "mark --pdf comma.pdf NAVEX07.DTA --answers class.csv");
+  const Outcome semicolonPdf = korvale(dir, "mark --pdf semicolon.pdf NAVEX07.DTA --answers semicolon.csv");
+  ASSERT_EQ(pdf.status, 0) << pdf.err;
+  ASSERT_EQ(semicolonPdf.status, 0) << semicolonPdf.err;
+  EXPECT_EQ(dir.read("semicolon.pdf"), dir.read("comma.pdf"));
+}
+
+// A huge name and a file of repeated rows give a few lines of errors, not
+// megabytes: each field cut after 40 characters, the first 20 errors by
+// line and then how many more there were.
+TEST(MarkCommand, ErrorsOfAHugeFileStayFew) {
+  TempDir dir;
+  writeTheClass(dir);
+  const std::string huge(10 * 1024 * 1024, 'N');
+  dir.write("huge.csv", "student,leg,th,minutes,seconds\n" + huge + ",1,90,5,0\n");
+  const Outcome name = korvale(dir, "mark NAVEX07.DTA --answers huge.csv");
+  EXPECT_EQ(name.status, 1);
+  EXPECT_EQ(name.out, "");
+  const std::string cut = "\"" + std::string(40, 'N') + "...\"";
+  EXPECT_EQ(name.err, "korvale: huge.csv:2: student " + cut + " has no row for leg 2\n"
+                      "korvale: huge.csv:2: student " + cut + " has no row for leg 3\n");
+
+  std::string repeated = answersCsv(kClass);
+  const std::string row = "Anna,1,360,350,98,8,20\n";
+  for (int i = 0; i < 100000; ++i) repeated += row;
+  dir.write("repeated.csv", repeated);
+  for (const char* output : {"", "--pdf repeated.pdf"}) {
+    SCOPED_TRACE(output);
+    const Outcome r = korvale(dir, std::string("mark ") + output + " NAVEX07.DTA --answers repeated.csv");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    const std::vector<std::string> err = lines(r.err);
+    ASSERT_EQ(err.size(), 21u) << r.err.substr(0, 2000);
+    EXPECT_EQ(err[0], "korvale: repeated.csv:11: student \"Anna\" has leg 1 twice (first on line 2)");
+    EXPECT_EQ(err[19], "korvale: repeated.csv:30: student \"Anna\" has leg 1 twice (first on line 2)");
+    EXPECT_EQ(err[20], "korvale: repeated.csv: 99980 more errors not shown");
+  }
+  EXPECT_FALSE(dir.exists("repeated.pdf"));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;  // the sanitizer keeps freed memory for a while: no figure to take
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The peak resident memory of one run of the program in `dir`, in KB.
+long peakKb(const TempDir& dir, const std::string& args) {
+  const std::string command = "cd '" + dir.path() + "' && exec '" KORVALE_BINARY_DIR "/korvale' " + args +
+                              " </dev/null >/dev/null 2>&1";
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int status = 0;
+  struct rusage usage{};
+  EXPECT_EQ(::wait4(pid, &status, 0, &usage), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args;
+  return usage.ru_maxrss;
+}
+
+// Printed marks go out one student at a time, as the text does: a class of
+// 12,000 takes little more memory as a PDF than as text (it took some 3.5 KB
+// a student more when the pages were all made first).
+TEST(MarkCommand, APrintedYearTakesTheMemoryOfTheTextReport) {
+  if (kSanitized) GTEST_SKIP() << "memory figures of a sanitized build say nothing";
+  TempDir dir;
+  std::string exercise = "\"08\",500000,8,270,20,100,\"10:00:00\",5,4\r\n";
+  for (int leg = 1; leg <= 8; ++leg) exercise += std::to_string(leg * 40) + ",30\r\n";
+  dir.write("NAVEX08.DTA", exercise);
+  std::string csv = "student,leg,th,minutes,seconds\n";
+  for (int s = 1; s <= 12000; ++s)
+    for (int leg = 1; leg <= 8; ++leg)
+      csv += "Student " + std::to_string(s) + "," + std::to_string(leg) + "," + std::to_string((s + leg * 40) % 360) +
+             "," + std::to_string(s % 20) + "," + std::to_string(s % 60) + "\n";
+  dir.write("year.csv", csv);
+  const long text = peakKb(dir, "mark NAVEX08.DTA --answers year.csv");
+  const long pdf = peakKb(dir, "mark --pdf year.pdf NAVEX08.DTA --answers year.csv");
+  const long cp437 = peakKb(dir, "mark --cp437 NAVEX08.DTA --answers year.csv");
+  EXPECT_LT(pdf, text + 16 * 1024) << "text " << text << " KB";
+  EXPECT_LT(cp437, text + 4 * 1024) << "text " << text << " KB";
 }
 
 // The length of the valid UTF-8 sequence at `i` that is neither a C0 nor a
