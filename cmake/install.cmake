@@ -24,10 +24,12 @@ install(TARGETS bldtool RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/korvale)
 install(FILES ${KORVALE_MAN_PAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md CHANGELOG.md LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The default files of a working directory (also built into the program)
-# and the readable sources of the screen images.
+# and the readable sources of the screen images. They stand in a folder of
+# their own: installed with the prefix ~/.local, share/korvale is also the
+# default working directory, whose settings they must not replace.
 file(GLOB KORVALE_DATA_SOURCES ${CMAKE_SOURCE_DIR}/data/*.txt)
 install(FILES ${KORVALE_DATA_SOURCES} data/SETUP1.KVL data/SETUP2.KVL data/KVL_BKGR.BLD data/KVL_NMNU.BLD
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/korvale)
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/korvale/defaults)
 
 # The Debian package's own documents: the copyright file (machine-readable,
 # the licence text of LICENSE) and a changelog in Debian's format that points
@@ -63,15 +65,18 @@ file(WRITE ${CMAKE_BINARY_DIR}/doc/changelog
      "korvale (${PROJECT_VERSION}) unstable; urgency=medium\n\n"
      "  * Version ${PROJECT_VERSION}; CHANGELOG.md in this folder tells what changed.\n\n"
      " -- ${KORVALE_PACKAGE_MAINTAINER}  ${KORVALE_CHANGELOG_DATE}\n")
-install(FILES ${CMAKE_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-if(GZIP_PROGRAM)
+# debhelper (debian/rules) installs both from debian/ instead.
+option(KORVALE_DEBIAN_DOCS "Install Debian's copyright and changelog.gz into the documents folder" ON)
+if(NOT KORVALE_DEBIAN_DOCS)
+elseif(GZIP_PROGRAM)
+  install(FILES ${CMAKE_BINARY_DIR}/doc/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/doc/changelog.gz
                      COMMAND ${GZIP_PROGRAM} -9 -n -c ${CMAKE_BINARY_DIR}/doc/changelog > ${CMAKE_BINARY_DIR}/doc/changelog.gz
                      DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog VERBATIM)
   add_custom_target(korvale_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/doc/changelog.gz)
   install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 else()
-  install(FILES ${CMAKE_BINARY_DIR}/doc/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_BINARY_DIR}/doc/copyright ${CMAKE_BINARY_DIR}/doc/changelog DESTINATION ${CMAKE_INSTALL_DOCDIR})
 endif()
 
 set(CPACK_PACKAGE_NAME korvale)
@@ -100,7 +105,11 @@ if(DPKG_SHLIBDEPS_PROGRAM)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
 else()
-  string(CONCAT CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6, libtinfo6, libncursesw6, "
-                "zlib1g, libcups2, libfontconfig1, fonts-dejavu-core")
+  # The program links only ncurses' terminfo part; the C++ runtime is its
+  # own unless it is built with the shared one.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libtinfo6, zlib1g, libcups2, libfontconfig1, fonts-dejavu-core")
+  if(NOT KORVALE_MODULES_USE_PROGRAM_RUNTIME)
+    string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libgcc-s1, libstdc++6, ")
+  endif()
 endif()
 include(CPack)

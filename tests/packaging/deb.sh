@@ -24,23 +24,36 @@ grep -qx fonts-dejavu-core <<<"$names" || fail "fonts-dejavu-core missing from$d
 if command -v dpkg-shlibdeps >/dev/null; then
   [[ "$depends" =~ libc6\ \(\>=  ]] || fail "dpkg-shlibdeps added no versioned libc6:$depends"
 fi
-# Every library the program or a module links comes from a package in Depends.
+# Every library the program, bldtool or a module links comes from a package
+# in Depends, and every library package in Depends is linked by one of them
+# (the program carries its C++ runtime: no libstdc++6 or libgcc-s1).
 dpkg-deb -x "$deb" "$tmp/root" || fail "dpkg-deb -x cannot unpack $deb"
 modules=$(find "$tmp/root/usr/lib" -name 'korvale-*.so' | sort)
 [ "$(wc -l <<<"$modules")" -eq 2 ] || fail "not the two printing modules: $modules"
-for elf in "$tmp/root/usr/bin/korvale" $modules; do
+used=""
+for elf in "$tmp/root/usr/bin/korvale" "$tmp/root/usr/libexec/korvale/bldtool" $modules; do
   for soname in $(readelf -d "$elf" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'); do
     lib=$(ldconfig -p | awk -v n="$soname" '$1 == n { print $NF; exit }')
     [ -n "$lib" ] || continue
     owner=$(dpkg -S "$(realpath "$lib")" 2>/dev/null || dpkg -S "$lib" 2>/dev/null) || continue
     owner=${owner%%:*}
+    used+="$owner"$'\n'
     grep -qx "$owner" <<<"$names" || fail "${elf#"$tmp/root"} needs $soname of $owner, not in$depends"
   done
 done
+if [ "$(readelf -d "$tmp/root/usr/bin/korvale" | grep -c 'NEEDED.*libstdc++')" -eq 0 ]; then
+  for name in libstdc++6 libgcc-s1; do
+    grep -qx "$name" <<<"$names" && fail "the program carries its C++ runtime, but the package depends on $name:$depends"
+  done
+  for name in $names; do
+    [ "$name" = fonts-dejavu-core ] && continue
+    grep -qx "$name" <<<"$used" || fail "$name is in Depends, but nothing in the package links it:$depends"
+  done
+fi
 dpkg-deb -c "$deb" >"$tmp/files" || fail "dpkg-deb -c cannot list $deb"
 for f in ./usr/bin/korvale ./usr/share/man/man1/korvale.1 ./usr/share/doc/korvale/LICENSE \
          ./usr/share/doc/korvale/copyright ./usr/share/doc/korvale/changelog.gz \
-         ./usr/share/korvale/SETUP1.KVL ./usr/share/korvale/KVL_NMNU.txt; do
+         ./usr/share/korvale/defaults/SETUP1.KVL ./usr/share/korvale/defaults/KVL_NMNU.txt; do
   grep -q " $f" "$tmp/files" || fail "$f is not in the package"
 done
 # Debian's package checker finds no error and nothing to warn about.

@@ -17,8 +17,8 @@ man=$(ls "$p"/share/man/man1/korvale.1* 2>/dev/null | head -1)
 [ -n "$man" ] || fail "no man page in share/man/man1"
 for f in share/doc/korvale/README.md share/doc/korvale/CHANGELOG.md share/doc/korvale/LICENSE \
          share/doc/korvale/copyright \
-         share/korvale/SETUP1.KVL share/korvale/SETUP2.KVL share/korvale/KVL_BKGR.BLD share/korvale/KVL_NMNU.BLD \
-         share/korvale/KVL_BKGR.txt share/korvale/KVL_NMNU.txt; do
+         share/korvale/defaults/SETUP1.KVL share/korvale/defaults/SETUP2.KVL share/korvale/defaults/KVL_BKGR.BLD \
+         share/korvale/defaults/KVL_NMNU.BLD share/korvale/defaults/KVL_BKGR.txt share/korvale/defaults/KVL_NMNU.txt; do
   [ -f "$p/$f" ] || fail "$f is not installed"
 done
 
@@ -35,9 +35,9 @@ source "$source/tests/support/pdf_check.bash"
 sound_pdf "$tmp/plan.pdf" || fail "the installed korvale wrote a PDF that qpdf finds fault with"
 # The installed image sources build the installed images.
 for image in KVL_BKGR KVL_NMNU; do
-  "$p/libexec/korvale/bldtool" build "$p/share/korvale/$image.txt" "$tmp/$image.BLD" >/dev/null ||
+  "$p/libexec/korvale/bldtool" build "$p/share/korvale/defaults/$image.txt" "$tmp/$image.BLD" >/dev/null ||
     fail "bldtool cannot build $image.txt"
-  cmp -s "$tmp/$image.BLD" "$p/share/korvale/$image.BLD" || fail "$image.txt does not build the installed $image.BLD"
+  cmp -s "$tmp/$image.BLD" "$p/share/korvale/defaults/$image.BLD" || fail "$image.txt does not build the installed $image.BLD"
 done
 # The installed man page is the page of this version.
 if command -v man >/dev/null; then
@@ -45,4 +45,15 @@ if command -v man >/dev/null; then
   version=$(head -1 <<<"$want")
   grep -q "^korvale ${version#korvale }" "$tmp/man.txt" || fail "the man page does not carry $version"
 fi
+# Installed for one user (the prefix ~/.local), share/korvale is also the
+# default working directory: the install leaves its settings as they are.
+work=$tmp/home/.local/share/korvale
+mkdir -p "$work"
+printf '7,1,0,0,15,4,14,15,1,4\r\n' >"$work/SETUP1.KVL"
+cp "$work/SETUP1.KVL" "$tmp/SETUP1.mine"
+cmake --install "$build" --prefix "$tmp/home/.local" >"$tmp/log" 2>&1 || fail "cmake --install ~/.local: $(cat "$tmp/log")"
+cmp -s "$work/SETUP1.KVL" "$tmp/SETUP1.mine" || fail "installing into ~/.local replaced the settings of the working directory"
+for f in SETUP2.KVL KVL_BKGR.BLD KVL_NMNU.BLD KVL_BKGR.txt; do
+  [ ! -e "$work/$f" ] || fail "installing into ~/.local put $f into the working directory"
+done
 echo "ok: installed into a temporary prefix"

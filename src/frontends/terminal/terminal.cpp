@@ -205,7 +205,9 @@ void TtyTerminal::buildControlStrings() {
   // Without an alternate screen the shell goes on below the last row.
   leave += alternateScreen_ ? ti.text("rmcup")
                             : ti.withParameters("cup", std::min(std::max(rows_, 1), kScreenRows) - 1, 0) + "\r\n";
-  std::string enter = resets + smcup_ + ti.text("enacs");
+  // The alternate screen first: it keeps the shell's cursor, which the
+  // scroll-region reset would move home.
+  std::string enter = smcup_ + resets + ti.text("enacs");
   if (mouse_) enter += kMouseOn;
   setLeaveAndEnter(leave, enter);
 }
