@@ -3,7 +3,8 @@
 # the ratio (medians of several runs; on a shared machine the ratios count):
 #   - `korvale plan` on 1,000 and 10,000 generated exercise files against
 #     `cat` of the same files, and how the time grows from one to the other;
-#   - `korvale --version` and `korvale plan FILE` against /bin/true;
+#   - `korvale --version` and `korvale plan FILE` against /bin/true, and a
+#     one-page `korvale plan --pdf` against `korvale plan`;
 #   - the peak memory of `korvale plan` over 50,000 files beside `cat` of
 #     the same files (bound 8 MB: what it keeps does not grow with the files);
 #   - the PDF figures: the size of a one-page plan and of 1,000 forms, the
@@ -124,7 +125,14 @@ printf '%-34s %10s KB   %-22s %10s KB   ratio %s   bound 8192 KB\n' "korvale pla
 
 true_ms=$(median_exec_ms /bin/true)
 line "korvale --version" "$(median_exec_ms "$korvale" --version)" "/bin/true" "$true_ms"
-line "korvale plan FILE" "$(median_exec_ms "$korvale" plan "$tmp/1000/E8.DTA")" "/bin/true" "$true_ms"
+plan_one=$(median_exec_ms "$korvale" plan "$tmp/1000/E8.DTA")
+line "korvale plan FILE" "$plan_one" "/bin/true" "$true_ms"
+# A one-page PDF beside the same plan as text (bound: 2x), both to standard
+# output; then to a file, which is replaced atomically and synced to disk.
+line "korvale plan --pdf - FILE" "$(median_exec_ms "$korvale" plan --pdf - "$tmp/1000/E8.DTA")" \
+  "korvale plan FILE (bound 2x)" "$plan_one"
+line "korvale plan --pdf OUT FILE" "$(median_exec_ms "$korvale" plan --pdf "$tmp/one-page.pdf" "$tmp/1000/E8.DTA")" \
+  "korvale plan FILE" "$plan_one"
 
 # The PDF figures, each beside its bound and, when BASELINE is given, the
 # same figure of that other korvale binary (its PDF writer).

@@ -14,7 +14,9 @@
 #     answers, and its peak memory (bench/marking.sh);
 #   - terminal bytes per keystroke and wake-ups at the menu, from a pty
 #     (bench/term_bytes.py);
-#   - CPU while the main menu waits (bench/idle_cpu.sh).
+#   - CPU while the main menu waits (bench/idle_cpu.sh);
+#   - korvale serve: 200 students at once (p99 beside a static page), 10,000
+#     submissions and the memory, idle CPU and wake-ups, kill -9 (bench/serve.sh).
 # It builds the Release tree first.
 #   bash bench/run.sh [BUILD_DIR]
 set -euo pipefail
@@ -45,3 +47,6 @@ python3 "$here/term_bytes.py" --term xterm-256color "$build/korvale"
 echo
 echo "== idle CPU at the main menu"
 bash "$here/idle_cpu.sh" "$build/korvale"
+echo
+echo "== korvale serve: a class over loopback"
+bash "$here/serve.sh" "$build/korvale" 5

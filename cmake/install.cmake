@@ -107,7 +107,7 @@ if(DPKG_SHLIBDEPS_PROGRAM)
 else()
   # The program links only ncurses' terminfo part; the C++ runtime is its
   # own unless it is built with the shared one.
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libtinfo6, zlib1g, libcups2, libfontconfig1, fonts-dejavu-core")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libtinfo6, zlib1g, libcups2, libfontconfig1, libqrencode4, fonts-dejavu-core")
   if(NOT KORVALE_MODULES_USE_PROGRAM_RUNTIME)
     string(PREPEND CPACK_DEBIAN_PACKAGE_DEPENDS "libgcc-s1, libstdc++6, ")
   endif()

@@ -33,7 +33,7 @@ run_target() {
   mkdir -p "$corpus"
   [ -d "$here/corpus/$name" ] && cp -n "$here/corpus/$name"/* "$corpus"/ 2>/dev/null
   [ "$name" = screen_image ] && max_len=8192
-  [ "$name" = truetype ] && max_len=16384
+  [ "$name" = truetype ] && max_len=65536
   "$build/fuzz/$target" -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -print_final_stats=1 \
     -artifact_prefix="$here/artifacts/$name-" "$corpus" >"$log" 2>&1
   local status=$?

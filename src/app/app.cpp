@@ -10,6 +10,7 @@
 #include "platform/fault.h"
 #include "host/host_env.h"
 #include "host/host_process.h"
+#include "host/host_folder.h"
 
 namespace korvale {
 
@@ -18,16 +19,16 @@ namespace {
 // Writes the default files missing from DIR; returns their names.
 std::vector<std::string> writeDefaultFiles(const std::string& dir, std::ostream& out) {
   createDirectories(dir);
-  createDirectories(dir + "/A");
+  createDirectories(joinedHostPath(dir, "A"));
   HostFiles files(dir, {});
   std::vector<std::string> written;
   for (const auto& f : defaultFiles()) {
     if (files.exists(f.name)) {
-      out << "kept " << dir << "/" << f.name << "\n";
+      out << "kept " << joinedHostPath(dir, f.name) << "\n";
       continue;
     }
     files.write(f.name, f.bytes);
-    out << "wrote " << dir << "/" << f.name << "\n";
+    out << "wrote " << joinedHostPath(dir, f.name) << "\n";
     written.push_back(f.name);
   }
   return written;
@@ -41,7 +42,8 @@ int initWorkingDirectory(const std::string& dir, std::ostream& out, std::ostream
     out << "korvale is ready: korvale --dir " << dir << "\n";
     return kExitOk;
   } catch (const Fault& f) {
-    err << errorReport(f.code(), f.place(), f.hint());
+    err << "korvale: cannot make the working directory " << dir << ": " << faultInWords(f, dir) << "\n";
+    if (!f.hint().empty()) err << "korvale: " << f.hint() << "\n";
     return kExitFailure;
   }
 }
@@ -68,13 +70,18 @@ int prepareDataHomeWorkDir(const std::string& dir, std::ostream& err, bool* made
       err << "korvale: made the working directory " << dir << " with the default files (another: --dir DIR)\n";
     return kExitOk;
   } catch (const Fault& f) {
-    err << "korvale: cannot make the working directory " << dir << "\n" << errorReport(f.code(), f.place(), f.hint());
+    err << "korvale: cannot make the working directory " << dir << ": " << faultInWords(f, dir) << "\n";
+    if (!f.hint().empty()) err << "korvale: " << f.hint() << "\n";
     return kExitFailure;
   }
 }
 
 bool workDirExists(const std::string& dir, std::ostream& err) {
   if (directoryExists(dir)) return true;
+  if (entryExists(dir)) {
+    err << "korvale: the working directory " << dir << " is not a folder\n";
+    return false;
+  }
   err << "korvale: the working directory " << dir << " does not exist; create one with: korvale init " << dir << "\n";
   return false;
 }

@@ -14,6 +14,8 @@
 #include "formats/exercise_file.h"
 #include "host/adding_folder.h"
 #include "host/host_error.h"
+#include "host/host_folder.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 
 namespace korvale {
@@ -66,6 +68,18 @@ std::vector<ClassExercise> makeClassExercises(int count, float tas, std::uint64_
   return exercises;
 }
 
+namespace {
+
+// A path for a line of the listing or of a message: as it is, or, when it
+// holds a control character (a newline would split the listing, an escape
+// would reach the terminal), in quotes with those characters as their
+// glyphs, as the other messages show such names.
+std::string shownPath(const std::string& path) {
+  return holdsControlCharacter(path) ? "\"" + terminalSafeText(path) + "\"" : path;
+}
+
+}  // namespace
+
 int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
   const std::string& tasText = *options.tas;
   if (!plainDecimal(tasText)) {
@@ -89,16 +103,16 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
   try {
     // A class's own folder is made (not its parents: a mistyped path stops here).
     directory = std::make_unique<AddingFolder>(folder, options.into.has_value());
-    if (directory->made()) err << "korvale: made the folder " << folder << "\n";
+    if (directory->made()) err << "korvale: made the folder " << shownPath(folder) << "\n";
     present = directory->names();
   } catch (const FolderError& e) {
-    err << "korvale: --into " << folder << ": " << hostErrorText(e.error) << "\n";
+    err << "korvale: --into " << shownPath(folder) << ": " << hostErrorText(e.error) << "\n";
     return kExitFailure;
   }
 
   const std::uint64_t seed = options.seed.value_or(clockSeed());
   const std::vector<ClassExercise> exercises = makeClassExercises(static_cast<int>(options.count), tas, seed);
-  const std::string prefix = options.into ? folder + (folder.back() == '/' ? "" : "/") : "";
+  const std::string prefix = options.into ? joinedHostPath(folder, "") : "";
 
   // An exercise file already there (in either case, as the program finds
   // names) may be a class's only copy; and renumbering would make the seed
@@ -106,7 +120,7 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
   std::vector<std::string> taken;
   for (const ClassExercise& e : exercises)
     for (const std::string& name : present)
-      if (equalIgnoringCase(name, e.fileName)) taken.push_back(prefix + name);
+      if (equalIgnoringCase(name, e.fileName)) taken.push_back(shownPath(prefix + name));
   if (!taken.empty()) {
     err << "korvale: " << joined(taken) << (taken.size() == 1 ? " is" : " are")
         << " already there; auto never replaces an exercise file, so it wrote nothing"
@@ -119,19 +133,19 @@ int runAuto(const HostOptions& options, std::ostream& out, std::ostream& err) {
   for (const ClassExercise& e : exercises) {
     try {
       if (!directory->addNew(e.fileName, e.bytes)) {
-        err << "korvale: " << prefix << e.fileName
+        err << "korvale: " << shownPath(prefix + e.fileName)
             << " appeared while the class was written; it is kept, and auto stops here\n";
         return kExitFailure;
       }
     } catch (const FolderError& error) {
-      err << "korvale: " << prefix << e.fileName << ": " << hostErrorText(error.error) << "\n";
+      err << "korvale: " << shownPath(prefix + e.fileName) << ": " << hostErrorText(error.error) << "\n";
       return kExitFailure;
     }
-    out << prefix << e.fileName << "\n";
+    out << shownPath(prefix + e.fileName) << "\n";
   }
   out.flush();
   if (!out) {
-    err << "korvale: cannot write the output\n";
+    err << "korvale: cannot write the output to standard output; what it holds is incomplete\n";
     return kExitFailure;
   }
   return kExitOk;

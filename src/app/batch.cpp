@@ -118,7 +118,7 @@ std::string reason(const Fault& fault) {
   switch (fault.code()) {
     case errc::kInputPastEnd: return "the file ends before the exercise does (not a NAVEX exercise file?)";
     case errc::kFileNotFound: return "no such file";
-    default: return fault.what();
+    default: return faultInWords(fault);
   }
 }
 
@@ -180,16 +180,27 @@ Output chosenOutput(const HostOptions& options) {
 }
 
 // The printer of --print: --printer's, else the default printer of the
-// working directory. Null after reporting a spec that names no printer.
-std::unique_ptr<Printer> openBatchPrinter(const HostOptions& options, std::ostream& err) {
-  const std::string spec =
-      options.printer ? *options.printer
-                      : defaultPrinterSpec(options.workDir.empty() ? chooseWorkDir(environmentMap()).path
-                                                                   : options.workDir);
+// working directory. Null after reporting a spec that names no printer
+// (`status` kExitUsage) or a working directory that cannot be made
+// (kExitFailure).
+std::unique_ptr<Printer> openBatchPrinter(const HostOptions& options, std::ostream& err, int& status) {
+  std::string workDir = options.workDir;
+  if (!options.printer && workDir.empty()) {
+    // The default working directory is made whole (the default files), as
+    // the screen makes it, before its PRINTOUT folder is.
+    const WorkDirChoice choice = chooseWorkDir(environmentMap());
+    workDir = choice.path;
+    if (choice.dataHome && prepareDataHomeWorkDir(workDir, err) != kExitOk) {
+      status = kExitFailure;
+      return nullptr;
+    }
+  }
+  const std::string spec = options.printer ? *options.printer : defaultPrinterSpec(workDir);
   try {
     return makePrinter(spec);
   } catch (const std::invalid_argument& e) {
     err << "korvale: " << e.what() << "\n";
+    status = kExitUsage;
     return nullptr;
   }
 }
@@ -269,7 +280,7 @@ class PrintoutDelivery {
     pdfFailed_ = true;
     pdf_.reset();
     pdfFile_.reset();
-    err_ << "korvale: " << *pdfOut_ << ": cannot write the PDF (" << fault.what() << ")\n";
+    err_ << "korvale: " << *pdfOut_ << ": cannot write the PDF (" << faultInWords(fault, *pdfOut_) << ")\n";
     if (!fault.hint().empty()) err_ << "korvale: " << fault.hint() << "\n";
     return false;
   }
@@ -382,7 +393,8 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
     marks.finish();
   } else {
     std::unique_ptr<Printer> printer;
-    if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
+    int refused = kExitOk;
+    if (output == Output::Printer && !(printer = openBatchPrinter(options, err, refused))) return refused;
     PrintoutDelivery delivery(output, printer.get(), out, err, options.pdfOut);
     PrintedMarks printed(exercises, shown, delivery);
     const std::vector<AnswersError> errors =
@@ -394,7 +406,7 @@ int runMark(const HostOptions& options, std::ostream& out, std::ostream& err) {
   }
   out.flush();
   if (!out) {
-    err << "korvale: cannot write the output\n";
+    err << "korvale: cannot write the output to standard output; what it holds is incomplete\n";
     return kExitFailure;
   }
   return status;
@@ -445,6 +457,22 @@ bool writeIpexAnswerSheet(LinePrinter& lines, const std::string& path, const Set
   return true;
 }
 
+// The NAVEX exercise file beside one of the IPEX exercise files `paths`
+// that standard output is (written onto, the input would be lost), or "".
+// Files that cannot be read are left to the answer sheets to report.
+std::string navexBesideIsStandardOutput(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    try {
+      const std::size_t slash = path.rfind('/');
+      HostFiles beside(slash == std::string::npos ? "." : path.substr(0, slash + 1), {});
+      const std::string navex = beside.hostPath(exerciseFileName("NAVEX", readExerciseIdent(readHostFile(path), path)));
+      if (isStandardOutputFile(navex)) return navex;
+    } catch (const Fault&) {
+    }
+  }
+  return "";
+}
+
 // The page settings of the answer sheets: those of the working directory,
 // else the defaults (pages of 72 lines ended by a form feed).
 Settings batchSettings(const HostOptions& options) {
@@ -474,9 +502,14 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
   const bool form = options.command == Command::Form;
   const bool ipex = options.command == Command::Ipex;
   const Settings settings = ipex ? batchSettings(options) : Settings{};
+  if (const std::string navex = ipex ? navexBesideIsStandardOutput(options.arguments) : ""; !navex.empty()) {
+    err << "korvale: " << navex << ": input file is output file; nothing was written\n";
+    return kExitUsage;
+  }
 
   std::unique_ptr<Printer> printer;
-  if (output == Output::Printer && !(printer = openBatchPrinter(options, err))) return kExitUsage;
+  int refused = kExitOk;
+  if (output == Output::Printer && !(printer = openBatchPrinter(options, err, refused))) return refused;
   PrintoutDelivery delivery(output, printer.get(), out, err, options.pdfOut);
 
   if (output == Output::Csv) out << kCsvHeader;
@@ -514,7 +547,7 @@ int runBatch(const HostOptions& options, std::ostream& out, std::ostream& err) {
   if (!delivery.finish()) return kExitFailure;
   out.flush();
   if (!out) {
-    err << "korvale: cannot write the output\n";
+    err << "korvale: cannot write the output to standard output; what it holds is incomplete\n";
     return kExitFailure;
   }
   return allPrinted ? kExitOk : kExitFailure;

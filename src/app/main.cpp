@@ -8,7 +8,9 @@
 #include "app/batch.h"
 #include "app/menus.h"
 #include "app/options.h"
+#include "app/serve_command.h"
 #include "app/session.h"
+#include "host/printer_sinks.h"
 #include "core/system.h"
 #include "host/host_devices.h"
 #include "host/host_env.h"
@@ -77,6 +79,11 @@ int runInteractive(const HostOptions& options) {
 
   TextScreen screen;
   std::unique_ptr<FrontEnd> terminal = openFrontEnd(screen);
+  // The screen save goes on every way out, the hard one after a way out
+  // that took too long too.
+  terminal->removeOnHardEnd(workDir, "G.BLD");
+  // A terminating signal ends a wait for the print service at once.
+  PrintStopCheck printStop([&] { return terminal->endRequested(); });
   Keyboard keyboard(terminal->keys());
   const auto environment = environmentMap();
   const auto path = environment.find("PATH");
@@ -120,6 +127,12 @@ int runInteractive(const HostOptions& options) {
 }  // namespace
 
 static int runCommand(std::vector<std::string> args) {
+#ifdef SIGXFSZ
+  // A file past the size limit (ulimit -f) is a write that fails with
+  // EFBIG, reported with its file like any failed write, never a death
+  // without a word. (The screen mode's terminal does the same.)
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   try {
     HostOptions options = parseOptions(std::move(args), environmentMap());
     switch (options.command) {
@@ -131,11 +144,15 @@ static int runCommand(std::vector<std::string> args) {
       case Command::Mark:
       case Command::Ipex:
       case Command::Auto: return runBatch(options, std::cout, std::cerr);
+      case Command::Serve: return runServeCommand(options, std::cout, std::cerr);
       case Command::Run: return runInteractive(options);
     }
   } catch (const OptionsError& e) {
     std::cerr << "korvale: " << e.message << "\n";
     return kExitUsage;
+  } catch (const Fault& fault) {
+    std::cerr << "korvale: " << faultInWords(fault) << "\n";
+    return kExitFailure;
   } catch (const std::exception& e) {
     std::cerr << "korvale: " << e.what() << "\n";
     return kExitFailure;

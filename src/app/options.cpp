@@ -8,6 +8,7 @@
 #include "host/command_line.h"
 #include "host/host_devices.h"
 #include "host/host_process.h"
+#include "host/output_names.h"
 
 namespace korvale {
 namespace {
@@ -56,6 +57,17 @@ const std::vector<OptionInfo>& optionTable() {
       {OptionId::Into, "into", 0, "DIR", "", false, false,
        "the folder the exercise files go to, made when it is\n"
        "missing (not its parents). Default: the current directory"},
+      {OptionId::Listen, "listen", 0, "HOST:PORT", "", false, false,
+       "where the class's pages are served. Default:\n"
+       "127.0.0.1:8080, this computer only; 0.0.0.0:8080 opens\n"
+       "them to the class network"},
+      {OptionId::Class, "class", 0, "LIST", "", false, false,
+       "a file of the students' names, one a line: each student\n"
+       "chooses a name from it, and the class table shows who is\n"
+       "missing"},
+      {OptionId::Reports, "reports", 0, "WHEN", "", false, false,
+       "later: the students see their reports only when the\n"
+       "instructor releases them (default: at once)"},
   };
   return options;
 }
@@ -90,6 +102,11 @@ const std::vector<CommandInfo>& commandTable() {
        {OptionId::Count, OptionId::Tas},
        "Makes N random exercises as AUTO does, one for each student, and writes\n"
        "them as NAVEX#0.DTA, NAVEX#1.DTA ...; never replaces an exercise file."},
+      {Command::Serve, "serve", "FILE...", 1, -1,
+       {OptionId::Listen, OptionId::Answers, OptionId::Dir, OptionId::Class, OptionId::Reports}, {},
+       "Serves the class's exercise files to the students' browsers: each\n"
+       "student types a flight plan into the page and is marked as FP.PEN\n"
+       "marks; the plans go to the answers file that mark reads."},
   };
   return commands;
 }
@@ -100,13 +117,13 @@ const OptionInfo& optionInfo(OptionId id) {
   throw std::logic_error("an option without an entry in the option table");
 }
 
-namespace {
-
 const CommandInfo& commandInfo(Command command) {
   for (const CommandInfo& info : commandTable())
     if (info.command == command) return info;
   throw std::logic_error("a command without an entry in the command table");
 }
+
+namespace {
 
 std::string optionName(const OptionInfo& option) { return "--" + std::string(option.longName); }
 
@@ -179,6 +196,18 @@ void apply(HostOptions& o, OptionId id, const std::string& value) {
       if (value.empty()) throw OptionsError{"--into needs a folder"};
       o.into = value;
       break;
+    case OptionId::Listen:
+      if (value.empty()) throw OptionsError{"--listen needs HOST:PORT"};
+      o.listen = value;
+      break;
+    case OptionId::Class:
+      if (value.empty()) throw OptionsError{"--class needs a file name"};
+      o.classList = value;
+      break;
+    case OptionId::Reports:
+      if (value != "later" && value != "now") throw OptionsError{"--reports takes later or now"};
+      o.reportsLater = value == "later";
+      break;
   }
 }
 
@@ -218,6 +247,19 @@ void checkOutputFiles(const HostOptions& o, bool prints, bool printerGiven) {
   }
   const std::vector<std::string>& inputs = o.answers ? withAnswers : o.arguments;
   const std::string nothing = "; nothing was written";
+  if (o.command != Command::Run && o.command != Command::Init)
+    for (const std::string& input : inputs)
+      if (isStandardOutputFile(input)) throw OptionsError{input + ": input file is output file" + nothing};
+  // Names this host cannot keep as they are written (Windows).
+  const std::string printerWhere = printerGiven ? "--printer " : "KORVALE_PRINTER=";
+  auto keepable = [&](const std::string& where, const std::string& path) {
+    if (std::string why = outputNameProblem(path); !why.empty()) throw OptionsError{where + ": " + why + nothing};
+  };
+  if (o.pdfOut && *o.pdfOut != "-") keepable("--pdf " + *o.pdfOut, *o.pdfOut);
+  if (o.into) keepable("--into " + *o.into, *o.into);
+  if (prints && o.printer)
+    for (std::string_view kind : {"file:", "pdf:", "dir:"})
+      if (o.printer->rfind(kind, 0) == 0) keepable(printerWhere + *o.printer, o.printer->substr(kind.size()));
   if (o.pdfOut)
     if (std::string why = outputRefusal(*o.pdfOut, OutputKind::Pdf, inputs); !why.empty())
       throw OptionsError{"--pdf " + *o.pdfOut + ": " + why + nothing};
@@ -225,7 +267,7 @@ void checkOutputFiles(const HostOptions& o, bool prints, bool printerGiven) {
   if (prints && o.printer && o.printer->rfind(kFile, 0) == 0) {
     const std::string path = o.printer->substr(kFile.size());
     if (std::string why = outputRefusal(path, OutputKind::PrinterBytes, inputs); !why.empty())
-      throw OptionsError{(printerGiven ? "--printer " : "KORVALE_PRINTER=") + *o.printer + ": " + why + nothing};
+      throw OptionsError{printerWhere + *o.printer + ": " + why + nothing};
   }
 }
 
@@ -330,6 +372,13 @@ constexpr CommandOptionHelp kCommandOptionHelp[] = {
     {Command::Plan, OptionId::Dir, kBatchDirHelp},
     {Command::Form, OptionId::Dir, kBatchDirHelp},
     {Command::Mark, OptionId::Dir, kBatchDirHelp},
+    {Command::Serve, OptionId::Answers,
+     "the answers file the plans are stored in, as mark reads\n"
+     "it; an existing one goes on. Default: answers-DATE.csv in\n"
+     "the working directory"},
+    {Command::Serve, OptionId::Dir,
+     "where the default answers file goes. Default: the current\n"
+     "directory"},
     {Command::Ipex, OptionId::Dir,
      "the working directory: its SETUP2.KVL gives the page\n"
      "length and page feed mode, the default printer writes its\n"
@@ -418,6 +467,13 @@ std::string exitStatusText(Command command) {
                 "written), a report could not be printed or written; the\n"
                 "printer was not ready";
       break;
+    case Command::Serve:
+      success = "success: the server was stopped (Ctrl-C or SIGTERM)\n"
+                "after finishing the requests it had begun";
+      failure = "failure: an exercise file, the class list or the\n"
+                "answers file could not be read or continued, or the\n"
+                "address could not be listened on";
+      break;
     case Command::Auto:
       success = "success: every exercise file was written";
       failure = "failure: the folder could not be made or read, a file\n"
@@ -481,60 +537,56 @@ std::vector<OptionId> chosenOutputs(const HostOptions& options) {
   return chosen;
 }
 
-HostOptions parseOptions(std::vector<std::string> args,
-                         const std::map<std::string, std::string>& environment) {
-  HostOptions o;
-  const CommandInfo* command = &commandInfo(Command::Run);
-  const std::optional<std::size_t> commandAt = commandWordAt(args);
-  const std::string commandWord = commandAt ? args[*commandAt] : std::string();
-  if (commandAt)
-    for (const CommandInfo& info : commandTable())
-      if (!info.name.empty() && info.name == commandWord) command = &info;
-  o.command = command->command;
+CommandWords splitCommandWord(std::vector<std::string> args) {
+  // The words are moved, not copied, so that a command over many files
+  // holds their names once.
+  CommandWords words{&commandInfo(Command::Run), std::move(args)};
+  if (std::optional<std::size_t> at = commandWordAt(words.rest)) {
+    for (const CommandInfo& info : commandTable()) {
+      if (info.name.empty() || info.name != words.rest[*at]) continue;
+      words.command = &info;
+      words.rest.erase(words.rest.begin() + static_cast<std::ptrdiff_t>(*at));
+      break;
+    }
+  }
+  return words;
+}
 
+ParsedCommandLine parseCommandWords(const CommandInfo& command, std::vector<std::string> rest) {
   // The command's own options, and --help and --version everywhere.
   std::vector<CommandLineOption> accepted;
-  std::vector<OptionId> ids = command->options;
+  std::vector<OptionId> ids = command.options;
   ids.push_back(OptionId::Help);
   ids.push_back(OptionId::Version);
   for (OptionId id : ids) {
     const OptionInfo& option = optionInfo(id);
     accepted.push_back({option.longName, option.shortName, !option.valueName.empty(), static_cast<int>(id)});
   }
-  ParsedCommandLine parsed;
   try {
-    parsed = parseCommandLine(std::move(args), accepted);
-    // The words before the command word are options and their values: it
-    // is the first operand. (The words are moved, not copied, so that a
-    // command over many files holds their names once.)
-    if (commandAt && !parsed.operands.empty() && parsed.operands.front() == commandWord)
-      parsed.operands.erase(parsed.operands.begin());
+    return parseCommandLine(std::move(rest), accepted);
   } catch (const CommandLineError& e) {
     // An option another command takes: say whose it is.
     if (e.kind == CommandLineError::Kind::UnknownOption) {
       for (const OptionInfo& option : optionTable()) {
         if (e.option != optionName(option)) continue;
-        throw OptionsError{optionName(option) + " is not an option of " + commandLine(*command) + " (" +
-                           commandLine(*command) + " --help lists its options)"};
+        throw OptionsError{optionName(option) + " is not an option of " + commandLine(command) + " (" +
+                           commandLine(command) + " --help lists its options)"};
       }
     }
-    throw OptionsError{e.message + " (" + commandLine(*command) + " --help lists the options)"};
+    throw OptionsError{e.message + " (" + commandLine(command) + " --help lists the options)"};
   }
+}
 
+std::optional<Command> helpOrVersion(const ParsedCommandLine& parsed) {
   for (const CommandLineUse& use : parsed.uses) {
     auto id = static_cast<OptionId>(use.id);
-    if (id == OptionId::Help) {
-      o.helpTopic = o.command;
-      o.command = Command::Help;
-      return o;
-    }
-    if (id == OptionId::Version) {
-      o.command = Command::Version;
-      return o;
-    }
+    if (id == OptionId::Help) return Command::Help;
+    if (id == OptionId::Version) return Command::Version;
   }
+  return std::nullopt;
+}
 
-  applyEnvironment(o, *command, environment);
+std::vector<OptionId> applyOptionUses(HostOptions& o, const ParsedCommandLine& parsed) {
   std::vector<OptionId> given;
   for (const CommandLineUse& use : parsed.uses) {
     auto id = static_cast<OptionId>(use.id);
@@ -544,37 +596,58 @@ HostOptions parseOptions(std::vector<std::string> args,
     given.push_back(id);
     apply(o, id, use.value);
   }
+  return given;
+}
 
+void checkOptionsGiven(const HostOptions& o, const CommandInfo& command, const std::vector<OptionId>& given) {
+  auto wasGiven = [&](OptionId id) { return std::find(given.begin(), given.end(), id) != given.end(); };
   checkOneOutput(given);
-  const bool prints = command->command == Command::Run || o.toPrinter;
-  if (accepts(*command, OptionId::Print) && !o.toPrinter &&
-      std::find(given.begin(), given.end(), OptionId::Printer) != given.end())
+  const bool prints = command.command == Command::Run || o.toPrinter;
+  if (accepts(command, OptionId::Print) && !o.toPrinter && wasGiven(OptionId::Printer))
     throw OptionsError{"--printer goes with --print"};
-  if (prints && o.printer)
-    checkPrinterSpec(*o.printer, std::find(given.begin(), given.end(), OptionId::Printer) != given.end()
-                                     ? "--printer"
-                                     : "KORVALE_PRINTER");
+  if (prints && o.printer) checkPrinterSpec(*o.printer, wasGiven(OptionId::Printer) ? "--printer" : "KORVALE_PRINTER");
+  for (OptionId id : command.required)
+    if (!wasGiven(id)) throw OptionsError{std::string(command.name) + " needs " + optionUsage(optionInfo(id))};
+}
 
-  for (OptionId id : command->required)
-    if (std::find(given.begin(), given.end(), id) == given.end())
-      throw OptionsError{std::string(command->name) + " needs " + optionUsage(optionInfo(id))};
+void checkTooManyOperands(const CommandInfo& command, const std::vector<std::string>& operands) {
+  if (command.maxOperands < 0 || operands.size() <= static_cast<std::size_t>(command.maxOperands)) return;
+  const std::string& extra = operands[static_cast<std::size_t>(command.maxOperands)];
+  // A word where the command belongs that names none (a command word after
+  // "--" is taken as a word on purpose).
+  const bool namesCommand = std::any_of(commandTable().begin(), commandTable().end(),
+                                        [&](const CommandInfo& info) { return info.name == extra; });
+  if (command.command == Command::Run && !namesCommand)
+    throw OptionsError{"unknown command " + extra + " (korvale --help lists the commands)"};
+  throw OptionsError{"unexpected argument " + extra + " (" + commandLine(command) + " --help lists the usage)"};
+}
 
-  o.arguments = std::move(parsed.operands);
-  const auto count = static_cast<int>(o.arguments.size());
-  if (count > command->maxOperands && command->maxOperands >= 0) {
-    const std::string& extra = o.arguments[static_cast<std::size_t>(command->maxOperands)];
-    // A word where the command belongs that names none (a command word after
-    // "--" is taken as a word on purpose).
-    const bool namesCommand = std::any_of(commandTable().begin(), commandTable().end(),
-                                          [&](const CommandInfo& info) { return info.name == extra; });
-    if (command->command == Command::Run && !namesCommand)
-      throw OptionsError{"unknown command " + extra + " (korvale --help lists the commands)"};
-    throw OptionsError{"unexpected argument " + extra + " (" + commandLine(*command) + " --help lists the usage)"};
+void checkTooFewOperands(const CommandInfo& command, const std::vector<std::string>& operands) {
+  if (operands.size() >= static_cast<std::size_t>(command.minOperands)) return;
+  throw OptionsError{std::string(command.name) + " needs " + (command.maxOperands == 1 ? "one " : "at least one ") +
+                     std::string(command.operands.substr(0, command.operands.find('.')))};
+}
+
+HostOptions parseOptions(std::vector<std::string> args,
+                         const std::map<std::string, std::string>& environment) {
+  HostOptions o;
+  CommandWords words = splitCommandWord(std::move(args));
+  const CommandInfo& command = *words.command;
+  o.command = command.command;
+  ParsedCommandLine parsed = parseCommandWords(command, std::move(words.rest));
+  if (std::optional<Command> leave = helpOrVersion(parsed)) {
+    if (*leave == Command::Help) o.helpTopic = o.command;
+    o.command = *leave;
+    return o;
   }
-  checkOutputFiles(o, prints, std::find(given.begin(), given.end(), OptionId::Printer) != given.end());
-  if (count < command->minOperands)
-    throw OptionsError{std::string(command->name) + " needs " + (command->maxOperands == 1 ? "one " : "at least one ") +
-                       std::string(command->operands.substr(0, command->operands.find('.')))};
+  applyEnvironment(o, command, environment);
+  const std::vector<OptionId> given = applyOptionUses(o, parsed);
+  checkOptionsGiven(o, command, given);
+  o.arguments = std::move(parsed.operands);
+  checkTooManyOperands(command, o.arguments);
+  checkOutputFiles(o, command.command == Command::Run || o.toPrinter,
+                   std::find(given.begin(), given.end(), OptionId::Printer) != given.end());
+  checkTooFewOperands(command, o.arguments);
   return o;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/cp437.h"
 #include "platform/fault.h"
 #include "formats/exercise_file.h"
+#include "host/host_folder.h"
 #include "core/screen_kit.h"
 #include "storage/recovery_file.h"
 
@@ -15,7 +16,7 @@ namespace {
 std::string hostName(const std::string& name) {
   std::string shown = name;
   for (char& c : shown)
-    if (c == '\\') c = '/';
+    if (c == '\\') c = kHostSeparator;
   return shown;
 }
 
@@ -57,7 +58,7 @@ std::string tidyBeforeFirstFrame(HostFiles& files) {
   for (const std::string& name : recoveryFiles(files)) {
     const std::string shown = hostName(name);
     // NAVEXnn-YYYYMMDD-HHMMSS.DTA: SELECT loads NAVEXnn.DTA.
-    std::string base = shown.substr(shown.rfind('/') + 1);
+    std::string base = shown.substr(shown.rfind(kHostSeparator) + 1);
     std::string asStored = base.size() > 20 ? base.substr(0, base.size() - 20) + ".DTA" : base;
     note += "korvale: " + shown + " holds an exercise that was not saved when korvale was ended; to load it, copy "
             "it to a drive as " + asStored + " (for example: cp " + shown + " A/" + asStored +
@@ -83,12 +84,12 @@ void showStartNotes(System& sys, const std::string& madeWorkDir) {
   const std::vector<std::string> recovered = recoveryFiles(sys.io.files);
   if (recovered.size() == 1) {
     const std::string shown = hostName(recovered.front());
-    const std::string base = shown.substr(shown.rfind('/') + 1);
+    const std::string base = shown.substr(shown.rfind(kHostSeparator) + 1);
     lines.push_back(fitted("UNSAVED EXERCISE KEPT IN " + shown));
     // NAVEXnn-YYYYMMDD-HHMMSS.DTA: SELECT loads NAVEXnn.DTA.
     if (base.size() > 20) lines.push_back("TO LOAD IT, COPY IT TO A DRIVE AS " + base.substr(0, base.size() - 20) + ".DTA");
   } else if (recovered.size() > 1) {
-    lines.push_back(std::to_string(recovered.size()) + " UNSAVED EXERCISES KEPT IN RECOVERY/");
+    lines.push_back(std::to_string(recovered.size()) + " UNSAVED EXERCISES KEPT IN RECOVERY" + kHostSeparator);
     lines.push_back(fitted("THE LATEST: " + hostName(recovered.back()).substr(9)));
   }
   if (!madeWorkDir.empty()) lines.push_back(fitted("NEW WORKING DIRECTORY " + madeWorkDir));

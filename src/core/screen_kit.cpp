@@ -56,8 +56,11 @@ void noteWherePrintoutWent(System& sys) {
   // Inside the working directory the place is named as the program names it.
   const std::string workDir = sys.io.files.hostPath("");
   if (!workDir.empty()) {
-    const std::string prefix = workDir + "/";
-    if (std::size_t at = receipt.find(prefix); at != std::string::npos) receipt.erase(at, prefix.size());
+    // The host's separator after it, whichever that is.
+    for (const char* separator : {"/", "\\"}) {
+      const std::string prefix = workDir + separator;
+      if (std::size_t at = receipt.find(prefix); at != std::string::npos) receipt.erase(at, prefix.size());
+    }
   }
   noteOnRow24(sys, "Printout " + receipt);
 }

@@ -58,9 +58,9 @@ std::string readHostFile(const std::string& hostPath, std::size_t limit) {
   try {
     return readHostPath(hostPath, limit);
   } catch (const HostError& e) {
-    throw Fault(faultCodeForErrno(e.error()), hostPath, hostErrorText(e.error()));
+    throw Fault(faultCodeForErrno(e.error()), shownHostPath(hostPath), hostErrorText(e.error()));
   } catch (const FileRefused& refused) {
-    throw Fault(errc::kPathAccess, hostPath, refused.explanation());
+    throw Fault(errc::kPathAccess, shownHostPath(hostPath), refused.explanation());
   }
 }
 
@@ -99,7 +99,7 @@ void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes
     replacing.file.write(bytes);
     replacing.commit();
   } catch (const HostError& e) {
-    throw hostFault(e.error(), hostPath);
+    throw hostFault(e.error(), shownHostPath(hostPath));
   }
 }
 
@@ -119,20 +119,21 @@ struct OutputFile::Target {
   std::string path;                       // for messages
   std::unique_ptr<DirectOutput> direct;   // standard output, a pipe, a terminal, a device
   std::unique_ptr<ReplacingFile> atomic;  // a file replaced whole
+  std::unique_ptr<CheckedFile> checked;   // what stands at its name, as it was checked
 };
 
 OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(std::make_unique<Target>()) {
   Target& t = *target_;
-  t.path = hostPath;
+  t.path = shownHostPath(hostPath);
   if (hostPath == "-") {
     t.direct = std::make_unique<DirectOutput>();
     t.path = "standard output";
     return;
   }
   const EntryKind existing = kindAt(hostPath);
-  if (existing == EntryKind::Folder) throw hostFault(EISDIR, hostPath);
+  if (existing == EntryKind::Folder) throw hostFault(EISDIR, t.path);
   if (std::string why = outputRefusal(hostPath, kind, {}); !why.empty())
-    throw Fault(errc::kPathAccess, hostPath, hostPath + ": " + why + "; it was left as it is");
+    throw Fault(errc::kPathAccess, t.path, t.path + ": " + why + "; it was left as it is");
   try {
     // A pipe, a terminal or a device takes the bytes as they come; so does a
     // stream the program already has (standard output by name).
@@ -141,9 +142,27 @@ OutputFile::OutputFile(const std::string& hostPath, OutputKind kind) : target_(s
       t.direct = std::make_unique<DirectOutput>(hostPath, !device);
       return;
     }
-    // A link stays a link: the file it leads to is replaced.
-    t.path = linkTargetAt(hostPath);
-    t.atomic = std::make_unique<ReplacingFile>(splitHostPath(t.path));
+    // A link stays a link: the file it leads to is replaced. That file is
+    // opened once, without following a link, in the folder that holds it;
+    // the open file is what is checked, and the new file takes its place
+    // only while the name holds that very file. A link put at the name in
+    // between is followed anew (a few times, then refused).
+    for (int attempt = 0;; ++attempt) {
+      const std::string target = linkTargetAt(hostPath);
+      t.path = shownHostPath(target);
+      const SplitHostPath place = splitHostPath(target);
+      auto replacing = std::make_unique<ReplacingFile>(place);
+      try {
+        t.checked = std::make_unique<CheckedFile>(replacing->folder, place.name);
+      } catch (const HostError& e) {
+        if (e.error() == ELOOP && attempt < 8) continue;
+        throw;
+      }
+      if (!t.checked->holds(kind))
+        throw Fault(errc::kPathAccess, t.path, t.path + ": " + kindName(kind) + "; it was left as it is");
+      t.atomic = std::move(replacing);
+      break;
+    }
   } catch (const HostError& e) {
     throw hostFault(e.error(), t.path);
   }
@@ -167,8 +186,13 @@ void OutputFile::write(std::string_view bytes) {
 void OutputFile::commit() {
   Target& t = *target_;
   try {
-    if (t.atomic) {
-      t.atomic->commit();
+    if (t.atomic && t.atomic->name.empty()) {
+      t.atomic->commit();  // "DIR/": refused
+    } else if (t.atomic) {
+      t.atomic->file.sync();
+      if (!t.checked->replaceBy(t.atomic->file))
+        throw Fault(errc::kPathAccess, t.path,
+                    t.path + ": another file was put there while it was written; it was left as it is");
     } else {
       t.direct->close();
     }

@@ -44,6 +44,10 @@ void writeHostFileAtomically(const std::string& hostPath, std::string_view bytes
 // not there yet, folders (refused when written) and FIFOs, terminals and
 // devices are left to the write.
 std::string outputRefusal(const std::string& hostPath, OutputKind kind, const std::vector<std::string>& inputs);
+// Whether standard output is a regular file and `hostPath` names that very
+// file (a symlink or another hard link included): `korvale plan F >>F` would
+// write onto its own input, which is refused as cat refuses it.
+bool isStandardOutputFile(const std::string& hostPath);
 // Writes an output file the user named (`korvale plan --pdf OUT`): "-" is
 // standard output; a pipe, terminal or device (also behind a symlink, as
 // /dev/stdout is) is written directly; a regular file, or a new one, is

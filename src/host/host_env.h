@@ -10,6 +10,8 @@ namespace korvale {
 // Creates a directory and its parents (like mkdir -p). Throws a Fault.
 void createDirectories(const std::string& hostPath);
 bool directoryExists(const std::string& hostPath);
+// Whether anything at all stands at the path (a file, a device, a folder).
+bool entryExists(const std::string& hostPath);
 std::string currentDirectory();
 std::map<std::string, std::string> environmentMap();
 // Whether standard error goes to a terminal.

@@ -5,8 +5,9 @@
 // is then read, written, listed or removed in the last folder. So a folder
 // that another program swaps for a link (the drive's own folder and the
 // working directory included) cannot lead outside the drive: the walk fails
-// on the link, or the file lands in the folder that was opened. Names ignore
-// case, as DOS names do. Every write replaces its file through NewFile;
+// on the link, or the file lands in the folder that was opened. A drive
+// folder inside the working directory is opened the same way, never through
+// a link. Names ignore case, as DOS names do. Every write replaces its file through NewFile;
 // every host error becomes a Fault.
 #include <cctype>
 #include <cerrno>
@@ -93,15 +94,17 @@ std::string HostFiles::driveDirectory(char letter) const {
 }
 
 HostFolder HostFiles::rootFolder(char letter) const {
-  // The drive's (or working) directory itself is what the user set up: a
-  // link there is followed, once, when it is first opened.
+  // The working directory and a drive folder given by --drive or
+  // KORVALE_DRIVE_L are what the user set up: a link there is followed,
+  // once, when it is first opened. A drive folder inside the working
+  // directory is never a link, at its first opening or any later one.
   const HostFolder& workDir = OpenRoots::kept(roots_->workDir, [&] { return HostFolder::open(workDir_); });
   if (letter == 0) return workDir;
   auto given = drives_.find(letter);
   return OpenRoots::kept(roots_->drives[letter], [&] {
     // A drive of the working directory is its folder there, whatever path
     // the working directory has by now.
-    return given != drives_.end() ? HostFolder::open(given->second) : HostFolder::open(std::string(1, letter), &workDir);
+    return given != drives_.end() ? HostFolder::open(given->second) : workDir.child(std::string(1, letter));
   });
 }
 

@@ -22,6 +22,12 @@ std::string shownHostPath(std::string path) {
   return path;
 }
 
+std::string joinedHostPath(const std::string& folder, const std::string& name) {
+  std::string path = shownHostPath(folder);
+  if (!path.empty() && path.back() != kHostSeparator && path.back() != '/') path += kHostSeparator;
+  return path + name;
+}
+
 HostFolder::HostFolder() = default;
 HostFolder::~HostFolder() = default;
 HostFolder::HostFolder(const HostFolder&) = default;

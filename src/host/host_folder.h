@@ -30,6 +30,8 @@ extern const char kNotAFileWords[];
 // A host path as the host's own programs show it: on Windows every "/"
 // becomes "\" (the system takes both; its users know the one).
 std::string shownHostPath(std::string path);
+// A name in a host folder, as shown: "DIR/NAME" (one separator between).
+std::string joinedHostPath(const std::string& folder, const std::string& name);
 
 // A file refused before its bytes are read: a folder; a device, FIFO or
 // pipe (reading one may block for good or never end); a file larger than
@@ -131,6 +133,33 @@ class NewFile {
   std::unique_ptr<Pending> pending_;
 };
 
+// A file of a folder opened once without following a link, so that the
+// file checked is the file replaced: a new file takes its place only while
+// the name still holds this very file (or a link, which is replaced and
+// never followed); when nothing was there, only while the name is free. A
+// file another program put at the name meanwhile is left as it is.
+class CheckedFile {
+ public:
+  // The file `name` of `folder` as it is now (none when nothing has that
+  // name). A link at the name is ELOOP, a folder EISDIR.
+  CheckedFile(const HostFolder& folder, const std::string& name);
+  ~CheckedFile();
+  CheckedFile(const CheckedFile&) = delete;
+  CheckedFile& operator=(const CheckedFile&) = delete;
+
+  bool exists() const;
+  // Whether the open file may take output of `kind` (see holdsOutputKindAt).
+  bool holds(OutputKind kind) const;
+  // Puts `file` at the name in place of the checked file: false when the
+  // name holds another file by now (then nothing is replaced).
+  [[nodiscard]] bool replaceBy(NewFile& file);
+
+  struct Open;
+
+ private:
+  std::unique_ptr<Open> open_;
+};
+
 // Host paths the user names (on the command line): links on the way and at
 // the end are followed, as the user's own programs follow them.
 //
@@ -193,6 +222,9 @@ class AppendFile {
   // feed, then a line end) — read through a handle of its own, which must be
   // on the same file as the appending one.
   bool takesPrinterBytes() const;
+  // Appends all of `bytes`. A write that fails (a full disk, the file size
+  // limit) takes back what was added since the file was opened, and a file
+  // that this opening made goes: nothing half-written is left.
   void write(std::string_view bytes);
   // Closes the file and says how: a file's last write error may only show here.
   void close();

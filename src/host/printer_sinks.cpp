@@ -37,7 +37,7 @@ namespace {
 
 class FilePrinter : public Printer {
  public:
-  explicit FilePrinter(std::string path) : path_(std::move(path)), place_("printer file " + path_) {}
+  explicit FilePrinter(std::string path) : path_(std::move(path)), place_("printer file " + shownHostPath(path_)) {}
   void send(std::string_view bytes) override {
     if (!file_) open();
     try {
@@ -55,7 +55,7 @@ class FilePrinter : public Printer {
     } catch (const HostError& e) {
       throw printerFault(e.error(), place_);
     }
-    receipt_ = "appended to " + path_;
+    receipt_ = "appended to " + shownHostPath(path_);
   }
   void abandonJob() override { file_.reset(); }
   std::string lastJobReceipt() const override { return receipt_; }
@@ -173,7 +173,7 @@ std::string writeNumberedPrintout(const std::string& dir, const std::string& ext
   const std::string prefix = printoutPrefix(title);
   for (int n = highestNumber(names, prefix, ext) + 1;; ++n) {
     const std::string name = numberedName(prefix, n, ext);
-    const std::string path = shownDir + kHostSeparator + name;
+    const std::string path = joinedHostPath(shownDir, name);
     try {
       if (file->addNew(name)) return path;
     } catch (const HostError& e) {

@@ -101,4 +101,18 @@ class PrinterPdfWriter {
 // The same for jobs at hand, as one PDF in memory.
 std::string renderPrinterPdf(const std::vector<std::string>& jobs, PageSize page = kA4);
 
+// How the print service's requests learn that the program is to end (a
+// terminating signal on the screen): while one of these lives, a request
+// under way gives up within a fraction of a second once `endRequested`
+// gives nonzero, instead of waiting out its time limit.
+class PrintStopCheck {
+ public:
+  explicit PrintStopCheck(std::function<int()> endRequested);
+  ~PrintStopCheck();
+  PrintStopCheck(const PrintStopCheck&) = delete;
+  PrintStopCheck& operator=(const PrintStopCheck&) = delete;
+};
+// Nonzero when the program is to end (see PrintStopCheck).
+int printStopRequested();
+
 }  // namespace korvale

@@ -5,17 +5,30 @@
 #include <time.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <string>
 
+#include "modules/cups_media.h"
 #include "platform/print_module_interface.h"
 
 namespace korvale {
 namespace {
 
 constexpr int kConnectMs = 5000;
+// How long the service has to answer each request: a service that takes the
+// connection and says nothing is "does not answer" after this.
+constexpr long long kAnswerMs = 4000;
+// How often a wait for the service looks whether the program is to end.
+constexpr double kWaitSliceSeconds = 0.2;
+constexpr int kConnectSliceMs = 200;
 constexpr long long kHeldGraceMs = 1000;  // a job held (or stopped) this long stays so
+
+KorvaleStopCheck gStopCheck = nullptr;
+
+bool stopRequested() { return gStopCheck != nullptr && gStopCheck() != 0; }
+void setStopCheck(KorvaleStopCheck stop) { gStopCheck = stop; }
 
 void setText(char* to, std::size_t size, const std::string& text) {
   if (size == 0) return;
@@ -38,28 +51,70 @@ std::string lastError() {
   return text && *text ? text : ippErrorString(cupsLastError());
 }
 
-// One connection to the print service for the length of a call, to the
-// server named now (CUPS_SERVER, client.conf), not the one of the first call.
-http_t* connectNow() {
-  cupsSetServer(nullptr);
-  return httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr);
+// The time limit of the request under way on a connection.
+struct Waiting {
+  long long deadline = 0;
+  bool gaveUp = false;  // a request was given up: the service did not answer in time
+};
+
+// libcups calls this each time a wait for the service has lasted a slice:
+// 1 waits on, 0 gives the request up.
+int keepWaiting(http_t*, void* data) {
+  auto* waiting = static_cast<Waiting*>(data);
+  if (!stopRequested() && nowMs() < waiting->deadline) return 1;
+  waiting->gaveUp = true;
+  return 0;
 }
 
+// A connection to the server named now (CUPS_SERVER, client.conf), not the
+// one of the first call. The connect is tried in slices, so that an end of
+// the program is seen between them; a refusal ends it at once.
+http_t* connectNow() {
+  cupsSetServer(nullptr);
+  const long long deadline = nowMs() + kConnectMs;
+  for (;;) {
+    const long long started = nowMs();
+    if (http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                    kConnectSliceMs, nullptr))
+      return http;
+    const long long now = nowMs();
+    if (now - started < kConnectSliceMs / 2 || now >= deadline || stopRequested()) return nullptr;
+  }
+}
+
+// One connection for the length of a call. Each request on it is bounded:
+// request() starts its time limit.
 class Connection {
  public:
-  Connection() : http_(connectNow()) {}
+  Connection() : http_(connectNow()) {
+    if (http_) httpSetTimeout(http_, kWaitSliceSeconds, keepWaiting, &waiting_);
+  }
   ~Connection() {
     if (http_) httpClose(http_);
   }
   Connection(const Connection&) = delete;
   Connection& operator=(const Connection&) = delete;
-  http_t* get() const { return http_; }
+  bool open() const { return http_ != nullptr; }
+  // `moreMs`: for a request that sends a document, the time to send it.
+  http_t* request(long long moreMs = 0) {
+    waiting_.deadline = nowMs() + kAnswerMs + moreMs;
+    return http_;
+  }
+  // A request was given up: the service did not answer (or the program is to end).
+  bool gaveUp() const { return waiting_.gaveUp; }
 
  private:
   http_t* http_;
+  Waiting waiting_;
 };
 
 std::string where() { return std::string(cupsServer()) + ":" + std::to_string(ippPort()); }
+
+int noAnswer(char* message, std::size_t messageSize, const std::string& detail = "") {
+  setText(message, messageSize,
+          "the print service at " + where() + " does not answer" + (detail.empty() ? "" : " (" + detail + ")"));
+  return KORVALE_MODULE_NO_SERVICE;
+}
 
 // The state texts of an IPP response: its state reasons (without "none")
 // and its state message.
@@ -100,67 +155,97 @@ bool rawModel(const char* model) {
          m.find("Raw Printer") != std::string::npos;
 }
 
-// The North American sizes (PWG names na_*, or PPD names) are printed on
-// Letter, everything else on A4.
-bool letterMedia(const std::string& media) {
-  if (media.rfind("na_", 0) == 0) return true;
-  for (const char* name : {"Letter", "Legal", "letter", "legal"})
-    if (media.rfind(name, 0) == 0) return true;
-  return false;
+// A queue's state as the service says it now: the state (ipp_pstate_t, 0
+// when unknown) and its reasons and message, for the user.
+struct PrinterState {
+  int state = 0;
+  std::string said;
+};
+
+PrinterState printerState(Connection& http, const char* queue) {
+  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
+  char uri[HTTP_MAX_URI];
+  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                   queue);
+  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+  static const char* const wanted[] = {"printer-state", "printer-state-reasons", "printer-state-message"};
+  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
+  PrinterState result;
+  if (ipp_t* response = cupsDoRequest(http.request(), request, "/")) {
+    if (ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
+      result.state = ippGetInteger(state, 0);
+    result.said = reasonsOf(response, "printer-state-reasons", "printer-state-message");
+    ippDelete(response);
+  }
+  return result;
 }
 
-bool queueStopped(http_t* http, const char* queue, std::string& reasons);
+// The paper of a queue: the user's own default (lpoptions), else the queue's
+// media-default, else its media-col-default (where cupsd alone may say it).
+std::string defaultMedia(Connection& http, cups_dest_t* dest) {
+  if (const char* own = cupsGetOption("media", dest->num_options, dest->options); own && *own) return own;
+  cups_dinfo_t* info = cupsCopyDestInfo(http.request(), dest);
+  if (!info) return "";
+  const std::string media = queueMedia(cupsFindDestDefault(http.request(), dest, info, CUPS_MEDIA),
+                                        cupsFindDestDefault(http.request(), dest, info, "media-col"));
+  cupsFreeDestInfo(info);
+  return media;
+}
+
+// The queue's flags from the destination's options.
+int queueFlags(cups_dest_t* dest) {
+  const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+  const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
+  const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+  int flags = 0;
+  if (state && std::atoi(state) == IPP_PSTATE_STOPPED) flags |= KORVALE_QUEUE_STOPPED;
+  if (hasReason(reasons, "paused")) flags |= KORVALE_QUEUE_PAUSED;
+  if (accepting && std::strcmp(accepting, "true") != 0) flags |= KORVALE_QUEUE_REJECTING;
+  if (rawModel(cupsGetOption("printer-make-and-model", dest->num_options, dest->options))) flags |= KORVALE_QUEUE_RAW;
+  return flags;
+}
 
 int describe(const char* queue, KorvaleQueue* out, char* message, std::size_t messageSize) {
   *out = KorvaleQueue{};
   Connection http;
-  if (!http.get()) {
-    setText(message, messageSize, "the print service at " + where() + " does not answer");
-    return KORVALE_MODULE_NO_SERVICE;
-  }
+  if (!http.open()) return noAnswer(message, messageSize);
   const char* name = queue && *queue ? queue : nullptr;
-  cups_dest_t* dest = cupsGetNamedDest(http.get(), name, nullptr);
+  // A named queue is asked for first on this connection: when that gets no
+  // answer, libcups would ask again on a connection of its own, without
+  // any time limit.
+  PrinterState named;
+  if (name) {
+    named = printerState(http, name);
+    if (http.gaveUp()) return noAnswer(message, messageSize);
+  }
+  cups_dest_t* dest = cupsGetNamedDest(http.request(), name, nullptr);
+  if (http.gaveUp()) {
+    if (dest) cupsFreeDests(1, dest);
+    return noAnswer(message, messageSize);
+  }
   if (!dest) {
     const ipp_status_t status = cupsLastError();
-    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL) {
-      setText(message, messageSize, "the print service at " + where() + " does not answer (" + lastError() + ")");
-      return KORVALE_MODULE_NO_SERVICE;
-    }
+    if (status == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || status == IPP_STATUS_ERROR_INTERNAL)
+      return noAnswer(message, messageSize, lastError());
     setText(message, messageSize, name ? "no print queue " + std::string(name) : std::string("no default print queue"));
     return KORVALE_MODULE_NO_QUEUE;
   }
   setText(out->name, sizeof out->name, dest->name);
-  const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
+  out->flags = queueFlags(dest);
   const char* reasons = cupsGetOption("printer-state-reasons", dest->num_options, dest->options);
-  const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-  const char* model = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
-  if (state && std::atoi(state) == IPP_PSTATE_STOPPED) out->flags |= KORVALE_QUEUE_STOPPED;
-  if (hasReason(reasons, "paused")) out->flags |= KORVALE_QUEUE_PAUSED;
-  if (accepting && std::strcmp(accepting, "true") != 0) out->flags |= KORVALE_QUEUE_REJECTING;
-  if (rawModel(model)) out->flags |= KORVALE_QUEUE_RAW;
   if (reasons && std::strcmp(reasons, "none") != 0) setText(out->reasons, sizeof out->reasons, reasons);
-  if (out->flags & KORVALE_QUEUE_STOPPED) {
-    // With the state message, where whoever stopped the queue said why.
-    std::string said;
-    if (queueStopped(http.get(), dest->name, said) && !said.empty()) setText(out->reasons, sizeof out->reasons, said);
+  if (out->flags & (KORVALE_QUEUE_STOPPED | KORVALE_QUEUE_REJECTING)) {
+    // With the state message, where whoever stopped the queue or closed it said why.
+    if (const std::string said = name ? named.said : printerState(http, dest->name).said; !said.empty())
+      setText(out->reasons, sizeof out->reasons, said);
   }
-
   if (!(out->flags & KORVALE_QUEUE_RAW)) {
-    // The user's own default for the queue (lpoptions), else the queue's.
-    std::string media;
-    if (const char* own = cupsGetOption("media", dest->num_options, dest->options)) media = own;
-    if (media.empty()) {
-      if (cups_dinfo_t* info = cupsCopyDestInfo(http.get(), dest)) {
-        if (ipp_attribute_t* fallback = cupsFindDestDefault(http.get(), dest, info, CUPS_MEDIA))
-          if (const char* keyword = ippGetString(fallback, 0, nullptr)) media = keyword;
-        cupsFreeDestInfo(info);
-      }
-    }
+    const std::string media = defaultMedia(http, dest);
     setText(out->media, sizeof out->media, media);
     if (letterMedia(media)) out->flags |= KORVALE_QUEUE_LETTER;
   }
   cupsFreeDests(1, dest);
-  return KORVALE_MODULE_OK;
+  return http.gaveUp() ? noAnswer(message, messageSize) : KORVALE_MODULE_OK;
 }
 
 struct JobState {
@@ -168,7 +253,7 @@ struct JobState {
   std::string reasons;
 };
 
-JobState jobState(http_t* http, int id) {
+JobState jobState(Connection& http, int id) {
   ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
   char uri[HTTP_MAX_URI];
   httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", id);
@@ -177,7 +262,7 @@ JobState jobState(http_t* http, int id) {
   static const char* const wanted[] = {"job-state", "job-state-reasons", "job-printer-state-message"};
   ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
   JobState result;
-  if (ipp_t* response = cupsDoRequest(http, request, "/")) {
+  if (ipp_t* response = cupsDoRequest(http.request(), request, "/")) {
     if (ipp_attribute_t* state = ippFindAttribute(response, "job-state", IPP_TAG_ENUM))
       result.state = ippGetInteger(state, 0);
     result.reasons = reasonsOf(response, "job-state-reasons", "job-printer-state-message");
@@ -187,58 +272,46 @@ JobState jobState(http_t* http, int id) {
 }
 
 // Whether the job's queue is stopped now (as when its printer failed).
-bool queueStopped(http_t* http, const char* queue, std::string& reasons) {
-  ipp_t* request = ippNewRequest(IPP_OP_GET_PRINTER_ATTRIBUTES);
-  char uri[HTTP_MAX_URI];
-  httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
-                   queue);
-  ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
-  static const char* const wanted[] = {"printer-state", "printer-state-reasons", "printer-state-message"};
-  ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 3, nullptr, wanted);
-  bool stopped = false;
-  if (ipp_t* response = cupsDoRequest(http, request, "/")) {
-    if (ipp_attribute_t* state = ippFindAttribute(response, "printer-state", IPP_TAG_ENUM))
-      stopped = ippGetInteger(state, 0) == IPP_PSTATE_STOPPED;
-    if (stopped) reasons = reasonsOf(response, "printer-state-reasons", "printer-state-message");
-    ippDelete(response);
-  }
-  return stopped;
+bool queueStopped(Connection& http, const char* queue, std::string& reasons) {
+  const PrinterState printer = printerState(http, queue);
+  if (printer.state != IPP_PSTATE_STOPPED) return false;
+  reasons = printer.said;
+  return true;
 }
 
-int submit(const char* queue, const char* title, int raw, KorvaleBytes document, int followMs, KorvaleJob* job,
-           char* message, std::size_t messageSize) {
-  *job = KorvaleJob{};
-  Connection http;
-  if (!http.get()) {
-    setText(message, messageSize, "the print service at " + where() + " does not answer");
-    return KORVALE_MODULE_NO_SERVICE;
-  }
-  const int id = cupsCreateJob(http.get(), queue, title, 0, nullptr);
-  if (id == 0) {
-    setText(message, messageSize, "the print service refused the job (" + lastError() + ")");
-    return KORVALE_MODULE_REFUSED;
-  }
-  job->id = id;
-  auto refused = [&](const std::string& what) {
+// Sends the document as job `id`; KORVALE_MODULE_OK, or why not (the job
+// cancelled).
+int sendDocument(Connection& http, const char* queue, int id, const char* title, int raw, KorvaleBytes document,
+                 char* message, std::size_t messageSize) {
+  auto refused = [&](const std::string& what) -> int {
+    if (http.gaveUp()) return noAnswer(message, messageSize);
     const std::string why = lastError();
-    cupsCancelJob2(http.get(), queue, id, 0);
+    cupsCancelJob2(http.request(), queue, id, 0);
     setText(message, messageSize, what + " (" + why + ")");
     return KORVALE_MODULE_REFUSED;
   };
   const char* format = raw ? CUPS_FORMAT_RAW : CUPS_FORMAT_PDF;
-  if (cupsStartDocument(http.get(), queue, id, title, format, 1) != HTTP_STATUS_CONTINUE)
+  if (cupsStartDocument(http.request(), queue, id, title, format, 1) != HTTP_STATUS_CONTINUE)
     return refused("the print service did not take the printout");
-  if (cupsWriteRequestData(http.get(), document.data, document.size) != HTTP_STATUS_CONTINUE)
+  // A slow link is given time for the document: 64 KB a second.
+  const auto sendMs = static_cast<long long>(document.size / 64);
+  if (cupsWriteRequestData(http.request(sendMs), document.data, document.size) != HTTP_STATUS_CONTINUE)
     return refused("the print service did not take the whole printout");
-  if (cupsFinishDocument(http.get(), queue) != IPP_STATUS_OK)
+  if (cupsFinishDocument(http.request(), queue) != IPP_STATUS_OK)
     return refused("the print service did not take the printout");
+  return KORVALE_MODULE_OK;
+}
 
-  // Follow the job: printed, or still on its way when the time is up, is
-  // taken; aborted, cancelled, or held or stopped for good is not.
+// Follows job `id` for up to `followMs`: printed, or still on its way when
+// the time is up (or the program is to end), is taken; aborted, cancelled,
+// or held or stopped for good is not.
+int followJob(Connection& http, const char* queue, int id, int followMs, KorvaleJob* job, char* message,
+              std::size_t messageSize) {
   const long long deadline = nowMs() + followMs;
   long long stuckSince = -1;
   for (int wait = 20;; wait = wait < 200 ? wait * 2 : 200) {
-    const JobState state = jobState(http.get(), id);
+    const JobState state = jobState(http, id);
+    if (http.gaveUp()) return stopRequested() ? KORVALE_MODULE_OK : noAnswer(message, messageSize);
     if (state.state == IPP_JSTATE_COMPLETED) return KORVALE_MODULE_OK;
     if (state.state == IPP_JSTATE_ABORTED || state.state == IPP_JSTATE_CANCELED) {
       setText(job->reasons, sizeof job->reasons, state.reasons);
@@ -250,7 +323,7 @@ int submit(const char* queue, const char* title, int raw, KorvaleBytes document,
     }
     std::string printerReasons;
     const bool stuck = state.state == IPP_JSTATE_HELD || state.state == IPP_JSTATE_STOPPED ||
-                       queueStopped(http.get(), queue, printerReasons);
+                       queueStopped(http, queue, printerReasons);
     const long long now = nowMs();
     if (!stuck) {
       stuckSince = -1;
@@ -259,7 +332,7 @@ int submit(const char* queue, const char* title, int raw, KorvaleBytes document,
     } else if (now - stuckSince >= kHeldGraceMs) {
       // Cancelled, so that it does not come out later beside the printout
       // that the user starts again.
-      cupsCancelJob2(http.get(), queue, id, 0);
+      cupsCancelJob2(http.request(), queue, id, 0);
       const std::string why = !printerReasons.empty() ? printerReasons : state.reasons;
       setText(job->reasons, sizeof job->reasons, why);
       setText(message, messageSize,
@@ -268,9 +341,28 @@ int submit(const char* queue, const char* title, int raw, KorvaleBytes document,
                   (why.empty() ? "" : " (" + why + ")") + "; it was cancelled");
       return KORVALE_MODULE_JOB_HELD;
     }
-    if (now >= deadline) return KORVALE_MODULE_OK;  // pending or printing: the service has it
+    // Pending or printing: the service has it.
+    if (now >= deadline || stopRequested()) return KORVALE_MODULE_OK;
     pause(wait);
   }
+}
+
+int submit(const char* queue, const char* title, int raw, KorvaleBytes document, int followMs, KorvaleJob* job,
+           char* message, std::size_t messageSize) {
+  *job = KorvaleJob{};
+  Connection http;
+  if (!http.open()) return noAnswer(message, messageSize);
+  const int id = cupsCreateJob(http.request(), queue, title, 0, nullptr);
+  if (id == 0) {
+    if (http.gaveUp()) return noAnswer(message, messageSize);
+    setText(message, messageSize, "the print service refused the job (" + lastError() + ")");
+    return KORVALE_MODULE_REFUSED;
+  }
+  job->id = id;
+  if (const int sent = sendDocument(http, queue, id, title, raw, document, message, messageSize);
+      sent != KORVALE_MODULE_OK)
+    return sent;
+  return followJob(http, queue, id, followMs, job, message, messageSize);
 }
 
 int describeGuarded(const char* queue, KorvaleQueue* out, char* message, std::size_t messageSize) {
@@ -292,11 +384,11 @@ int submitGuarded(const char* queue, const char* title, int raw, KorvaleBytes do
   return KORVALE_MODULE_FAILED;
 }
 
-constexpr KorvaleCupsModule kModule{describeGuarded, submitGuarded};
+constexpr KorvaleCupsModule kModule{setStopCheck, describeGuarded, submitGuarded};
 
 }  // namespace
 }  // namespace korvale
 
-extern "C" __attribute__((visibility("default"))) const KorvaleCupsModule* korvale_cups_module_v1(void) {
+extern "C" __attribute__((visibility("default"))) const KorvaleCupsModule* korvale_cups_module_v2(void) {
   return &korvale::kModule;
 }

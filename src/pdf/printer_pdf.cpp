@@ -15,6 +15,7 @@
 #include <tuple>
 #include <utility>
 
+#include "pdf/page_content.h"
 #include "platform/cp437.h"
 
 namespace korvale::pdf {
@@ -22,7 +23,6 @@ namespace {
 
 constexpr double kMarginX = 42.0;  // [pt] about 15 mm
 constexpr double kMarginY = 48.0;  // [pt]
-constexpr int kColumns = 80;
 // Lines are as high as the font's ascent and descent, so that the box
 // characters of two lines meet. Text stands a tenth of a line above the
 // cells' baseline: centred on the font's baseline, a row of digits came
@@ -35,35 +35,14 @@ constexpr double kTextRaise = 0.1;
 constexpr double kLongestGapEm = 10;
 constexpr std::size_t kFlushAt = 1 << 16;
 
-// One printed page: rows of 80 cells, each a CP437 byte (0: nothing printed).
-using Row = std::array<std::uint8_t, kColumns>;
+// One printed page: rows of 80 cells.
 using Page = std::vector<Row>;
-
-bool blankCell(std::uint8_t b) { return b == 0 || b == ' '; }
 
 bool blank(const Page& page) {
   for (const Row& row : page)
     for (std::uint8_t b : row)
       if (!blankCell(b)) return false;
   return true;
-}
-
-void appendInt(std::string& out, long long n) {
-  char digits[24];
-  out.append(digits, std::to_chars(digits, digits + sizeof digits, n).ptr);
-}
-
-// A number as PDF content writes it: up to 3 decimals (or as many as
-// asked), no trailing zeros.
-void appendNumber(std::string& out, double value, int decimals = 3) {
-  char digits[48];
-  const char* end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, decimals).ptr;
-  std::string_view text(digits, static_cast<std::size_t>(end - digits));
-  if (text.find('.') != std::string_view::npos) {
-    while (text.back() == '0') text.remove_suffix(1);
-    if (text.back() == '.') text.remove_suffix(1);
-  }
-  out += text == "-0" ? std::string_view("0") : text;
 }
 
 std::string numberText(double value, int decimals = 3) {
@@ -100,7 +79,6 @@ PrintoutFont::PrintoutFont(std::string fileBytes) : font_(std::move(fileBytes)) 
   // outlines are made of them (the shades stay glyphs: they tile as they are).
   for (int b = 0xB3; b <= 0xDF; ++b) {
     std::vector<FontRect> rects;
-  std::vector<std::size_t> touched, touching;  // pieces of the cell before, of this one
     if (font_.rectangles(glyph_[static_cast<std::size_t>(b)], rects) && !rects.empty())
       drawn_[static_cast<std::size_t>(b)] = std::move(rects);
   }
@@ -113,7 +91,6 @@ struct PrinterPdf::State {
   PdfSink& sink;
   double width, height;
   int lines = 1;
-  std::int32_t lineUnits = 0;  // a line's height in font units
 
   std::string out;  // bytes not yet given to the sink
   std::uint64_t written = 0;
@@ -123,12 +100,10 @@ struct PrinterPdf::State {
   std::array<bool, 256> used{};
   bool finished = false;
 
-  // Text positions: the text matrix of each column and row.
-  std::vector<std::string> columnAt, rowAt;
+  PageLayout layout;  // where text goes
   std::string textBegin, pageEnd, pathBegin;
   std::string content, packed;
   std::vector<FontRect> rects;
-  std::vector<std::size_t> touched, touching;  // pieces of the cell before, of this one
 
   z_stream zip{};
   bool zipReady = false;
@@ -225,91 +200,19 @@ struct PrinterPdf::State {
 };
 
 void PrinterPdf::State::writePage(const Page* cells) {
-  const std::int32_t advance = font.advance();
   content.assign(textBegin);
   rects.clear();
   for (std::size_t r = 0; cells && r < cells->size(); ++r) {
-    const Row& line = (*cells)[r];
-    std::size_t first = 0, end = line.size();
-    while (first < end && blankCell(line[first])) ++first;
-    while (end > first && blankCell(line[end - 1])) --end;
-    if (first == end) continue;
-    const std::string& rowText = rowAt[std::min(r, rowAt.size() - 1)];
-    content += columnAt[first];
-    content += rowText;
-    std::size_t gap = 0;
-    std::size_t lastDrawn = kColumns;  // the last cell drawn as rectangles
-    touched.clear();
-    for (std::size_t c = first; c < end; ++c) {
-      const std::uint8_t b = line[c];
-      if (blankCell(b)) {
-        ++gap;
-        continue;
-      }
-      if (static_cast<double>(gap * static_cast<std::size_t>(advance)) > kLongestGapEm * font.font().unitsPerEm()) {
-        content += ") Tj\n";
-        content += columnAt[c];
-        content += rowText;
-      } else if (gap > 0) {
-        content.append(gap, ' ');
-        used[' '] = true;
-      }
-      gap = 0;
-      used[b] = true;
-      if (b == '(' || b == ')' || b == '\\') content += '\\';
-      content += static_cast<char>(b);
-      // A piece that continues one of the cell before (a rule) lengthens it.
-      const std::vector<FontRect>& pieces = font.drawnAs(b);
-      if (pieces.empty()) continue;
-      touching.swap(touched);
-      touched.clear();
-      if (c != lastDrawn + 1) touching.clear();
-      for (const FontRect& box : pieces) {
-        const std::int32_t x = static_cast<std::int32_t>(c) * advance, y = -static_cast<std::int32_t>(r) * lineUnits;
-        const FontRect piece{x + box.x0, y + box.y0, x + box.x1, y + box.y1};
-        auto same = std::find_if(touching.begin(), touching.end(), [&](std::size_t i) {
-          return rects[i].y0 == piece.y0 && rects[i].y1 == piece.y1 && piece.x0 <= rects[i].x1;
-        });
-        if (same != touching.end()) {
-          rects[*same].x1 = std::max(rects[*same].x1, piece.x1);
-          touched.push_back(*same);
-        } else {
-          touched.push_back(rects.size());
-          rects.push_back(piece);
-        }
-        lastDrawn = c;
-      }
-    }
-    content += ") Tj\n";
+    appendTextRun(content, (*cells)[r], r, layout, used);
+    addRowRectangles((*cells)[r], r, font, layout.lineUnits, rects);
   }
   content += "ET";
   if (!rects.empty()) {
-    // Pieces one above the other become one rectangle too; the page's
-    // boxes are one path, so the rasterizer fills their joins without seams.
-    std::size_t kept = 0;
-    std::sort(rects.begin(), rects.end(), [](const FontRect& a, const FontRect& b) {
-      return std::tie(a.x0, a.x1, a.y0) < std::tie(b.x0, b.x1, b.y0);
-    });
-    for (std::size_t i = 1; i < rects.size(); ++i) {
-      FontRect& last = rects[kept];
-      if (rects[i].x0 == last.x0 && rects[i].x1 == last.x1 && rects[i].y0 <= last.y1) {
-        last.y1 = std::max(last.y1, rects[i].y1);
-      } else {
-        rects[++kept] = rects[i];
-      }
-    }
-    rects.resize(kept + 1);
+    // The page's boxes are one path, so that the rasterizer fills their
+    // joins without seams.
+    joinColumns(rects);
     content += pathBegin;
-    for (const FontRect& box : rects) {
-      appendInt(content, box.x0);
-      content += ' ';
-      appendInt(content, box.y0);
-      content += ' ';
-      appendInt(content, box.x1 - box.x0);
-      content += ' ';
-      appendInt(content, box.y1 - box.y0);
-      content += " re\n";
-    }
+    appendRectangles(content, rects);
     content += "f Q";
   }
   PageObjects objects;
@@ -332,14 +235,16 @@ void PrinterPdf::State::writePageObjects(const PageObjects& objects) {
 }
 
 void PrinterPdf::State::submit(PageObjects objects) {
-  if (!writer.joinable() && !inline_) {
+  // The first page is written here, so that a one-page PDF starts no
+  // thread; the writer takes over from the second.
+  if (!writer.joinable() && !inline_ && pageObjects.size() > 1) {
     try {
       writer = std::thread([this] { writerLoop(); });
     } catch (const std::system_error&) {
       inline_ = true;  // no thread to be had: the pages are written here
     }
   }
-  if (inline_) {
+  if (inline_ || !writer.joinable()) {
     writePageObjects(objects);
     content.swap(objects.content);
     return;
@@ -533,19 +438,21 @@ PrinterPdf::PrinterPdf(const PrintoutFont& font, double widthPt, double heightPt
   const double cellWidth = (widthPt - 2 * kMarginX) / kColumns;
   const double size = cellWidth * em / font.advance();
   const double ascent = ttf.ascent() * size / em;
-  s.lineUnits = ttf.ascent() + ttf.descent();
-  const double lineHeight = s.lineUnits * size / em;
+  s.layout.lineUnits = ttf.ascent() + ttf.descent();
+  s.layout.advance = font.advance();
+  s.layout.longestGap = kLongestGapEm * em;
+  const double lineHeight = s.layout.lineUnits * size / em;
   s.lines = std::max(1, static_cast<int>((heightPt - 2 * kMarginY) / lineHeight));
 
   for (int c = 0; c < kColumns; ++c) {
     std::string at = "1 0 0 1 ";
     appendNumber(at, kMarginX + c * cellWidth);
-    s.columnAt.push_back(at + " ");
+    s.layout.columnAt.push_back(at + " ");
   }
   for (int r = 0; r < s.lines; ++r) {
     std::string at;
     appendNumber(at, heightPt - (kMarginY + r * lineHeight + ascent) + kTextRaise * lineHeight);
-    s.rowAt.push_back(at + " Tm (");
+    s.layout.rowAt.push_back(at + " Tm (");
   }
   s.textBegin = "BT\n/F1 " + numberText(size) + " Tf\n";
   // Boxes are drawn in font units from the baseline of the first row.

@@ -39,17 +39,6 @@ void set32(std::string& out, std::size_t at, std::uint32_t v) {
   set16(out, at + 2, v & 0xFFFF);
 }
 
-std::uint32_t checksum(std::string_view bytes) {
-  std::uint32_t sum = 0;
-  for (std::size_t i = 0; i < bytes.size(); i += 4) {
-    std::uint32_t word = 0;
-    for (std::size_t k = 0; k < 4; ++k)
-      word = (word << 8) | (i + k < bytes.size() ? static_cast<std::uint8_t>(bytes[i + k]) : 0u);
-    sum += word;
-  }
-  return sum;
-}
-
 // Flags of a composite glyph's component.
 constexpr std::uint16_t kArgsAreWords = 0x0001, kArgsAreOffsets = 0x0002, kScale = 0x0008,
                         kMoreComponents = 0x0020, kXyScale = 0x0040, kTwoByTwo = 0x0080;
@@ -63,6 +52,11 @@ std::size_t componentArgumentBytes(std::uint16_t flags) {
 }
 
 using Contour = std::vector<std::array<std::int32_t, 2>>;
+
+// Glyph coordinates are 16-bit; composite offsets (8 levels deep at most)
+// can move them further. Beyond this an outline is not one of a real font,
+// and every sum and difference of coordinates stays far inside 32 bits.
+constexpr std::int64_t kLargestCoordinate = 1 << 20;
 
 // The region inside straight horizontal and vertical contours (non-zero
 // winding) as rectangles: horizontal slabs between the contours' distinct
@@ -198,7 +192,9 @@ void TrueTypeFont::readCmap() {
     for (std::uint32_t g = 0; g < groups; ++g) {
       const std::size_t at = best + 16 + 12u * g;
       const std::uint32_t first = u32(f, at), last = u32(f, at + 4), glyph = u32(f, at + 8);
-      segments_.push_back({first, last, static_cast<std::int32_t>(glyph) - static_cast<std::int32_t>(first), 0});
+      // Any 32-bit values: the difference is taken in 64 bits (a glyph
+      // number past the font's is no glyph, as glyphOf checks).
+      segments_.push_back({first, last, static_cast<std::int64_t>(glyph) - static_cast<std::int64_t>(first), 0});
     }
     return;
   }
@@ -239,7 +235,8 @@ std::uint16_t TrueTypeFont::glyphOf(char32_t c) const {
     if (c < s.first || c > s.last) continue;
     std::uint32_t glyph = 0;
     if (format12_) {
-      glyph = static_cast<std::uint32_t>(static_cast<std::int64_t>(c) + s.delta);
+      const std::int64_t g = static_cast<std::int64_t>(c) + s.delta;
+      return g > 0 && g < glyphCount_ ? static_cast<std::uint16_t>(g) : 0;
     } else if (s.glyphsAt == 0) {
       glyph = static_cast<std::uint32_t>(static_cast<std::int64_t>(c) + s.delta) & 0xFFFF;
     } else {
@@ -303,7 +300,9 @@ bool TrueTypeFont::outline(std::uint16_t glyph, int depth, std::int32_t dx, std:
   std::vector<std::array<std::int32_t, 2>> xy(points);
   for (int axis = 0; axis < 2; ++axis) {
     const std::uint8_t shortBit = axis == 0 ? 2 : 4, sameBit = axis == 0 ? 16 : 32;
-    std::int32_t value = axis == 0 ? dx : dy;
+    // Summed in 64 bits: 65,535 points of 32,767 units each overflow 32.
+    // An outline that leaves the font's coordinate range is no box glyph.
+    std::int64_t value = axis == 0 ? dx : dy;
     for (std::size_t p = 0; p < points; ++p) {
       if (flags[p] & shortBit) {
         const std::int32_t d = byteAt(g, at++);
@@ -312,7 +311,8 @@ bool TrueTypeFont::outline(std::uint16_t glyph, int depth, std::int32_t dx, std:
         value += s16(g, at);
         at += 2;
       }
-      xy[p][static_cast<std::size_t>(axis)] = value;
+      if (value < -kLargestCoordinate || value > kLargestCoordinate) return false;
+      xy[p][static_cast<std::size_t>(axis)] = static_cast<std::int32_t>(value);
     }
   }
   std::size_t first = 0;
@@ -354,57 +354,122 @@ bool TrueTypeFont::rectangles(std::uint16_t glyph, std::vector<FontRect>& out) c
   return true;
 }
 
-std::string TrueTypeFont::subset(const std::vector<std::uint16_t>& wanted,
-                                 const std::vector<char32_t>& characters) const {
+template <typename Visit>
+void TrueTypeFont::forEachComponent(std::string_view data, Visit visit) const {
+  if (data.size() < 10 || s16(data, 0) >= 0) return;  // empty, or a simple glyph
+  for (std::size_t at = 10;;) {
+    const std::uint16_t flags = u16(data, at), component = u16(data, at + 2);
+    if (component >= glyphCount_) damaged("a composite glyph");
+    visit(at + 2, component);
+    if (!(flags & kMoreComponents)) return;
+    at += 4 + componentArgumentBytes(flags);
+  }
+}
+
+std::vector<std::uint16_t> TrueTypeFont::withComponents(const std::vector<std::uint16_t>& wanted) const {
   std::vector<std::uint16_t> glyphs = wanted;
   if (glyphs.empty()) glyphs.push_back(0);
-  // The new number of each old glyph that composite outlines name.
+  std::vector<bool> listed(glyphCount_, false);
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (glyphs[i] >= glyphCount_) damaged("a glyph number");
+    if (i == 0 || glyphs[i] != 0) listed[glyphs[i]] = true;
+  }
+  for (std::size_t i = 0; i < glyphs.size(); ++i) {
+    if (i > 0 && glyphs[i] == 0) continue;  // left empty
+    forEachComponent(glyphData(glyphs[i]), [&](std::size_t, std::uint16_t component) {
+      if (listed[component]) return;
+      if (glyphs.size() >= 0xFFFF) damaged("too many glyphs");
+      listed[component] = true;
+      glyphs.push_back(component);
+    });
+  }
+  return glyphs;
+}
+
+TrueTypeFont::GlyphTables TrueTypeFont::glyphTables(const std::vector<std::uint16_t>& glyphs) const {
+  // The new number of each old glyph that composite outlines name: its
+  // first place in the list (glyph 0 at place 0 only).
   std::vector<std::int32_t> renumbered(glyphCount_, -1);
   for (std::size_t i = 0; i < glyphs.size(); ++i)
     if ((i == 0 || glyphs[i] != 0) && renumbered[glyphs[i]] < 0) renumbered[glyphs[i]] = static_cast<std::int32_t>(i);
-
-  std::string glyf, loca, hmtx;
+  GlyphTables t;
   const std::string_view metrics = tableBytes("hmtx");
   for (std::size_t i = 0; i < glyphs.size(); ++i) {
-    put32(loca, static_cast<std::uint32_t>(glyf.size()));
+    put32(t.loca, static_cast<std::uint32_t>(t.glyf.size()));
     const std::uint16_t old = glyphs[i];
-    const bool empty = i > 0 && old == 0;
-    put16(hmtx, advanceOf(old));
-    put16(hmtx, static_cast<std::uint16_t>(old < metricCount_ ? s16(metrics, 4u * old + 2)
-                                                                : s16(metrics, 4u * metricCount_ + 2u * (old - metricCount_))));
-    if (empty) continue;
+    put16(t.hmtx, advanceOf(old));
+    put16(t.hmtx, static_cast<std::uint16_t>(old < metricCount_ ? s16(metrics, 4u * old + 2)
+                                                                  : s16(metrics, 4u * metricCount_ + 2u * (old - metricCount_))));
+    if (i > 0 && old == 0) continue;  // an empty glyph
     std::string data(glyphData(old));
-    if (data.size() >= 10 && s16(data, 0) < 0) {
-      for (std::size_t at = 10;;) {
-        const std::uint16_t flags = u16(data, at), component = u16(data, at + 2);
-        if (component >= glyphCount_) damaged("a composite glyph");
-        if (renumbered[component] < 0) {
-          if (glyphs.size() >= 0xFFFF) damaged("too many glyphs");
-          renumbered[component] = static_cast<std::int32_t>(glyphs.size());
-          glyphs.push_back(component);
-        }
-        set16(data, at + 2, static_cast<std::uint32_t>(renumbered[component]));
-        if (!(flags & kMoreComponents)) break;
-        at += 4 + componentArgumentBytes(flags);
-      }
-    }
-    glyf += data;
-    while (glyf.size() % 4) glyf += '\0';
+    forEachComponent(data, [&](std::size_t at, std::uint16_t component) {
+      if (renumbered[component] < 0) damaged("a composite glyph's part is not in the subset");
+      set16(data, at, static_cast<std::uint32_t>(renumbered[component]));
+    });
+    t.glyf += data;
+    while (t.glyf.size() % 4) t.glyf += '\0';
   }
-  put32(loca, static_cast<std::uint32_t>(glyf.size()));
+  put32(t.loca, static_cast<std::uint32_t>(t.glyf.size()));
+  return t;
+}
+
+std::string TrueTypeFont::subset(const std::vector<std::uint16_t>& wanted,
+                                 const std::vector<char32_t>& characters) const {
+  const std::vector<std::uint16_t> glyphs = withComponents(wanted);
+  GlyphTables outlines = glyphTables(glyphs);
   const auto count = static_cast<std::uint32_t>(glyphs.size());
 
   std::string head(tableBytes("head")), hhea(tableBytes("hhea")), maxp(tableBytes("maxp"));
-  set32(head, 8, 0);  // checkSumAdjustment, set below
+  set32(head, 8, 0);   // checkSumAdjustment, set with the whole file
   set16(head, 50, 1);  // long glyph locations
   set16(hhea, 34, count);
   set16(maxp, 4, count);
-  // The cmap, for viewers that look for one: a one-byte table (code i is
-  // glyph i) and the Unicode characters of the glyphs, one segment each.
-  std::vector<std::pair<char32_t, std::uint32_t>> unicode;
+  // The post table without glyph names.
+  std::string post(32, '\0');
+  if (const std::string_view old = tableBytes("post"); old.size() >= 32) post.assign(old.substr(0, 32));
+  set32(post, 0, 0x00030000);
+  set32(post, 12, fixedPitch_ ? 1 : 0);
+
+  // The cmap, for viewers that look for one: code i is glyph i, and each
+  // character given is its glyph.
+  std::vector<std::uint16_t> byteGlyphs(std::min<std::size_t>(glyphs.size(), 256));
+  for (std::size_t i = 0; i < byteGlyphs.size(); ++i)
+    byteGlyphs[i] = i == 0 || glyphs[i] != 0 ? static_cast<std::uint16_t>(i) : 0;
+  std::vector<std::pair<char32_t, std::uint16_t>> unicode;
   for (std::size_t i = 1; i < characters.size() && i < wanted.size(); ++i)
-    if (wanted[i] != 0 && characters[i] > 0 && characters[i] < 0xFFFF) unicode.emplace_back(characters[i], i);
-  std::sort(unicode.begin(), unicode.end());
+    if (wanted[i] != 0) unicode.emplace_back(characters[i], static_cast<std::uint16_t>(i));
+
+  std::vector<sfnt::Table> tables = {
+      {"cmap", sfnt::subsetCmap(byteGlyphs, unicode)}, {"glyf", std::move(outlines.glyf)},
+      {"head", std::move(head)}, {"hhea", std::move(hhea)}, {"hmtx", std::move(outlines.hmtx)},
+      {"loca", std::move(outlines.loca)}, {"maxp", std::move(maxp)}, {"post", std::move(post)},
+  };
+  for (const char* tag : {"OS/2", "cvt ", "fpgm", "prep"})
+    if (const std::string_view t = tableBytes(tag); !t.empty()) tables.push_back({tag, std::string(t)});
+  return sfnt::fontFile(std::move(tables));
+}
+
+namespace sfnt {
+
+std::uint32_t checksum(std::string_view bytes) {
+  std::uint32_t sum = 0;
+  for (std::size_t i = 0; i < bytes.size(); i += 4) {
+    std::uint32_t word = 0;
+    for (std::size_t k = 0; k < 4; ++k)
+      word = (word << 8) | (i + k < bytes.size() ? static_cast<std::uint8_t>(bytes[i + k]) : 0u);
+    sum += word;
+  }
+  return sum;
+}
+
+std::string subsetCmap(const std::vector<std::uint16_t>& byteGlyphs,
+                       std::vector<std::pair<char32_t, std::uint16_t>> unicode) {
+  // Only the basic plane, without the last code (0xFFFF ends format 4);
+  // one segment a character, the first glyph of a character kept.
+  unicode.erase(std::remove_if(unicode.begin(), unicode.end(),
+                               [](const auto& u) { return u.first == 0 || u.first >= 0xFFFF; }),
+                unicode.end());
+  std::stable_sort(unicode.begin(), unicode.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   unicode.erase(std::unique(unicode.begin(), unicode.end(),
                             [](const auto& a, const auto& b) { return a.first == b.first; }),
                 unicode.end());
@@ -412,18 +477,14 @@ std::string TrueTypeFont::subset(const std::vector<std::uint16_t>& wanted,
   std::uint32_t segPower = 1, segLog = 0;
   while (segPower * 2 <= segments) segPower *= 2, ++segLog;
   std::string cmap;
-  put16(cmap, 0);
-  put16(cmap, 2);
-  put16(cmap, 1);
-  put16(cmap, 0);
+  // Two subtables: (1, 0) format 0, (3, 1) format 4.
+  for (std::uint32_t v : {0u, 2u, 1u, 0u}) put16(cmap, v);
   put32(cmap, 20);
   put16(cmap, 3);
   put16(cmap, 1);
   put32(cmap, 20 + 262);
-  put16(cmap, 0);
-  put16(cmap, 262);
-  put16(cmap, 0);
-  for (std::uint32_t i = 0; i < 256; ++i) cmap += static_cast<char>(i < count && (i == 0 || glyphs[i] != 0) ? i : 0);
+  for (std::uint32_t v : {0u, 262u, 0u}) put16(cmap, v);
+  for (std::size_t i = 0; i < 256; ++i) cmap += static_cast<char>(i < byteGlyphs.size() ? byteGlyphs[i] & 0xFF : 0);
   put16(cmap, 4);
   put16(cmap, 16 + 8 * segments);
   put16(cmap, 0);
@@ -431,53 +492,48 @@ std::string TrueTypeFont::subset(const std::vector<std::uint16_t>& wanted,
   put16(cmap, segPower * 2);
   put16(cmap, segLog);
   put16(cmap, segments * 2 - segPower * 2);
-  for (const auto& [c, glyph] : unicode) put16(cmap, static_cast<std::uint32_t>(c));
+  for (const auto& [c, glyph] : unicode) put16(cmap, static_cast<std::uint32_t>(c));  // ends
   put16(cmap, 0xFFFF);
   put16(cmap, 0);  // reserved
-  for (const auto& [c, glyph] : unicode) put16(cmap, static_cast<std::uint32_t>(c));
+  for (const auto& [c, glyph] : unicode) put16(cmap, static_cast<std::uint32_t>(c));  // starts
   put16(cmap, 0xFFFF);
   for (const auto& [c, glyph] : unicode) put16(cmap, (glyph - static_cast<std::uint32_t>(c)) & 0xFFFF);
   put16(cmap, 1);
-  for (std::uint32_t i = 0; i < segments; ++i) put16(cmap, 0);
-  // The post table without glyph names.
-  std::string post(32, '\0');
-  if (const std::string_view old = tableBytes("post"); old.size() >= 32) post.assign(old.substr(0, 32));
-  set32(post, 0, 0x00030000);
-  set32(post, 12, fixedPitch_ ? 1 : 0);
+  for (std::uint32_t i = 0; i < segments; ++i) put16(cmap, 0);  // no range offsets
+  return cmap;
+}
 
-  std::vector<std::pair<std::string, std::string>> out = {
-      {"cmap", cmap}, {"glyf", glyf}, {"head", head}, {"hhea", hhea},
-      {"hmtx", hmtx}, {"loca", loca}, {"maxp", maxp}, {"post", post},
-  };
-  for (const char* tag : {"OS/2", "cvt ", "fpgm", "prep"})
-    if (const std::string_view t = tableBytes(tag); !t.empty()) out.emplace_back(tag, std::string(t));
-  std::sort(out.begin(), out.end());
-
+std::string fontFile(std::vector<Table> tables) {
+  std::sort(tables.begin(), tables.end(), [](const Table& a, const Table& b) { return a.tag < b.tag; });
   std::string font;
-  const auto tables = static_cast<std::uint32_t>(out.size());
+  const auto count = static_cast<std::uint32_t>(tables.size());
   std::uint32_t power = 1, log2 = 0;
-  while (power * 2 <= tables) power *= 2, ++log2;
+  while (power * 2 <= count) power *= 2, ++log2;
   put32(font, 0x00010000);
-  put16(font, tables);
+  put16(font, count);
   put16(font, power * 16);
   put16(font, log2);
-  put16(font, tables * 16 - power * 16);
-  std::uint32_t offset = 12 + 16 * tables;
+  put16(font, count * 16 - power * 16);
+  std::uint32_t offset = 12 + 16 * count;
   std::size_t headAt = 0;
-  for (const auto& [tag, bytes] : out) {
-    font += tag;
-    put32(font, checksum(bytes));
+  for (const Table& t : tables) {
+    if (t.tag.size() != 4) damaged("a table tag");
+    font += t.tag;
+    put32(font, checksum(t.bytes));
     put32(font, offset);
-    put32(font, static_cast<std::uint32_t>(bytes.size()));
-    if (tag == "head") headAt = offset;
-    offset += static_cast<std::uint32_t>((bytes.size() + 3) / 4 * 4);
+    put32(font, static_cast<std::uint32_t>(t.bytes.size()));
+    if (t.tag == "head") headAt = offset;
+    offset += static_cast<std::uint32_t>((t.bytes.size() + 3) / 4 * 4);
   }
-  for (const auto& [tag, bytes] : out) {
-    font += bytes;
+  for (const Table& t : tables) {
+    font += t.bytes;
     while (font.size() % 4) font += '\0';
   }
-  set32(font, headAt + 8, 0xB1B0AFBAu - checksum(font));
+  // head's checkSumAdjustment (zero so far) makes the whole file's sum the
+  // number the format fixes.
+  if (headAt != 0) set32(font, headAt + 8, kWholeFileSum - checksum(font));
   return font;
 }
 
+}  // namespace sfnt
 }  // namespace korvale::pdf

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvale::pdf {
@@ -57,6 +58,11 @@ class TrueTypeFont {
   // beyond index 0 is left empty (its advance stays). Its cmap maps code i
   // to glyph i, and `characters[i]` (when given) to glyph i.
   std::string subset(const std::vector<std::uint16_t>& glyphs, const std::vector<char32_t>& characters = {}) const;
+  // The glyphs of the subset of `glyphs`, in its order: those asked for,
+  // then the parts of their composite outlines (and of those parts) that
+  // are not among them, each once. Throws FontError for a glyph number
+  // past the font's.
+  std::vector<std::uint16_t> withComponents(const std::vector<std::uint16_t>& glyphs) const;
 
  private:
   struct Table {
@@ -67,6 +73,16 @@ class TrueTypeFont {
   std::string_view glyphData(std::uint16_t glyph) const;
   void readCmap();
   void readName();
+  // Calls visit(offset of the glyph number in `data`, glyph number) for
+  // each part of a composite outline; nothing for a simple one.
+  template <typename Visit>
+  void forEachComponent(std::string_view data, Visit visit) const;
+  // The glyf, loca and hmtx tables of the subset glyphs (from withComponents),
+  // composite outlines naming their parts by their new numbers.
+  struct GlyphTables {
+    std::string glyf, loca, hmtx;
+  };
+  GlyphTables glyphTables(const std::vector<std::uint16_t>& glyphs) const;
   bool outline(std::uint16_t glyph, int depth, std::int32_t dx, std::int32_t dy,
                std::vector<std::vector<std::array<std::int32_t, 2>>>& contours) const;
 
@@ -80,11 +96,40 @@ class TrueTypeFont {
   // Unicode to glyph, from the font's cmap: segments of format 4 or 12.
   struct Segment {
     char32_t first, last;
-    std::int32_t delta;      // glyph = code + delta (mod 65536), when ranges is 0
+    std::int64_t delta;      // glyph = code + delta (format 4: mod 65536), when glyphsAt is 0
     std::uint32_t glyphsAt;  // else the offset of the glyph id of `first` in the file
   };
   std::vector<Segment> segments_;
   bool format12_ = false;
 };
 
+// The steps of writing a font file (the sfnt container of TrueType).
+namespace sfnt {
+
+// What the 32-bit sum of a whole font file is, head's checkSumAdjustment
+// included.
+constexpr std::uint32_t kWholeFileSum = 0xB1B0AFBA;
+
+struct Table {
+  std::string tag;  // four characters
+  std::string bytes;
+};
+
+// The sum of a table as 32-bit big-endian words, the last one padded with zeros.
+std::uint32_t checksum(std::string_view bytes);
+
+// A cmap of two subtables: (1, 0) format 0, byte i to glyph byteGlyphs[i]
+// (0 past its end); (3, 1) format 4, each character of the basic plane in
+// `unicode` to its glyph (the first one given for a character), one segment
+// each.
+std::string subsetCmap(const std::vector<std::uint16_t>& byteGlyphs,
+                       std::vector<std::pair<char32_t, std::uint16_t>> unicode);
+
+// The font file of `tables`: the table directory in tag order with each
+// table's checksum, the tables on 4-byte bounds, and head's
+// checkSumAdjustment (which must be zero in `tables`) set so that the whole
+// file sums to kWholeFileSum.
+std::string fontFile(std::vector<Table> tables);
+
+}  // namespace sfnt
 }  // namespace korvale::pdf

@@ -38,6 +38,47 @@ int faultCodeForErrno(int err) {
   }
 }
 
+namespace {
+
+// What a code means, for a fault whose place does not say why.
+const char* codeInWords(int code) {
+  switch (code) {
+    case errc::kDeviceTimeout: return "the device does not answer";
+    case errc::kDeviceFault: return "the device reports a fault";
+    case errc::kOutOfPaper: return "out of paper";
+    case errc::kBadFileNumber: return "not an open file";
+    case errc::kFileNotFound: return "no such file";
+    case errc::kBadFileMode: return "not a file of this kind";
+    case errc::kDeviceIo: return "the device failed to read or write";
+    case errc::kDiskFull: return "no room left";
+    case errc::kBadFileName: return "not a name a file can have";
+    case errc::kInputPastEnd: return "the file ends early";
+    case errc::kTooManyFiles: return "too many open files";
+    case errc::kDeviceUnavailable: return "not available";
+    case errc::kWriteProtected: return "write-protected";
+    case errc::kDiskNotReady: return "not ready";
+    case errc::kMediaError: return "the disk cannot be read or written";
+    case errc::kPathAccess: return "access denied";
+    case errc::kPathNotFound: return "no such folder";
+    default: return "an internal error";
+  }
+}
+
+}  // namespace
+
+std::string faultInWords(const Fault& fault, const std::string& known) {
+  // A host fault's place ends with the system's reason: "o.pdf (File too large)".
+  std::string place = fault.place();
+  std::string why;
+  const std::size_t open = place.rfind(" (");
+  if (!place.empty() && place.back() == ')' && open != std::string::npos) {
+    why = place.substr(open + 2, place.size() - open - 3);
+    place.resize(open);
+  }
+  if (why.empty()) why = codeInWords(fault.code());
+  return place.empty() || place == known ? why : place + ": " + why;
+}
+
 bool isPrinterFault(int code) {
   switch (code) {
     case errc::kDeviceTimeout:

@@ -46,6 +46,12 @@ class Fault : public std::runtime_error {
 // The code a host errno value maps onto.
 int faultCodeForErrno(int err);
 
+// A fault in plain words, for the messages of the batch commands (the DOS
+// error number is for the screens): what failed and why, "o.pdf: File too
+// large" or "A:NAVEX07.DTA: no such file". The place is left out when it
+// is `known` (the message names it already); the hint is not included.
+std::string faultInWords(const Fault& fault, const std::string& known = "");
+
 // Printer faults: the group the shared recovery answers with the printer window.
 bool isPrinterFault(int code);
 

@@ -44,6 +44,11 @@ class FrontEnd {
   // the host stops programs from outside (SIGTSTP, SIGTTIN, SIGTTOU), a stop
   // of this program stops that one too, and continuing continues both.
   virtual void lentTo(int processId) = 0;
+  // A file that the hard end (where the host has one: the way out after a
+  // terminating signal took longer than its grace time) removes as it ends,
+  // as the way out would have: `name` in the folder `hostDirectory`. One
+  // file.
+  virtual void removeOnHardEnd(const std::string& hostDirectory, const std::string& name) = 0;
   // The end (a terminating signal, a closed window) that has arrived and
   // not yet ended the program (0: none).
   virtual int endRequested() const = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // The C interface between the program and its two printing modules, shared
-// objects it loads only when a printout needs them: the PDF writer (with
-// fontconfig to find its font) and the print service client (libcups). The terminal
-// and the text printouts never map either library.
+// objects it loads only when a printout needs them: fontconfig's search for
+// the PDF font (when the font is not where the package puts it) and the
+// print service client (libcups). The terminal, the text printouts and a
+// PDF in the packaged font map neither library.
 //
 // Each module exports one function, named by the interface's version, that
 // returns its table of entry points. Nothing crosses the boundary but plain
@@ -31,30 +32,21 @@ struct KorvaleBytes {
 // Receives output bytes piece by piece.
 typedef void (*KorvaleAppend)(void* sink, const char* data, size_t size);
 
-// ---- korvale-pdf.so ----
-#define KORVALE_PDF_MODULE_ENTRY "korvale_pdf_module_v2"
+// ---- korvale-fontconfig.so ----
+#define KORVALE_FONTCONFIG_MODULE_ENTRY "korvale_fontconfig_module_v1"
 
-typedef struct KorvalePdfDocument KorvalePdfDocument;
-
-struct KorvalePdfModule {
-  // Starts one PDF of pages width x height points in the TrueType font
-  // `fontFile` (NULL or empty: the monospaced font fontconfig finds, looked
-  // for once per process). Its bytes go to `append` as pages are made. On
-  // failure `message` (of `messageSize` bytes) holds a sentence for the user
-  // and no document is made.
-  int (*begin)(const char* fontFile, double widthPt, double heightPt, KorvaleAppend append, void* sink,
-               KorvalePdfDocument** document, char* message, size_t messageSize);
-  // Adds the pages of one printer job (a CP437 byte stream).
-  int (*addJob)(KorvalePdfDocument* document, KorvaleBytes job, char* message, size_t messageSize);
-  // Writes the end of the PDF; the document is freed either way.
-  int (*finish)(KorvalePdfDocument* document, char* message, size_t messageSize);
-  // Frees a document that is not to be finished.
-  void (*discard)(KorvalePdfDocument* document);
+struct KorvaleFontconfigModule {
+  // The font files fontconfig offers for the PDF printouts, best first:
+  // monospaced, regular, upright single fonts with ASCII and the CP437 box,
+  // block and shade characters (DejaVu Sans Mono before the others). Each
+  // path goes to `append` with its closing NUL. fontconfig is started on
+  // the first call and kept for the life of the process.
+  int (*printoutFonts)(KorvaleAppend append, void* sink, char* message, size_t messageSize);
 };
-typedef const KorvalePdfModule* (*KorvalePdfModuleEntry)(void);
+typedef const KorvaleFontconfigModule* (*KorvaleFontconfigModuleEntry)(void);
 
 // ---- korvale-cups.so ----
-#define KORVALE_CUPS_MODULE_ENTRY "korvale_cups_module_v1"
+#define KORVALE_CUPS_MODULE_ENTRY "korvale_cups_module_v2"
 
 enum KorvaleQueueFlags {
   KORVALE_QUEUE_STOPPED = 1,      // printer-state stopped
@@ -76,7 +68,14 @@ struct KorvaleJob {
   char reasons[256];  // job-state-reasons of a held or aborted job
 };
 
+// Whether the program is to end (a terminating signal came): nonzero then.
+typedef int (*KorvaleStopCheck)(void);
+
 struct KorvaleCupsModule {
+  // Every request to the service has a few seconds to be answered, and
+  // gives up within a fraction of a second once `stop` says so (NULL: only
+  // the time limit). Set once, before the other calls.
+  void (*setStopCheck)(KorvaleStopCheck stop);
   // The state of `queue` (NULL or empty: the default destination).
   int (*describe)(const char* queue, KorvaleQueue* out, char* message, size_t messageSize);
   // Sends one document as one job (`raw`: as application/vnd.cups-raw,

@@ -102,6 +102,26 @@ void askSaveExercise(System& sys) {
   if (answer == 'Y') saveExercise(sys);
 }
 
+namespace {
+
+// Where the exercise file went, on row 24 once the menu is back, as the
+// printouts say where they went; inside the working directory it is named
+// as the program names it ("A/NAVEX07.DTA").
+void noteWhereSaved(System& sys, const std::string& path) {
+  try {
+    std::string place = sys.io.files.hostPath(path);
+    const std::string workDir = sys.io.files.hostPath("");
+    if (!workDir.empty() && place.size() > workDir.size() && place.rfind(workDir, 0) == 0 &&
+        (place[workDir.size()] == '/' || place[workDir.size()] == '\\'))
+      place.erase(0, workDir.size() + 1);
+    noteOnRow24(sys, "Exercise saved to " + place);
+  } catch (const Fault&) {
+    // No host path to tell: the save itself went well.
+  }
+}
+
+}  // namespace
+
 void saveExercise(System& sys) {
   RecoveryScope recovery(sys, Recovery::Save);
   auto& screen = sys.io.screen;
@@ -133,6 +153,7 @@ void saveExercise(System& sys) {
       showBottomRow(sys, kLeaveHint);
       continue;
     }
+    noteWhereSaved(sys, path);
     if (sys.run.exerciseKind != ExerciseKind::Ipex) drawBackground(sys);
     return;
   }

@@ -237,6 +237,19 @@ TEST(AutoCommand, TheSameSeedMakesTheSameFiles) {
   EXPECT_EQ(plans.status, 0) << plans.err;
 }
 
+// A folder whose name holds a newline (or another control character) is
+// listed one file a line all the same: such names are quoted, with the
+// control characters as their glyphs, in the listing and in the messages.
+TEST(AutoCommand, AFolderNameWithControlCharactersIsQuotedInTheListing) {
+  TempDir dir;
+  const test::Run run = runKorvale(dir, "auto --count 2 --tas 90 --seed 1 --into \"$(printf 'cl\\nass\\033[2J')\"");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(dir.exists("cl\nass\x1b[2J/NAVEX#0.DTA"));
+  EXPECT_EQ(run.out, "\"cl\u25D9ass\u2190[2J/NAVEX#0.DTA\"\n\"cl\u25D9ass\u2190[2J/NAVEX#1.DTA\"\n");
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("made the folder \"cl\u25D9ass\u2190[2J\""), std::string::npos) << run.err;
+}
+
 TEST(AutoCommand, WithoutASeedTheClocksSeedIsShownAndMakesTheFilesAgain) {
   TempDir dir;
   const test::Run made = runKorvale(dir, "auto --count 5 --tas 75.4");

@@ -117,6 +117,107 @@ TEST(OutputFiles, NeverAnInputNorAFileOfAnotherKind) {
   }
 }
 
+// Standard output redirected onto an input (appended to, or opened for
+// reading and writing, which truncates nothing) is refused before a byte is
+// written, as cat refuses it, for every command and every kind of input.
+TEST(OutputFiles, StandardOutputOntoAnInputIsRefused) {
+  const char* commands[] = {
+      "$K plan NAVEX07.DTA >>NAVEX07.DTA",
+      "$K plan --pdf - NAVEX07.DTA 1<>NAVEX07.DTA",
+      "$K plan --cp437 NAVEX07.DTA 1<>NAVEX07.DTA",
+      "$K plan --csv NAVEX08.DTA NAVEX07.DTA 1<>NAVEX07.DTA",
+      "$K form NAVEX07.DTA >>link.DTA",
+      "$K mark --answers class.csv NAVEX07.DTA >>class.csv",
+      "$K ipex IPEX07.DTA >>IPEX07.DTA",
+      "$K ipex IPEX07.DTA >>NAVEX07.DTA",
+  };
+  const std::string answers = "student,leg,th,minutes,seconds\nAnna,1,90,10,0\n";
+  for (const char* command : commands) {
+    SCOPED_TRACE(command);
+    TempDir dir;
+    dir.write("NAVEX07.DTA", kExercise);
+    dir.write("NAVEX08.DTA", kExercise);
+    dir.write("IPEX07.DTA", "\"07\",1,\"SP\",0\r\n\"CHURCH\",5\r\n\"FP\",0\r\n");
+    dir.write("class.csv", answers);
+    ASSERT_EQ(run(dir, "ln -s NAVEX07.DTA link.DTA"), 0);
+    EXPECT_EQ(run(dir, std::string(command) + " 2>err.txt"), 2);
+    EXPECT_EQ(dir.read("NAVEX07.DTA"), kExercise);
+    EXPECT_EQ(dir.read("class.csv"), answers);
+    EXPECT_EQ(dir.read("IPEX07.DTA"), "\"07\",1,\"SP\",0\r\n\"CHURCH\",5\r\n\"FP\",0\r\n");
+    const std::string err = dir.read("err.txt");
+    EXPECT_NE(err.find("input file is output file"), std::string::npos) << err;
+    EXPECT_NE(err.find("nothing was written"), std::string::npos) << err;
+  }
+}
+
+// Past the file size limit (ulimit -f) every batch command reports the
+// failed write with its file, in plain words, and leaves nothing half
+// written: no new file, no temporary file, a printer byte stream as it was
+// before the job. No command dies of SIGXFSZ.
+TEST(OutputFiles, PastTheFileSizeLimitTheWriteIsReportedAndNothingIsLeft) {
+  struct Case {
+    const char* command;
+    int limit;          // ulimit -f, blocks of 1024 bytes
+    const char* named;  // what the message names
+  } cases[] = {
+      {"$K plan --pdf o.pdf NAVEX07.DTA", 0, "o.pdf"},
+      {"$K auto --count 2 --tas 90 --into d", 0, "NAVEX#0.DTA"},
+      {"$K plan NAVEX07.DTA >f", 0, "standard output"},
+      {"$K plan --pdf - NAVEX07.DTA >f", 0, "standard output"},
+      {"$K plan --print --dir w NAVEX07.DTA", 0, "w/PRINTOUT"},
+      {"$K plan --print --printer file:x.prn NAVEX07.DTA", 0, "x.prn"},
+      {"$K plan --print --printer file:old.prn NAVEX07.DTA", 1, "old.prn"},
+      {"$K plan --print --printer dir:dd NAVEX07.DTA", 0, "dd"},
+      {"$K init w2", 0, "SETUP1.KVL"},
+  };
+  const std::string oldPrinterBytes = std::string(300, 'x') + "\f\r\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    dir.write("NAVEX07.DTA", kExercise);
+    dir.write("old.prn", oldPrinterBytes);
+    ASSERT_EQ(run(dir, "$K init w >/dev/null && mkdir dd"), 0);
+    // The messages and the status go through a pipe, which has no size limit.
+    ASSERT_EQ(run(dir, "( (ulimit -f " + std::to_string(c.limit) + "; " + c.command +
+                           ") 2>&1; echo \"status $?\") | cat >err.txt"),
+              0);
+    const std::string err = dir.read("err.txt");
+    EXPECT_NE(err.find("status 1\n"), std::string::npos) << err;
+    EXPECT_NE(err.find(c.named), std::string::npos) << err;
+    EXPECT_EQ(err.find("Error "), std::string::npos) << err;
+    EXPECT_FALSE(dir.exists("o.pdf"));
+    EXPECT_FALSE(dir.exists("x.prn"));
+    EXPECT_EQ(dir.read("old.prn"), oldPrinterBytes);
+    for (const auto& e : fs::recursive_directory_iterator(dir.path())) {
+      EXPECT_NE(e.path().filename().string().rfind(".korvale-", 0), 0u) << e.path();
+      if (e.is_regular_file() && e.path().filename() != "f") {
+        EXPECT_NE(fs::file_size(e.path()), 0u) << e.path() << " left empty";
+      }
+    }
+  }
+}
+
+// Batch messages say what failed in plain words, never a DOS error number.
+TEST(OutputFiles, MessagesSayWhatHappenedInPlainWords) {
+  struct Case {
+    const char* command;
+    const char* words;
+  } cases[] = {
+      {"$K plan --pdf nodir/forms.pdf NAVEX07.DTA", "nodir/forms.pdf: cannot write the PDF (No such file"},
+      {"$K plan MISSING.DTA", "MISSING.DTA: No such file"},
+      {"$K init NAVEX07.DTA/w", "cannot make the working directory NAVEX07.DTA/w"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    TempDir dir;
+    dir.write("NAVEX07.DTA", kExercise);
+    EXPECT_EQ(run(dir, std::string(c.command) + " >out.txt 2>err.txt"), 1);
+    const std::string err = dir.read("err.txt");
+    EXPECT_NE(err.find(c.words), std::string::npos) << err;
+    EXPECT_EQ(err.find("Error "), std::string::npos) << err;
+  }
+}
+
 // The printer byte stream of file:PATH goes on after earlier printouts.
 TEST(OutputFiles, PrinterBytesAppendToPrinterBytes) {
   TempDir dir;

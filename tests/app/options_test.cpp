@@ -40,6 +40,116 @@ TEST(Options, CommandsAndTheirArguments) {
   EXPECT_EQ(i.arguments, std::vector<std::string>{"A/IPEX07.DTA"});
 }
 
+// The steps of the parser, one table each.
+TEST(OptionSteps, TheCommandWordIsTheFirstWordThatIsNoOptionNorItsValue) {
+  const struct {
+    std::vector<std::string> args;
+    Command command;
+    std::vector<std::string> rest;
+  } cases[] = {
+      {{}, Command::Run, {}},
+      {{"plan", "x"}, Command::Plan, {"x"}},
+      {{"--dir", "plan", "form", "x"}, Command::Form, {"--dir", "plan", "x"}},  // plan is --dir's value
+      {{"--dir=w", "mark", "x"}, Command::Mark, {"--dir=w", "x"}},
+      {{"--csv", "plan"}, Command::Plan, {"--csv"}},
+      {{"x", "plan"}, Command::Run, {"x", "plan"}},      // the first word names no command
+      {{"--", "plan"}, Command::Run, {"--", "plan"}},    // after "--" every word is a word
+      {{"--pd", "plan", "ipex", "f"}, Command::Ipex, {"--pd", "plan", "f"}},  // --pd: --pdf, it takes a value
+  };
+  for (const auto& c : cases) {
+    const CommandWords words = splitCommandWord(c.args);
+    EXPECT_EQ(words.command->command, c.command) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(words.rest, c.rest) << ::testing::PrintToString(c.args);
+  }
+}
+
+TEST(OptionSteps, HelpAndVersionLeaveAtOnceAndOtherCommandsOptionsAreNamed) {
+  const struct {
+    Command command;
+    std::vector<std::string> rest;
+    std::optional<Command> leave;
+    const char* error;  // the start of the refusal, or ""
+  } cases[] = {
+      {Command::Plan, {"--help", "x"}, Command::Help, ""},
+      {Command::Plan, {"x", "-V"}, Command::Version, ""},
+      {Command::Run, {"--dir", "w"}, std::nullopt, ""},
+      {Command::Form, {"--csv", "x"}, std::nullopt, "--csv is not an option of korvale form"},
+      {Command::Plan, {"--bogus"}, std::nullopt, "unknown option --bogus"},
+      {Command::Plan, {"--pdf"}, std::nullopt, "--pdf needs a value (korvale plan --help lists the options)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.rest));
+    try {
+      const ParsedCommandLine parsed = parseCommandWords(commandInfo(c.command), c.rest);
+      EXPECT_EQ(*c.error, '\0');
+      EXPECT_EQ(helpOrVersion(parsed), c.leave);
+    } catch (const OptionsError& e) {
+      EXPECT_EQ(e.message.rfind(c.error, 0), 0u) << e.message;
+      EXPECT_NE(*c.error, '\0') << e.message;
+    }
+  }
+}
+
+TEST(OptionSteps, WhatIsGivenIsChecked) {
+  const struct {
+    Command command;
+    std::vector<std::string> rest;
+    const char* error;  // the refusal, or ""
+  } cases[] = {
+      {Command::Plan, {"--csv", "x"}, ""},
+      {Command::Plan, {"--csv", "--csv", "x"}, "--csv is given twice"},
+      {Command::Run, {"--drive", "a=/a", "--drive", "b=/b"}, ""},  // --drive is repeatable
+      {Command::Plan, {"--csv", "--pdf", "o.pdf", "x"}, "choose one of --csv and --pdf"},
+      {Command::Plan, {"--printer", "none", "x"}, "--printer goes with --print"},
+      {Command::Plan, {"--print", "--printer", "bogus", "x"},
+       "--printer: unknown printer 'bogus' (use file:PATH, dir:DIR, pdf:DIR, lp[:QUEUE] or none)"},
+      {Command::Mark, {"x"}, "mark needs --answers CSV"},
+      {Command::Auto, {"--count", "3"}, "auto needs --tas KTS"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.rest));
+    const CommandInfo& command = commandInfo(c.command);
+    HostOptions o;
+    o.command = c.command;
+    try {
+      const std::vector<OptionId> given = applyOptionUses(o, parseCommandWords(command, c.rest));
+      checkOptionsGiven(o, command, given);
+      EXPECT_EQ(std::string(c.error), "");
+    } catch (const OptionsError& e) {
+      EXPECT_EQ(e.message, c.error);
+    }
+  }
+}
+
+TEST(OptionSteps, OperandsAreCounted) {
+  const struct {
+    Command command;
+    std::vector<std::string> operands;
+    const char* error;  // the refusal, or ""
+  } cases[] = {
+      {Command::Run, {}, ""},
+      {Command::Run, {"stray"}, "unknown command stray (korvale --help lists the commands)"},
+      {Command::Run, {"plan"}, "unexpected argument plan (korvale --help lists the usage)"},  // after "--"
+      {Command::Init, {"a", "b"}, "unexpected argument b (korvale init --help lists the usage)"},
+      {Command::Init, {}, "init needs one DIR"},
+      {Command::Plan, {}, "plan needs at least one FILE"},
+      {Command::Plan, {"a", "b", "c"}, ""},
+      {Command::Mark, {"a", "b"}, ""},  // several exercises, one class
+      {Command::Mark, {}, "mark needs at least one FILE"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.operands));
+    const CommandInfo& command = commandInfo(c.command);
+    try {
+      checkTooManyOperands(command, c.operands);
+      checkTooFewOperands(command, c.operands);
+      EXPECT_EQ(std::string(c.error), "");
+    } catch (const OptionsError& e) {
+      EXPECT_EQ(e.message, c.error);
+    }
+  }
+}
+
 TEST(Options, MistakesAreExplained) {
   const std::vector<std::vector<std::string>> bad = {
       {"--drive", "Z=/z"}, {"--drive", "AB=/x"}, {"--drive", "A"}, {"--dir"}, {"--bogus"},

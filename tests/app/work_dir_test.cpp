@@ -107,9 +107,19 @@ TEST(WorkDir, BatchPrintoutsGoWhereTheProgramsWould) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(dir.exists("home/.local/share/korvale/PRINTOUT/NAVEX07-plan-0001.pdf")) << r.err;
   test::expectSoundPdf(dir.file("home/.local/share/korvale/PRINTOUT/NAVEX07-plan-0001.pdf"));
-  // It says where, since nothing on the command line named the place.
-  EXPECT_EQ(r.err, "korvale: NAVEX07.DTA: written to " + dir.file("home/.local/share/korvale/PRINTOUT/") +
-                       "NAVEX07-plan-0001.pdf\n");
+  // The working directory is made whole, as the screen makes it, and it
+  // says so; and where the printout went, since nothing on the command line
+  // named the place.
+  const std::string work = dir.file("home/.local/share/korvale");
+  for (const char* file : {"SETUP1.KVL", "SETUP2.KVL", "KVL_BKGR.BLD", "KVL_NMNU.BLD"})
+    EXPECT_TRUE(dir.exists(std::string("home/.local/share/korvale/") + file)) << file;
+  EXPECT_EQ(r.err, "korvale: made the working directory " + work +
+                       " with the default files (another: --dir DIR)\n"
+                       "korvale: NAVEX07.DTA: written to " + work + "/PRINTOUT/NAVEX07-plan-0001.pdf\n");
+  // Once it is there, nothing more is said about it.
+  Outcome again = korvaleIn(dir, "", "plan --print NAVEX07.DTA");
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.err, "korvale: NAVEX07.DTA: written to " + work + "/PRINTOUT/NAVEX07-plan-0002.pdf\n");
 }
 
 }  // namespace

@@ -19,6 +19,13 @@ tl_keys Y
 tl_wait_for "SAVE THIS NAVEX ON DRIVE A:"
 tl_keys Enter
 tl_wait_for "$TL_SOFT_KEYS"
+# Row 24 says where the file went, as it does for printouts (with the
+# host's separator).
+for ((i = 0; i < 100; i++)); do
+  tl_row 24 | grep -qE '^Exercise saved to A[/\\]NAVEX##\.DTA *$' && break
+  sleep 0.05
+done
+tl_row 24 | grep -qE '^Exercise saved to A[/\\]NAVEX##\.DTA *$' || tl_fail "row 24 reads \"$(tl_row 24)\""
 file="$work/A/NAVEX##.DTA"
 [ -f "$file" ] || tl_fail "no NAVEX##.DTA on drive A: ($(ls "$work/A"))"
 head -c 8 "$file" | grep -qF '"##",1,' || tl_fail "the file does not begin with the AUTO ident: $(head -c 40 "$file")"

@@ -98,13 +98,13 @@ for line in "${cases[@]}"; do
     *--help*)
       for f in "$d/linux.out" "$d/windows.out"; do
         grep -v -e XDG -e local/share -e LOCALAPPDATA -e 'AppData' -e '^  TERM ' -e NO_COLOR -e 'monochrome terminal' \
-          -e 'Default: VISUAL, EDITOR' -e KORVALE_FONT -e 'beside the program' -e 'fontconfig' \
+          -e 'Default: VISUAL, EDITOR' -e KORVALE_FONT -e 'beside the program' -e 'fontconfig' -e FONTCONFIG_FILE \
           -e 'fonts folder' -e 'DejaVu Sans Mono first' "$f" >"$f.kept"
         mv "$f.kept" "$f"
       done ;;
   esac
-  # A printout's receipt names its file with the system's own separator.
-  sed -i '/: written to /s#\\#/#g' "$d/windows.err"
+  # Paths are shown with each system's own separator.
+  sed -i 's#\\#/#g' "$d/windows.err" "$d/linux.err" "$d/windows.out" "$d/linux.out"
   # Each system says an error in its own words.
   sed -i -e 's/The system cannot find the file specified/No such file or directory/' \
     -e 's/Access is denied/Permission denied/' -e 's/The directory name is invalid/Not a directory/' \

@@ -42,6 +42,7 @@ if command -v x86_64-w64-mingw32-objdump >/dev/null; then
   for dll in $imports; do
     case "$dll" in
       kernel32.dll | msvcrt.dll) ;;  # gdi32 and winspool are loaded when a printout needs them
+      ws2_32.dll | mswsock.dll | bcrypt.dll) ;;  # korvale serve's sockets (Asio) and random source
       *) fail "korvale.exe needs $dll beside it (it imports: $(echo $imports))" ;;
     esac
   done

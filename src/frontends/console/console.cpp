@@ -89,6 +89,8 @@ class WinConsole : public FrontEnd, public KeySource, public Clock, public Speak
   void tidyForShell() override { ::SetConsoleMode(in_, shellInMode_); }
   // A console program is not stopped from outside: nothing to pass on.
   void lentTo(int) override {}
+  // The console's way out has no hard end of its own: the system ends the process.
+  void removeOnHardEnd(const std::string&, const std::string&) override {}
   int endRequested() const override { return gEndSignal.load(); }
 
   std::optional<Key> nextKey(int timeoutMs) override;

@@ -141,6 +141,7 @@ class HeadlessFrontEnd : public FrontEnd, public KeySource {
   void restore() override {}
   void tidyForShell() override {}
   void lentTo(int) override {}
+  void removeOnHardEnd(const std::string&, const std::string&) override {}
   int endRequested() const override { return 0; }
 
   // The machine's next key; the first wait runs the task of afterFirstFrame.

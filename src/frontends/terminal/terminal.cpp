@@ -83,6 +83,7 @@ class TtyTerminal final : public FrontEnd, public KeySource, public Clock, publi
   void restore() override;
   void tidyForShell() override;
   void lentTo(int processId) override { gLentTo = processId; }
+  void removeOnHardEnd(const std::string& hostDirectory, const std::string& name) override;
   int endRequested() const override { return gEndSignal; }
 
   std::optional<Key> nextKey(int timeoutMs) override;
@@ -117,6 +118,7 @@ class TtyTerminal final : public FrontEnd, public KeySource, public Clock, publi
   int rows_ = 0, columns_ = 0;
 
   std::function<void()> afterFirstFrame_;
+  Fd hardEndDirectory_;  // the folder of the file the hard end removes
   std::string pending_;  // key bytes read and not yet decoded
   bool noticeShown_ = false;
   bool resizeAsked_ = false;
@@ -210,6 +212,16 @@ void TtyTerminal::buildControlStrings() {
   std::string enter = smcup_ + resets + ti.text("enacs");
   if (mouse_) enter += kMouseOn;
   setLeaveAndEnter(leave, enter);
+}
+
+void TtyTerminal::removeOnHardEnd(const std::string& hostDirectory, const std::string& name) {
+  setHardEndFile(-1, "");
+  try {
+    hardEndDirectory_ = openDirectory(hostDirectory);
+  } catch (const HostError&) {
+    return;  // the next start removes it
+  }
+  setHardEndFile(hardEndDirectory_.get(), name);
 }
 
 void TtyTerminal::send(std::string_view bytes) {

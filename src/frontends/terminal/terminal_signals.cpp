@@ -27,6 +27,12 @@ volatile sig_atomic_t gLentStopped = 0;
 volatile sig_atomic_t gContinued = 0;
 
 namespace {
+// The file the hard end removes (setHardEndFile).
+volatile sig_atomic_t gHardEndDirectory = -1;
+char gHardEndName[64] = {};
+}  // namespace
+
+namespace {
 
 // Signals of a fault of the program itself. Sent by another process, they
 // end it as a hang-up does; raised by the program's own fault, the terminal
@@ -109,6 +115,7 @@ extern "C" void onEndSignal(int sig, siginfo_t* info, void*) {
   if (sig == SIGALRM && gEndSignal != 0) {
     // The way out took too long: end here.
     restoreFromHandler();
+    if (gHardEndDirectory >= 0) ::unlinkat(gHardEndDirectory, gHardEndName, 0);
     ::_exit(128 + gEndSignal);
   }
   requestEnd(sig);
@@ -278,6 +285,14 @@ void noteHangUp() {
   if (gEndSignal != 0) return;
   gEndSignal = SIGHUP;
   ::alarm(kEndGraceSeconds);
+}
+
+void setHardEndFile(int directory, std::string_view name) {
+  gHardEndDirectory = -1;
+  if (directory < 0 || name.empty() || name.size() >= sizeof gHardEndName) return;
+  std::memcpy(gHardEndName, name.data(), name.size());
+  gHardEndName[name.size()] = '\0';
+  gHardEndDirectory = directory;
 }
 
 void endedInTime() {

@@ -57,6 +57,11 @@ void setLeaveAndEnter(std::string_view leave, std::string_view enter);
 void noteHangUp();
 // The way out is done in time: the alarm is off.
 void endedInTime();
+// A file that the hard end (the way out after a terminating signal took
+// longer than its grace time) removes as it ends, as the way out would
+// have: `name` in the folder open as `directory`, which the caller keeps
+// open. One file; -1 for none.
+void setHardEndFile(int directory, std::string_view name);
 
 // Blocks the signals that write to the terminal while a frame is sent,
 // so no reset sequence lands in the middle of one of its sequences.

@@ -262,4 +262,10 @@ ProgramEnd runProgram(const std::string& program, std::vector<std::string> words
   return end;
 }
 
+bool isStandardOutputFile(const std::string& hostPath) {
+  struct stat out{}, in{};
+  return ::fstat(STDOUT_FILENO, &out) == 0 && S_ISREG(out.st_mode) && ::stat(hostPath.c_str(), &in) == 0 &&
+         in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+}
+
 }  // namespace korvale

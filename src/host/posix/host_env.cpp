@@ -21,6 +21,11 @@ bool directoryExists(const std::string& hostPath) {
   return ::stat(hostPath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool entryExists(const std::string& hostPath) {
+  struct stat st{};
+  return ::stat(hostPath.c_str(), &st) == 0;
+}
+
 void createDirectories(const std::string& hostPath) {
   std::string partial;
   for (std::size_t i = 0; i <= hostPath.size(); ++i) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 
 #include "host/host_folder.h"
 #include "host/posix/host_io.h"
@@ -82,6 +83,52 @@ void NewFile::sync() { pending_->file.sync(); }
 void NewFile::replace(const std::string& name) { pending_->file.replace(name); }
 bool NewFile::addNew(const std::string& name) { return pending_->file.addNew(name); }
 
+struct CheckedFile::Open {
+  Fd folder;
+  std::string name;
+  Fd file;              // none when nothing had the name
+  struct stat st {};    // of `file`
+};
+
+namespace {
+
+// The file at `name`, opened without following a link and without waiting
+// (a FIFO): an empty Fd when there is none.
+Fd openNotFollowing(const Fd& folder, const std::string& name) {
+  Fd file(::openat(folder.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file && errno != ENOENT) throw HostError(errno);
+  return file;
+}
+
+}  // namespace
+
+CheckedFile::CheckedFile(const HostFolder& folder, const std::string& name) : open_(std::make_unique<Open>()) {
+  open_->folder = duplicate(folder.held().fd);
+  open_->name = name;
+  if (name.empty()) return;
+  open_->file = openNotFollowing(open_->folder, name);
+  if (open_->file && ::fstat(open_->file.get(), &open_->st) != 0) throw HostError(errno);
+  if (open_->file && S_ISDIR(open_->st.st_mode)) throw HostError(EISDIR);
+}
+
+CheckedFile::~CheckedFile() = default;
+
+bool CheckedFile::exists() const { return open_->file.valid(); }
+
+bool CheckedFile::holds(OutputKind kind) const { return !open_->file || holdsOutputKind(open_->file.get(), kind); }
+
+bool CheckedFile::replaceBy(NewFile& file) {
+  struct stat now{};
+  if (::fstatat(open_->folder.get(), open_->name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) throw HostError(errno);
+    return file.addNew(open_->name);  // nothing there (any more): only while the name is free
+  }
+  const bool same = open_->file && now.st_dev == open_->st.st_dev && now.st_ino == open_->st.st_ino;
+  if (!same && !S_ISLNK(now.st_mode)) return false;
+  file.replace(open_->name);
+  return true;
+}
+
 }  // namespace korvale
 
 namespace korvale {
@@ -89,12 +136,18 @@ namespace korvale {
 struct AppendFile::Open {
   std::string path;
   Fd file;
+  bool created = false;          // this opening made the file
+  std::optional<off_t> start;    // its size then, when it is a regular file
 };
 
 AppendFile::AppendFile(const std::string& hostPath) : open_(std::make_unique<Open>()) {
   open_->path = hostPath;
-  open_->file.reset(::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644));
+  open_->file.reset(::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC, 0644));
+  open_->created = open_->file.valid();
+  if (!open_->file && errno == EEXIST) open_->file.reset(::open(hostPath.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
   if (!open_->file) throw HostError(errno);
+  struct stat st{};
+  if (::fstat(open_->file.get(), &st) == 0 && S_ISREG(st.st_mode)) open_->start = st.st_size;
 }
 
 AppendFile::~AppendFile() = default;
@@ -112,7 +165,15 @@ bool AppendFile::takesPrinterBytes() const {
 }
 
 void AppendFile::write(std::string_view bytes) {
-  if (int err = writeAll(open_->file.get(), bytes)) throw HostError(err);
+  if (int err = writeAll(open_->file.get(), bytes)) {
+    // A job that could not be written whole (a full disk, the file size
+    // limit) leaves nothing of itself: cut back to where it began, and a
+    // file this opening made goes.
+    if (open_->start && ::ftruncate(open_->file.get(), *open_->start) == 0 && open_->created && *open_->start == 0)
+      ::unlink(open_->path.c_str());
+    open_->start.reset();
+    throw HostError(err);
+  }
 }
 
 void AppendFile::close() {

@@ -44,8 +44,9 @@ const HostHelpWords& hostHelpWords() {
       "(~/.local/share/korvale), made with the default files on\n",
       "Default: VISUAL, EDITOR, else nano, vim, vi, ... on PATH",
       "  KORVALE_FONT          the TrueType font file of the PDF printouts; default:\n"
-      "                        korvale.ttf beside the program, else fontconfig's\n"
-      "                        monospaced font (DejaVu Sans Mono first)\n"
+      "                        korvale.ttf beside the program, else DejaVu Sans Mono\n"
+      "                        where fonts-dejavu-core puts it, else fontconfig's\n"
+      "                        monospaced font (first when FONTCONFIG_FILE is set)\n"
       "  XDG_DATA_HOME, HOME   the default working directory: $XDG_DATA_HOME/korvale,\n"
       "                        or $HOME/.local/share/korvale\n"
       "  TERM                  the terminal type\n"

@@ -14,6 +14,7 @@
 
 #include "platform/fault.h"
 #include "host/posix/host_io.h"
+#include "host/printer_sinks.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KORVALE_LEAK_CHECKED 1
@@ -23,7 +24,7 @@
 #endif
 #endif
 #ifdef KORVALE_LEAK_CHECKED
-// fontconfig, which the PDF module may ask for the font, keeps its configuration
+// fontconfig, which the font module may ask for the font, keeps its configuration
 // for the life of the process: one set of allocations, however many PDFs are
 // drawn. (The leak checker reads this from the program, not from a module.)
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
@@ -42,15 +43,6 @@ namespace {
 std::string& chosenDirectory() {
   static std::string dir;
   return dir;
-}
-
-std::string programDirectory() {
-  char path[PATH_MAX];
-  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string exe(path, static_cast<std::size_t>(n));
-  std::size_t slash = exe.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : exe.substr(0, slash);
 }
 
 // Where the installed program keeps its modules, then beside the program.
@@ -134,22 +126,29 @@ const Module& module(const char* file, const char* entry, const char* purpose) {
 
 }  // namespace
 
-const KorvalePdfModule& pdfModule() {
-  static const KorvalePdfModule& loaded =
-      module<KorvalePdfModule, KorvalePdfModuleEntry>("korvale-pdf.so", KORVALE_PDF_MODULE_ENTRY, "PDF printout");
+std::string programDirectory() {
+  char path[PATH_MAX];
+  ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string exe(path, static_cast<std::size_t>(n));
+  std::size_t slash = exe.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+const KorvaleFontconfigModule& fontconfigModule() {
+  static const KorvaleFontconfigModule& loaded = module<KorvaleFontconfigModule, KorvaleFontconfigModuleEntry>(
+      "korvale-fontconfig.so", KORVALE_FONTCONFIG_MODULE_ENTRY, "PDF printout");
   return loaded;
 }
 
 const KorvaleCupsModule& cupsModule() {
-  static const KorvaleCupsModule& loaded = module<KorvaleCupsModule, KorvaleCupsModuleEntry>(
-      "korvale-cups.so", KORVALE_CUPS_MODULE_ENTRY, "print service");
+  static const KorvaleCupsModule& loaded = [] () -> const KorvaleCupsModule& {
+    const KorvaleCupsModule& m = module<KorvaleCupsModule, KorvaleCupsModuleEntry>(
+        "korvale-cups.so", KORVALE_CUPS_MODULE_ENTRY, "print service");
+    m.setStopCheck([] { return printStopRequested(); });
+    return m;
+  }();
   return loaded;
-}
-
-std::string pdfFontFile() {
-  if (const char* named = std::getenv("KORVALE_FONT"); named && *named) return named;
-  const std::string beside = programDirectory() + "/korvale.ttf";
-  return ::access(beside.c_str(), F_OK) == 0 ? beside : std::string();
 }
 
 void setPrintModuleDirectory(std::string dir) { chosenDirectory() = std::move(dir); }

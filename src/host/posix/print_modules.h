@@ -1,7 +1,7 @@
 #pragma once
-// The printing modules (korvale-pdf.so, korvale-cups.so), loaded on first
-// use from where they are installed relative to the program, or from beside
-// it in a build tree; never unloaded.
+// The printing modules (korvale-fontconfig.so, korvale-cups.so), loaded on
+// first use from where they are installed relative to the program, or from
+// beside it in a build tree; never unloaded.
 #include <string>
 
 #include "platform/print_module_interface.h"
@@ -10,13 +10,14 @@ namespace korvale {
 
 // The entry points of a module. Throws a Fault with a printer code when the
 // module cannot be found or loaded.
-const KorvalePdfModule& pdfModule();
+const KorvaleFontconfigModule& fontconfigModule();
 const KorvaleCupsModule& cupsModule();
 
-// The font file of the PDF printouts when the program has one: KORVALE_FONT,
-// else korvale.ttf beside the program; empty when the PDF module is to ask
-// fontconfig for one.
-std::string pdfFontFile();
+// The folder of the running program.
+std::string programDirectory();
+// The font the package puts where it is known when the program is built
+// (the CMake setting KORVALE_PACKAGED_FONT); empty when there is none.
+std::string packagedFontFile();
 
 // Looks for the modules in `dir` alone (for a program that is not run from
 // the build or install tree, as the tests are).

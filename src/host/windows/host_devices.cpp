@@ -161,4 +161,29 @@ ProgramEnd runProgram(const std::string& program, std::vector<std::string> words
   return end;
 }
 
+bool isStandardOutputFile(const std::string& hostPath) {
+  HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if (out == nullptr || out == INVALID_HANDLE_VALUE || ::GetFileType(out) != FILE_TYPE_DISK) return false;
+  // By the file's ID (FileIdInfo): the handle a shell's redirection gives
+  // may lack the access GetFileInformationByHandle needs. Wine gives such a
+  // handle no volume serial number: then the sizes must match too.
+  FILE_ID_INFO standardOutput{}, input{};
+  FILE_STANDARD_INFO outSize{}, inSize{};
+  if (!::GetFileInformationByHandleEx(out, FileIdInfo, &standardOutput, sizeof standardOutput) ||
+      !::GetFileInformationByHandleEx(out, FileStandardInfo, &outSize, sizeof outSize))
+    return false;
+  try {
+    Handle file = openForReading(longPath(hostPath), true);
+    if (!::GetFileInformationByHandleEx(file.get(), FileIdInfo, &input, sizeof input) ||
+        !::GetFileInformationByHandleEx(file.get(), FileStandardInfo, &inSize, sizeof inSize))
+      return false;
+    const bool volume = standardOutput.VolumeSerialNumber == 0
+                            ? outSize.EndOfFile.QuadPart == inSize.EndOfFile.QuadPart
+                            : input.VolumeSerialNumber == standardOutput.VolumeSerialNumber;
+    return volume && std::memcmp(&input.FileId, &standardOutput.FileId, sizeof input.FileId) == 0;
+  } catch (const HostError&) {
+    return false;  // an input that cannot be opened is not this file
+  }
+}
+
 }  // namespace korvale

@@ -24,6 +24,14 @@ bool directoryExists(const std::string& hostPath) {
   }
 }
 
+bool entryExists(const std::string& hostPath) {
+  try {
+    return ::GetFileAttributesW(longPath(hostPath).c_str()) != INVALID_FILE_ATTRIBUTES;
+  } catch (const HostError&) {
+    return false;
+  }
+}
+
 void createDirectories(const std::string& hostPath) {
   std::wstring full;
   try {

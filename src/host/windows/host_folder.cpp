@@ -3,6 +3,9 @@
 // while it is held, nor can the folders above it that were walked to reach
 // it), and each name is used by its long path below the held folder.
 #include <cerrno>
+#include <vector>
+#include <cstring>
+#include <cstdio>
 
 #include "host/host_folder.h"
 #include "host/temp_names.h"
@@ -161,6 +164,77 @@ bool NewFile::addNew(const std::string& name) {
   throw winError(error);
 }
 
+struct CheckedFile::Open {
+  HostFolder folder;
+  std::string name;
+  Handle file;  // none when nothing had the name
+};
+
+namespace {
+
+// Renames the open file `file` to `path` (in its folder), through the
+// handle, so that it is this very file that moves.
+void renameOpenFile(const Handle& file, const std::wstring& path) {
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + path.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = FALSE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(path.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, path.data(), path.size() * sizeof(wchar_t));
+  if (!::SetFileInformationByHandle(file.get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())))
+    throw winError(::GetLastError());
+}
+
+}  // namespace
+
+CheckedFile::CheckedFile(const HostFolder& folder, const std::string& name)
+    : open_(std::make_unique<Open>(Open{folder, name, Handle()})) {
+  if (name.empty()) return;
+  const std::wstring path = childPath(folder.held().path, name);
+  // Held without delete sharing until the replace, so that no other
+  // program renames it away meanwhile; DELETE, so that it can go aside.
+  open_->file.reset(::CreateFileW(path.c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!open_->file) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND) return;
+    throw winError(error);
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(open_->file.get(), &info)) throw winError(::GetLastError());
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) throw HostError(ELOOP);
+  if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) throw HostError(EISDIR);
+}
+
+CheckedFile::~CheckedFile() = default;
+
+bool CheckedFile::exists() const { return open_->file.valid(); }
+
+bool CheckedFile::holds(OutputKind kind) const { return !open_->file || holdsOutputKind(open_->file, kind); }
+
+bool CheckedFile::replaceBy(NewFile& file) {
+  if (!open_->file) return file.addNew(open_->name);
+  // The checked file goes aside through its own handle (so it is that very
+  // file), under a temporary name that the next start removes if this
+  // program ends between the steps; the new file takes the name only while
+  // it is free; the old one is deleted.
+  static unsigned asideCount = 0;
+  char suffix[8];
+  std::snprintf(suffix, sizeof suffix, "old%03u", ++asideCount % 1000);
+  const std::wstring aside = childPath(open_->folder.held().path, std::string(kTempPrefix) +
+                                                                       std::to_string(::GetCurrentProcessId()) + "-" +
+                                                                       suffix);
+  renameOpenFile(open_->file, aside);
+  // (When another file took the name meanwhile, that file stays; the old
+  // one goes all the same, as the user asked it replaced.)
+  const bool published = file.addNew(open_->name);
+  FILE_DISPOSITION_INFO gone{};
+  gone.DeleteFile = TRUE;
+  ::SetFileInformationByHandle(open_->file.get(), FileDispositionInfo, &gone, sizeof gone);
+  open_->file.reset();
+  return published;
+}
+
 }  // namespace korvale
 
 namespace korvale {
@@ -168,6 +242,8 @@ namespace korvale {
 struct AppendFile::Open {
   std::wstring path;
   Handle file;
+  bool created = false;    // this opening made the file
+  LONGLONG start = -1;     // its size then, when it is a disk file
 };
 
 AppendFile::AppendFile(const std::string& hostPath) : open_(std::make_unique<Open>()) {
@@ -175,6 +251,10 @@ AppendFile::AppendFile(const std::string& hostPath) : open_(std::make_unique<Ope
   open_->file.reset(::CreateFileW(open_->path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                   OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!open_->file) throw winError(::GetLastError());
+  open_->created = ::GetLastError() != ERROR_ALREADY_EXISTS;
+  LARGE_INTEGER size{};
+  if (::GetFileType(open_->file.get()) == FILE_TYPE_DISK && ::GetFileSizeEx(open_->file.get(), &size))
+    open_->start = size.QuadPart;
 }
 
 AppendFile::~AppendFile() = default;
@@ -188,7 +268,26 @@ bool AppendFile::takesPrinterBytes() const {
 }
 
 void AppendFile::write(std::string_view bytes) {
-  if (int err = writeAllTo(open_->file.get(), bytes)) throw HostError(err);
+  if (int err = writeAllTo(open_->file.get(), bytes)) {
+    // Nothing half-written is left: cut back to where the job began (a file
+    // this opening made goes).
+    // (The appending handle may only append: a handle of its own on the
+    // same file cuts it.)
+    Handle cutting(::CreateFileW(open_->path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (open_->start >= 0 && cutting && sameFile(cutting, open_->file)) {
+      FILE_END_OF_FILE_INFO end{};
+      end.EndOfFile.QuadPart = open_->start;
+      if (::SetFileInformationByHandle(cutting.get(), FileEndOfFileInfo, &end, sizeof end) && open_->created &&
+          open_->start == 0) {
+        FILE_DISPOSITION_INFO gone{};
+        gone.DeleteFile = TRUE;
+        ::SetFileInformationByHandle(cutting.get(), FileDispositionInfo, &gone, sizeof gone);
+      }
+    }
+    open_->start = -1;
+    throw HostError(err);
+  }
 }
 
 void AppendFile::close() {

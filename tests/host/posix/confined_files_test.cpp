@@ -158,6 +158,122 @@ TEST(ConfinedFiles, TheDriveAndWorkingFoldersSwappedForSymlinksNeverLeadOutside)
   }
 }
 
+// A drive folder of the working directory opened again (the user turned to
+// another drive and back) is never a symlink, whoever put one there
+// meanwhile: the save is refused and nothing lands outside. A folder given
+// by --drive is the user's own and may be one.
+TEST(ConfinedFiles, ADriveOpenedAgainIsNeverASymlinkInTheWorkingDirectory) {
+  TempDir parent, outside;
+  fs::create_directories(parent.file("work/B"));
+  fs::create_symlink(outside.path(), parent.file("given"));
+  HostFiles files(parent.file("work"), {{'C', parent.file("given")}});
+  files.write("B:FIRST.DTA", "1");
+  fs::rename(parent.file("work/B"), parent.file("work/B.old"));
+  fs::create_symlink(outside.path(), parent.file("work/B"));
+  files.driveChanged('B');
+  try {
+    files.write("B:SECOND.DTA", "2");
+    ADD_FAILURE() << "saved through a symlink";
+  } catch (const Fault& f) {
+    EXPECT_EQ(f.code(), errc::kDiskNotReady) << f.what();
+  }
+  EXPECT_FALSE(files.exists("B:FIRST.DTA"));
+  EXPECT_EQ(entriesIn(outside.path()), 0u);
+  // The first opening refuses it too.
+  HostFiles fresh(parent.file("work"), {});
+  EXPECT_THROW(fresh.write("B:THIRD.DTA", "3"), Fault);
+  EXPECT_EQ(entriesIn(outside.path()), 0u);
+  // A drive named on the command line follows its symlink.
+  files.write("C:GIVEN.DTA", "4");
+  EXPECT_TRUE(fs::exists(outside.file("GIVEN.DTA")));
+}
+
+// Saves alternating between A: and B:, each turn opening the drive again as
+// an answer naming the other letter does, while another program swaps W/B
+// for a symlink to a folder outside as fast as it can: no save lands
+// outside, and every one shown as saved is in the drive's folder.
+TEST(ConfinedFiles, SavesAlternatingBetweenTwoDrivesWithOneSwappedNeverLeadOutside) {
+  TempDir work, outside;
+  fs::create_directories(work.file("A"));
+  fs::create_directories(work.file("B"));
+  fs::create_symlink(outside.path(), work.file("swap"));
+  HostFiles files(work.path(), {});
+  FolderSwapper swapper(work.file("B"), work.file("swap"));
+  constexpr int kSaves = 1000;
+  int savedB = 0, refusedB = 0;
+  for (int i = 0; i < kSaves; ++i) {
+    const char letter = i % 2 == 0 ? 'A' : 'B';
+    files.driveChanged(letter);
+    try {
+      files.write(std::string(1, letter) + ":N" + std::to_string(i) + ".DTA", "\"07\",1,1,0,0,90,\"10:00:00\",5,4\r\n");
+      if (letter == 'B') ++savedB;
+    } catch (const Fault& f) {
+      EXPECT_EQ(letter, 'B') << f.what();
+      ++refusedB;
+    }
+  }
+  const long swaps = swapper.stop();
+  const std::string real = fs::is_symlink(work.file("B")) ? work.file("swap") : work.file("B");
+  std::cout << "[ figures  ] " << kSaves << " saves alternating A: and B: during " << swaps << " swaps of B: "
+            << savedB << " saved to B:, " << refusedB << " refused, " << entriesIn(outside.path())
+            << " written outside\n";
+  EXPECT_GT(swaps, 100);
+  EXPECT_EQ(entriesIn(outside.path()), 0u);
+  EXPECT_EQ(entriesIn(real), static_cast<std::size_t>(savedB));
+  EXPECT_EQ(entriesIn(work.file("A")), static_cast<std::size_t>(kSaves / 2));
+}
+
+// `korvale plan --pdf OUT` while another program flips OUT between a real
+// PDF and a symlink to a file that is no PDF, as fast as it can: the file
+// that is checked is the file that is replaced, so the other file is never
+// replaced (each output is a PDF written whole or refused).
+TEST(ConfinedFiles, AnOutputFlippedBetweenAPdfAndASymlinkNeverReplacesAnotherFile) {
+  TempDir dir;
+  const std::string notes = "my notes, not a printout\n";
+  dir.write("notes.txt", notes);
+  dir.write("pdf.tmp", "%PDF-1.4 old\n");
+  const std::string out = dir.file("out.pdf");
+  fs::copy_file(dir.file("pdf.tmp"), out);
+  constexpr long kFlips = 10000;
+  std::atomic<long> flips{0};
+  std::atomic<bool> stop{false};
+  std::thread flipper([&] {
+    const std::string link = dir.file("link.tmp"), pdf = dir.file("pdf.tmp");
+    while (!stop.load() && flips.load() < kFlips) {
+      if (::symlink("notes.txt", link.c_str()) == 0 && ::rename(link.c_str(), out.c_str()) == 0) ++flips;
+      std::FILE* f = std::fopen(pdf.c_str(), "wb");
+      if (f != nullptr) {
+        std::fputs("%PDF-1.4 old\n", f);
+        std::fclose(f);
+        if (::rename(pdf.c_str(), out.c_str()) == 0) ++flips;
+      }
+    }
+  });
+  int written = 0, refused = 0;
+  long notesReplaced = 0;
+  while (flips.load() < kFlips) {
+    try {
+      OutputFile file(out, OutputKind::Pdf);
+      file.write("%PDF-1.4 new\n%%EOF\n");
+      file.commit();
+      ++written;
+    } catch (const Fault&) {
+      ++refused;
+    }
+    if (dir.read("notes.txt") != notes) {
+      ++notesReplaced;
+      dir.write("notes.txt", notes);
+    }
+  }
+  stop = true;
+  flipper.join();
+  std::cout << "[ figures  ] " << flips.load() << " flips of OUT: " << written << " PDFs written, " << refused
+            << " refused, " << notesReplaced << " non-PDF files replaced\n";
+  EXPECT_EQ(notesReplaced, 0);
+  EXPECT_GT(written, 0);
+  EXPECT_GT(refused, 0);  // both sides of the race were met
+}
+
 // CHANGE in IPEX mode while the drive's folder is swapped for a symlink to
 // a folder outside as fast as another program can: every edit (a real
 // editor program that adds a line) goes to the list inside the drive, none

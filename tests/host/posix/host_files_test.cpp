@@ -119,6 +119,8 @@ TEST_F(HostFilesTest, NamesThatLeaveTheDriveAreRefused) {
       {"/tmp/NAVEX07.DTA", errc::kBadFileName},
       {"..\\NAVEX07.DTA", errc::kPathNotFound},
       {"Z:NAVEX07.DTA", errc::kDeviceUnavailable},
+      {"N:NAVEX07.DTA", errc::kDeviceUnavailable},  // the letters end at M
+      {"M:NAVEX07.DTA", errc::kDiskNotReady},
       {"C:NAVEX07.DTA", errc::kDiskNotReady},  // no directory behind C
   };
   for (const Case& c : cases) {
@@ -179,6 +181,18 @@ TEST_F(HostFilesTest, ListingMatchesThePatternAndHidesTemporaryFiles) {
   EXPECT_EQ(names, (std::vector<std::string>{"NAVEX07.DTA", "navex08.dta"}));
   EXPECT_TRUE(files.list("A:XYZ*.DTA").empty());
   EXPECT_GT(files.freeBytes("A:NAVEX*.DTA"), 0u);
+  // Every name shows but the hidden ones (our temporary files among them).
+  EXPECT_EQ(files.list("A:*").size(), 5u);  // four files and the folder DATA
+}
+
+TEST_F(HostFilesTest, AFolderIsMadeOnceAndNeverOverAFile) {
+  HostFiles files(work.path(), {});
+  files.makeFolder("A:\\NEW");
+  files.makeFolder("a:\\new");  // there already: kept
+  EXPECT_TRUE(fs::is_directory(work.file("A/NEW")));
+  work.write("A/NAVEX07.DTA", "x");
+  EXPECT_EQ(faultCode([&] { files.makeFolder("A:NAVEX07.DTA"); }), errc::kPathNotFound);
+  EXPECT_EQ(work.read("A/NAVEX07.DTA"), "x");
 }
 
 }  // namespace

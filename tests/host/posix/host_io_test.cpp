@@ -226,6 +226,18 @@ TEST(WriteAll, ShortWritesAndInterruptionsLoseNoByte) {
   EXPECT_TRUE(dir.read("limited") == data.substr(0, 100000));
 }
 
+TEST(AtomicFile, AFolderNamedAsAFileIsNeverReplaced) {
+  // "DIR/" names the folder itself: no file takes its place, and the bytes
+  // written for it leave no temporary file behind.
+  TempDir dir;
+  fs::create_directory(dir.file("A"));
+  EXPECT_EQ(faultCode([&] { writeHostFileAtomically(dir.file("A") + "/", "x"); }), faultCodeForErrno(ENOTDIR));
+  EXPECT_EQ(faultCode([&] { writeOutputFile(dir.file("A") + "/", "%PDF-x", OutputKind::Pdf); }),
+            faultCodeForErrno(EISDIR));
+  EXPECT_TRUE(fs::is_directory(dir.file("A")));
+  EXPECT_TRUE(fs::is_empty(dir.file("A")));
+}
+
 TEST(AtomicFile, AFailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   // Every writer of the program, failing half-way through its bytes.
   const std::string tooBig = pattern(200000);

@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -49,27 +51,28 @@ bool mapped(const std::string& err, const std::string& library) {
   return err.find("file=" + library) != std::string::npos;
 }
 
+// With the font where its package puts it, not even a PDF maps fontconfig
+// or a module: the writer is in the program.
 TEST(PrintModules, TheTextPathsNeverMapCairoNorTheFontStackNorCups) {
+  if (::access(KORVALE_PACKAGED_FONT, R_OK) != 0) GTEST_SKIP() << KORVALE_PACKAGED_FONT << " is not installed";
   TempDir dir;
   dir.write("NAVEX07.DTA", kExercise);
-  const struct {
-    const char* args;
-    bool pdf;
-  } cases[] = {
-      {"--version", false},
-      {"plan NAVEX07.DTA", false},
-      {"form --cp437 NAVEX07.DTA", false},
-      {"plan --print --printer dir:out NAVEX07.DTA", false},
-      {"plan --pdf plan.pdf NAVEX07.DTA", true},
-      {"form --print --printer pdf:out NAVEX07.DTA", true},
+  const char* const cases[] = {
+      "--version",
+      "plan NAVEX07.DTA",
+      "form --cp437 NAVEX07.DTA",
+      "plan --print --printer dir:out NAVEX07.DTA",
+      "plan --pdf plan.pdf NAVEX07.DTA",
+      "form --print --printer pdf:out NAVEX07.DTA",
   };
-  for (const auto& c : cases) {
-    Outcome r = korvale(dir, "-u KORVALE_FONT LD_DEBUG=files", c.args);
-    EXPECT_EQ(r.status, 0) << c.args;
-    EXPECT_FALSE(mapped(r.err, "libcairo.so")) << c.args;  // the PDF is written without it
-    EXPECT_EQ(mapped(r.err, "libfontconfig.so"), c.pdf) << c.args;
-    EXPECT_EQ(mapped(r.err, "libfreetype.so"), c.pdf) << c.args;
-    EXPECT_FALSE(mapped(r.err, "libcups.so")) << c.args;
+  for (const char* args : cases) {
+    Outcome r = korvale(dir, "-u KORVALE_FONT -u FONTCONFIG_FILE LD_DEBUG=files", args);
+    EXPECT_EQ(r.status, 0) << args;
+    EXPECT_FALSE(mapped(r.err, "libcairo.so")) << args;  // the PDF is written without it
+    EXPECT_FALSE(mapped(r.err, "libfontconfig.so")) << args;
+    EXPECT_FALSE(mapped(r.err, "libfreetype.so")) << args;
+    EXPECT_FALSE(mapped(r.err, "libcups.so")) << args;
+    EXPECT_FALSE(mapped(r.err, "/proc/self/fd/")) << args;  // no module at all
   }
   EXPECT_EQ(test::pdfPages(dir.file("plan.pdf")), 1);
   test::expectSoundPdf(dir.file("out/NAVEX07-form-0001.pdf"));
@@ -107,7 +110,7 @@ TEST(PrintModules, FontconfigStartsOnceAndOnlyWhenNoFontIsNamed) {
 
   // A copy of the program with its module and a font beside it.
   std::filesystem::create_directory(dir.file("bin"));
-  for (const char* file : {"korvale", "korvale-pdf.so"})
+  for (const char* file : {"korvale", "korvale-fontconfig.so"})
     std::filesystem::copy_file(KORVALE_BINARY_DIR "/" + std::string(file), dir.file("bin/" + std::string(file)));
   std::filesystem::copy_file(mono, dir.file("bin/korvale.ttf"));
   const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER -u KORVALE_FONT " + broken +
@@ -124,12 +127,53 @@ TEST(PrintModules, FontconfigStartsOnceAndOnlyWhenNoFontIsNamed) {
   EXPECT_FALSE(dir.exists("bad.pdf"));
 }
 
+// A font file that never ends, or never begins, is refused at once, as the
+// other inputs are: a FIFO nobody writes, /proc/kmsg, endless devices, a
+// folder, a file larger than any font.
+TEST(PrintModules, AFontThatIsNoFileIsRefusedAtOnce) {
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExercise);
+  ASSERT_EQ(::mkfifo(dir.file("font.fifo").c_str(), 0600), 0);
+  {
+    std::FILE* huge = std::fopen(dir.file("huge.ttf").c_str(), "w");
+    ASSERT_NE(huge, nullptr);
+    ASSERT_EQ(::ftruncate(::fileno(huge), (std::int64_t{64} << 20) + 1), 0);
+    std::fclose(huge);
+  }
+  const struct {
+    std::string font;
+    const char* why;
+  } cases[] = {
+      {dir.file("font.fifo"), "a FIFO, device or socket, not a file"},
+      {"/dev/zero", "a FIFO, device or socket, not a file"},
+      {"/dev/urandom", "a FIFO, device or socket, not a file"},
+      {"/proc/kmsg", ""},  // gives no bytes without waiting, or may not be opened
+      {dir.path(), "a folder, not a file"},
+      {dir.file("huge.ttf"), "67108865 bytes or more, larger than the 67108864 bytes"},
+  };
+  for (const auto& c : cases) {
+    for (const char* args : {"plan --pdf plan.pdf NAVEX07.DTA", "plan --print --printer pdf:out NAVEX07.DTA"}) {
+      SCOPED_TRACE(c.font + ": " + args);
+      const auto start = std::chrono::steady_clock::now();
+      Outcome r = korvale(dir, "KORVALE_FONT='" + c.font + "' timeout 20", args);
+      const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_NE(r.err.find("PDF printout"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find(c.font + ": " + c.why), std::string::npos) << r.err;
+      // The refusal itself takes well under 10 ms (bench/printing.sh);
+      // here only that nothing waited, on a machine that may be busy.
+      EXPECT_LT(took.count(), 2000) << "waited for the font";
+      EXPECT_FALSE(dir.exists("plan.pdf"));
+    }
+  }
+}
+
 // One C++ runtime in the process: the modules load the program's (the shared
 // one), or none when the program carries it.
 TEST(PrintModules, TheModulesUseTheProgramsCxxRuntime) {
   const std::string countRuntimes = " | grep -c 'libstdc++'";
   const std::string program = firstLine("ldd '" KORVALE_BINARY_DIR "/korvale'" + countRuntimes);
-  for (const std::string module : {"korvale-pdf.so", "korvale-cups.so"})
+  for (const std::string module : {"korvale-fontconfig.so", "korvale-cups.so"})
     EXPECT_EQ(firstLine("ldd '" KORVALE_BINARY_DIR "/" + module + "'" + countRuntimes), program) << module;
 }
 
@@ -213,8 +257,8 @@ TEST(PrintModules, AModuleIsLoadedOnlyFromAFolderAndFileNoOneElseCanWrite) {
     const std::string modules = fs::weakly_canonical(dir.file("bin/" KORVALE_MODULE_DIR_FROM_BIN)).string();
     fs::create_directories(modules);
     fs::copy_file(KORVALE_BINARY_DIR "/korvale", dir.file("bin/korvale"));
-    const std::string module = modules + "/korvale-pdf.so";
-    fs::copy_file(c.foreign ? KORVALE_FOREIGN_MODULE : KORVALE_BINARY_DIR "/korvale-pdf.so", module);
+    const std::string module = modules + "/korvale-fontconfig.so";
+    fs::copy_file(c.foreign ? KORVALE_FOREIGN_MODULE : KORVALE_BINARY_DIR "/korvale-fontconfig.so", module);
     ::chmod(module.c_str(), c.fileMode);
     ::chmod(modules.c_str(), c.folderMode);
     if (c.otherOwner) {
@@ -225,7 +269,9 @@ TEST(PrintModules, AModuleIsLoadedOnlyFromAFolderAndFileNoOneElseCanWrite) {
     }
     dir.write("NAVEX07.DTA", kExercise);
     const std::string mark = dir.file("module-ran");
-    const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER KORVALE_TEST_MARK='" + mark +
+    // A configuration of one's own: the font comes from fontconfig, through the module.
+    const std::string command = "cd '" + dir.path() + "' && env -u KORVALE_PRINTER -u KORVALE_FONT " +
+                                fontEnvironment(dir, "/usr/share/fonts") + " KORVALE_TEST_MARK='" + mark +
                                 "' ./bin/korvale plan --pdf plan.pdf NAVEX07.DTA >/dev/null 2>stderr.txt";
     const int raw = std::system(command.c_str());
     const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -238,7 +284,7 @@ TEST(PrintModules, AModuleIsLoadedOnlyFromAFolderAndFileNoOneElseCanWrite) {
     EXPECT_EQ(status, 1);
     EXPECT_FALSE(dir.exists("module-ran")) << "the module's code ran";
     EXPECT_FALSE(dir.exists("plan.pdf"));
-    EXPECT_NE(err.find("/korvale/korvale-pdf.so not loaded: "), std::string::npos) << err;
+    EXPECT_NE(err.find("/korvale/korvale-fontconfig.so not loaded: "), std::string::npos) << err;
   }
 }
 

@@ -271,7 +271,7 @@ TEST(PrintService, AQueueThatCannotPrintIsAPrinterNotReady) {
   for (const char* queue : {"stopped", "rejecting", "fine"})
     service.addQueue(queue, "testfile:" + service.outFile(std::string(queue) + ".prn"));
   ASSERT_EQ(service.admin("cupsdisable", "stopped"), 0);
-  ASSERT_EQ(service.admin("cupsreject", "rejecting"), 0);
+  ASSERT_EQ(service.admin("cupsreject", "-r 'queue closed for maintenance' rejecting"), 0);
   service.addQueue("aborts", "testfile:exit:1", "-o printer-error-policy=abort-job");
   service.addQueue("holds", "testfile:exit:3");
   service.addQueue("stops", "testfile:exit:4");
@@ -284,7 +284,7 @@ TEST(PrintService, AQueueThatCannotPrintIsAPrinterNotReady) {
     const char* why;  // in the message
   } cases[] = {
       {"lp:stopped", "queue stopped is stopped"},
-      {"lp:rejecting", "queue rejecting is not accepting jobs"},
+      {"lp:rejecting", "queue rejecting is not accepting jobs: queue closed for maintenance"},  // its own words
       {"lp:aborts", "aborted job"},
       {"lp:holds", "was held"},
       {"lp:stops", "the queue stopped with job"},
@@ -406,6 +406,77 @@ TEST(PrintService, WhyTheServiceRefusedStandsOnRow24) {
     EXPECT_TRUE(screen.h.screen().softKeysShown());
   }
   EXPECT_FALSE(std::filesystem::exists(service.outFile("paused.prn")));
+}
+
+// A service that takes the connection and never answers: every connection
+// it accepts stays open and silent until it ends.
+class SilentService {
+ public:
+  SilentService() {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(listener_, 64) == 0 &&
+        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+      server_ = "127.0.0.1:" + std::to_string(ntohs(a.sin_port));
+    // The kernel completes each connect from the backlog; nobody reads.
+  }
+  ~SilentService() { ::close(listener_); }
+  SilentService(const SilentService&) = delete;
+  SilentService& operator=(const SilentService&) = delete;
+  const std::string& server() const { return server_; }
+
+ private:
+  int listener_ = -1;
+  std::string server_;
+};
+
+TEST(PrintService, AServiceThatNeverAnswersIsSaidSoInSeconds) {
+  SilentService silent;
+  ASSERT_FALSE(silent.server().empty());
+  TempDir dir;
+  dir.write("NAVEX07.DTA", kExercise);
+  for (const char* printer : {"lp:raw", "lp"}) {
+    SCOPED_TRACE(printer);
+    const auto start = std::chrono::steady_clock::now();
+    const int status = shell("cd '" + dir.path() + "' && env -u KORVALE_PRINTER CUPS_SERVER=" + silent.server() +
+                             " timeout 60 '" KORVALE_BINARY_DIR "/korvale' plan --print --printer " + printer +
+                             " NAVEX07.DTA >/dev/null 2>stderr.txt");
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count() / 1000.0;
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(dir.read("stderr.txt").find("printer not ready: printer " + std::string(printer) +
+                                          " (the print service at " + silent.server() + " does not answer)"),
+              std::string::npos)
+        << dir.read("stderr.txt");
+    EXPECT_LT(seconds, 10.0) << "the service's silence was waited out";
+  }
+  // The same on the screen, and within a second of a stop.
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "stopped" : "waited");
+    ::setenv("CUPS_SERVER", silent.server().c_str(), 1);
+    ScreenWithPrinter screen("lp:raw");
+    int asked = 0;
+    const auto start = std::chrono::steady_clock::now();
+    PrintStopCheck check([&] {
+      ++asked;
+      return stop && std::chrono::steady_clock::now() - start > std::chrono::milliseconds(500) ? SIGTERM : 0;
+    });
+    screen.run("<F5>");
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    ::unsetenv("CUPS_SERVER");
+    EXPECT_NE(screen.row(11).find("PRINTER NOT READY. CHECK PRINTER AND TRY AGAIN"), std::string::npos);
+    EXPECT_NE(screen.row(24).find("does not answer"), std::string::npos) << screen.row(24);
+    EXPECT_GT(asked, 0);
+    if (stop) {
+      EXPECT_LT(ms, 1500) << "a stop waited for the service";
+    } else {
+      EXPECT_LT(ms, 10000);
+    }
+  }
 }
 
 }  // namespace

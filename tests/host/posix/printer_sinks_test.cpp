@@ -105,9 +105,11 @@ TEST(DirPrinter, EachPrintoutItsOwnNumberedFile) {
   auto p = makePrinter("dir:" + out);
   p->send(kTwoPages);
   p->finishJob();
+  EXPECT_EQ(p->lastJobReceipt(), "written to " + out + "/korvale-0001.txt");
   p->send("dropped");
   p->abandonJob();
   p->finishJob();  // an empty job writes nothing
+  EXPECT_EQ(p->lastJobReceipt(), "") << "an empty job told of the printout before it";
   p->send("second\r\n\f\r\n");
   p->finishJob();
   EXPECT_EQ(filesIn(out), (std::vector<std::string>{"korvale-0001.txt", "korvale-0002.txt"}));

@@ -44,6 +44,8 @@ TEST(PrintoutNames, TheTitleNamesTheFileAndEachTitleCountsOnItsOwn) {
       {"NAVEX#3-mark-Anna_Berg", "NAVEX#3-mark-Anna_Berg-0001.txt"},
       {"IPEX07-ipex:x*y?\"<>|\\", "IPEX07-ipex_x_y______-0001.txt"},
       {"NAVEX07-plan", "NAVEX07-plan-0003.txt"},
+      // A long title is cut at 40 bytes.
+      {"NAVEX07-mark-Maximiliane_Alexandra_von_Hohenberg", "NAVEX07-mark-Maximiliane_Alexandra_von_H-0001.txt"},
   };
   std::vector<std::string> expected;
   for (const auto& c : cases) {
@@ -62,6 +64,22 @@ TEST(PrintoutNames, TheTitleNamesTheFileAndEachTitleCountsOnItsOwn) {
   lines.print("x");
   lines.finishJob();
   EXPECT_TRUE(dir.exists("PRINTOUT/NAVEX07-form-0042.txt"));
+}
+
+TEST(PrintoutNames, NumbersGoOnAfterTheHighestOfTheirTitle) {
+  const struct {
+    std::vector<std::string> names;
+    int highest;
+  } cases[] = {
+      {{}, 0},
+      {{"NAVEX07-plan-0041.pdf", "NAVEX07-plan-0002.pdf"}, 41},  // the highest, in whatever order listed
+      {{"NAVEX07-plan-0002.pdf", "NAVEX07-plan-0041.pdf", "NAVEX07-plan-0007.pdf"}, 41},
+      {{"NAVEX07-plan-12345.pdf"}, 12345},                        // past four digits
+      {{"NAVEX07-plan-0009.txt", "NAVEX07-form-0050.pdf"}, 0},    // another kind, another title
+      {{"NAVEX07-plan-x-0099.pdf", "NAVEX07-plan-.pdf", "NAVEX07-plan-1a.pdf"}, 0},
+      {{"NAVEX07-plan-123456789.pdf"}, 0},                        // no number of ours
+  };
+  for (const auto& c : cases) EXPECT_EQ(highestNumber(c.names, "NAVEX07-plan", "pdf"), c.highest) << c.highest;
 }
 
 TEST(PrintoutNames, PdfFilesAreNamedTheSameWay) {

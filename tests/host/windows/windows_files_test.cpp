@@ -5,11 +5,14 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <thread>
 
 #include "host/host_devices.h"
+#include "host/host_folder.h"
 #include "host/windows/host_env.h"
 #include "host/windows/host_io.h"
 #include "platform/fault.h"
@@ -84,6 +87,32 @@ TEST_F(WindowsFiles, ALinkInsideTheDriveIsNotFollowed) {
   EXPECT_EQ(faultCode([&] { files.read("A:LINKED\\NAVEX09.DTA"); }), errc::kPathNotFound);
   EXPECT_EQ(faultCode([&] { files.write("A:LINKED\\NAVEX09.DTA", "ours"); }), errc::kPathNotFound);
   EXPECT_EQ(dir.read("elsewhere/NAVEX09.DTA"), "theirs");
+}
+
+// A drive folder of the working directory is never a link, at its first
+// opening nor when the user turns to another drive and back (its handle is
+// let go then, so another program may put a link in its place); a drive
+// folder given by --drive may be one.
+TEST_F(WindowsFiles, ADriveFolderOfTheWorkingDirectoryIsNeverALink) {
+  std::filesystem::create_directories(dir.file("elsewhere"));
+  std::filesystem::create_directories(dir.file("B"));
+  const std::wstring target = widen(dir.file("elsewhere"));
+  files.write("B:FIRST.DTA", "1");
+  files.driveChanged('B');
+  std::filesystem::rename(dir.file("B"), dir.file("B.old"));
+  const std::wstring link = widen(dir.file("B"));
+  if (!::CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+    GTEST_SKIP() << "this system makes no symbolic links";
+  if (::GetFileAttributesW((link + L"\\").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "this system does not follow its symbolic links";
+  EXPECT_EQ(faultCode([&] { files.write("B:SECOND.DTA", "2"); }), errc::kDiskNotReady);
+  HostFiles fresh(dir.path(), {});
+  EXPECT_EQ(faultCode([&] { fresh.write("B:THIRD.DTA", "3"); }), errc::kDiskNotReady);
+  EXPECT_TRUE(namesIn(dir.file("elsewhere")).empty());
+  HostFiles given(dir.path(), {{'C', dir.file("B")}});
+  given.write("C:GIVEN.DTA", "4");
+  EXPECT_EQ(dir.read("elsewhere/GIVEN.DTA"), "4");
 }
 
 TEST_F(WindowsFiles, NamesIgnoreCaseAndTheFileIsReplacedWhole) {
@@ -165,6 +194,46 @@ TEST_F(WindowsFiles, OnlySmallRegularFilesAreRead) {
   EXPECT_EQ(faultCode([&] { files.read("B:NAVEX07.DTA"); }), errc::kDiskNotReady);
 }
 
+// `--pdf OUT` while another program moves a file that is no PDF onto OUT
+// and away again, as fast as it can: the PDF checked is the file replaced,
+// so a file that is no PDF is never replaced (it comes back as it went).
+TEST(WindowsOutput, AnOutputFlippedToAnotherFileNeverReplacesIt) {
+  TempDir dir;
+  const std::wstring out = widen(dir.file("out.pdf")), notes = widen(dir.file("notes.tmp")),
+                     back = widen(dir.file("back.tmp"));
+  dir.write("out.pdf", "%PDF-1.4 old\n");
+  constexpr long kFlips = 2000;
+  std::atomic<long> flips{0}, replaced{0};
+  std::thread flipper([&] {
+    while (flips.load() < kFlips) {
+      dir.write("notes.tmp", "my notes\n");
+      // The notes onto OUT (the PDF there goes), and back off it.
+      if (!::MoveFileExW(notes.c_str(), out.c_str(), MOVEFILE_REPLACE_EXISTING)) continue;
+      ++flips;
+      while (!::MoveFileExW(out.c_str(), back.c_str(), MOVEFILE_REPLACE_EXISTING)) std::this_thread::yield();
+      if (dir.read("back.tmp") != "my notes\n") ++replaced;
+      dir.write("pdf.tmp", "%PDF-1.4 old\n");
+      ::MoveFileExW(widen(dir.file("pdf.tmp")).c_str(), out.c_str(), MOVEFILE_REPLACE_EXISTING);
+    }
+  });
+  int written = 0, refused = 0;
+  while (flips.load() < kFlips) {
+    try {
+      OutputFile file(dir.file("out.pdf"), OutputKind::Pdf);
+      file.write("%PDF-1.4 new\n");
+      file.commit();
+      ++written;
+    } catch (const Fault&) {
+      ++refused;
+    }
+  }
+  flipper.join();
+  std::cout << "[ figures  ] " << flips.load() << " flips of OUT: " << written << " written, " << refused
+            << " refused, " << replaced.load() << " files that are no PDF replaced\n";
+  EXPECT_EQ(replaced.load(), 0);
+  EXPECT_GT(written, 0);
+}
+
 TEST(WindowsLock, OneHolderAtATimeHoweverTheFolderIsSpelt) {
   TempDir dir;
   DirectoryLock first(dir.path());
@@ -201,15 +270,17 @@ TEST(WindowsPrinter, EachFileJobIsAppendedAfterTheOnesBefore) {
   };
   const std::string first = "NAVEX07 plan\r\n\f\r\n", second = "NAVEX07 form\r\n\f\r\n";
   std::unique_ptr<Printer> printer = makePrinter("file:" + path);
-  EXPECT_EQ(print(*printer, first), "appended to " + path);
-  EXPECT_EQ(print(*printer, second), "appended to " + path);
+  const std::string shown = shownHostPath(path);  // "\\" throughout
+  EXPECT_EQ(shown.find('/'), std::string::npos) << shown;
+  EXPECT_EQ(print(*printer, first), "appended to " + shown);
+  EXPECT_EQ(print(*printer, second), "appended to " + shown);
   EXPECT_EQ(dir.read("printouts.prn"), first + second);
   // A job that sent nothing appended nothing, and says so.
   printer->finishJob();
   EXPECT_EQ(printer->lastJobReceipt(), "");
   // The next run's printer adds to what the last one left.
   std::unique_ptr<Printer> again = makePrinter("file:" + path);
-  EXPECT_EQ(print(*again, first), "appended to " + path);
+  EXPECT_EQ(print(*again, first), "appended to " + shown);
   EXPECT_EQ(dir.read("printouts.prn"), first + second + first);
   // A file that does not end as printouts do gets nothing added.
   dir.write("notes.txt", "my notes");

@@ -3,6 +3,8 @@
 // without shell32, the console text writer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <windows.h>
 #include <shellapi.h>
 #include <winspool.h>
@@ -144,8 +146,10 @@ TEST(CommandLine, SplitsAsCommandLineToArgvW) {
   }
 }
 
-// korvale.exe starts with kernel32 and the C runtime only: gdi32 and
-// winspool are loaded when a printout needs them, shell32 never.
+// korvale.exe starts with kernel32 and the C runtime, and the sockets and
+// random source of korvale serve (Asio starts Winsock before main in any
+// case): gdi32 and winspool are loaded when a printout needs them, shell32
+// never.
 TEST(WindowsProgram, ImportsOnlyKernel32AndTheCRuntime) {
   HMODULE exe = ::LoadLibraryExW(programPath().c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
   ASSERT_NE(exe, nullptr);
@@ -161,7 +165,8 @@ TEST(WindowsProgram, ImportsOnlyKernel32AndTheCRuntime) {
     names.push_back(name);
   }
   ::FreeLibrary(exe);
-  EXPECT_EQ(names, (std::vector<std::string>{"kernel32.dll", "msvcrt.dll"}));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"bcrypt.dll", "kernel32.dll", "msvcrt.dll", "mswsock.dll", "ws2_32.dll"}));
 }
 
 // The lazily bound functions work: the first call loads the library and
