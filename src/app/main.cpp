@@ -127,12 +127,6 @@ int runInteractive(const HostOptions& options) {
 }  // namespace
 
 static int runCommand(std::vector<std::string> args) {
-#ifdef SIGXFSZ
-  // A file past the size limit (ulimit -f) is a write that fails with
-  // EFBIG, reported with its file like any failed write, never a death
-  // without a word. (The screen mode's terminal does the same.)
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
   try {
     HostOptions options = parseOptions(std::move(args), environmentMap());
     switch (options.command) {

@@ -1,10 +1,16 @@
 #include "host/host_process.h"
 
+#include <csignal>
+
 #include "host/posix/host_env.h"
 
 namespace korvale {
 
 std::vector<std::string> programArguments(int argc, char** argv) {
+  // A file past the size limit (ulimit -f) is a write that fails with
+  // EFBIG, reported with its file like any failed write, never a death
+  // without a word. (The screen mode's terminal does the same.)
+  std::signal(SIGXFSZ, SIG_IGN);
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
 }
 
