@@ -7,6 +7,7 @@
 
 #include "host/command_line.h"
 #include "host/host_devices.h"
+#include "host/host_process.h"
 #include "host/output_names.h"
 
 namespace korvale {
@@ -17,20 +18,16 @@ constexpr std::string_view kDriveVariablePrefix = "KORVALE_DRIVE_";
 }  // namespace
 
 const std::vector<OptionInfo>& optionTable() {
+  // The words that name host things come from the host.
+  static const std::string dirHelp = "the working directory: settings, screen images, working\n"
+                                     "files. Default: the current directory when it holds\n" +
+                                     std::string(hostHelpWords().defaultWorkDir) + "first use";
+  static const std::string editorHelp =
+      "the text editor for the IPEX fix lists, split at blanks.\n" + std::string(hostHelpWords().defaultEditor);
   static const std::vector<OptionInfo> options = {
       {OptionId::Help, "help", 'h', "", "", false, false, "show this help (after a command: its own) and leave"},
       {OptionId::Version, "version", 'V', "", "", false, false, "show the version and leave"},
-      {OptionId::Dir, "dir", 0, "DIR", "", false, false,
-       "the working directory: settings, screen images, working\n"
-       "files. Default: the current directory when it holds\n"
-#ifdef _WIN32
-       "SETUP1.KVL or SETUP2.KVL, otherwise %LOCALAPPDATA%\\korvale\n"
-       "(AppData\\Local\\korvale), made with the default files on\n"
-#else
-       "SETUP1.KVL or SETUP2.KVL, otherwise $XDG_DATA_HOME/korvale\n"
-       "(~/.local/share/korvale), made with the default files on\n"
-#endif
-       "first use"},
+      {OptionId::Dir, "dir", 0, "DIR", "", false, false, dirHelp},
       {OptionId::Drive, "drive", 0, "L=DIR", "KORVALE_DRIVE_L", true, false,
        "the directory behind drive letter L (A to M, either case).\n"
        "Default: the folder L in the working directory. A drive\n"
@@ -39,13 +36,7 @@ const std::vector<OptionInfo>& optionTable() {
        "where printouts go: pdf:DIR, lp[:QUEUE], dir:DIR,\n"
        "file:PATH or none. Default: pdf:WORKDIR/PRINTOUT, one PDF\n"
        "file per printout"},
-      {OptionId::Editor, "editor", 0, "CMD", "KORVALE_EDITOR", false, false,
-       "the text editor for the IPEX fix lists, split at blanks.\n"
-#ifdef _WIN32
-       "Default: VISUAL, EDITOR, else Notepad"},
-#else
-       "Default: VISUAL, EDITOR, else nano, vim, vi, ... on PATH"},
-#endif
+      {OptionId::Editor, "editor", 0, "CMD", "KORVALE_EDITOR", false, false, editorHelp},
       {OptionId::Csv, "csv", 0, "", "", false, true,
        "CSV instead of text: plan, one row a leg; mark, one row\n"
        "per student and leg"},
@@ -438,23 +429,8 @@ constexpr std::string_view kEnvironment =
     "Environment:\n"
     "  KORVALE_DRIVE_L=DIR   the directory behind drive L, as --drive L=DIR\n"
     "  KORVALE_PRINTER       where printouts go, as --printer\n"
-    "  KORVALE_EDITOR        the text editor, as --editor; then VISUAL, EDITOR\n"
-#ifdef _WIN32
-    "  KORVALE_FONT          the TrueType font file of the PDF printouts; default:\n"
-    "                        DejaVuSansMono.ttf beside the program, else in the\n"
-    "                        Windows fonts folder, else Consolas\n"
-    "  LOCALAPPDATA          the default working directory: %LOCALAPPDATA%\\korvale\n";
-#else
-    "  KORVALE_FONT          the TrueType font file of the PDF printouts; default:\n"
-    "                        korvale.ttf beside the program, else DejaVu Sans Mono\n"
-    "                        where fonts-dejavu-core puts it, else fontconfig's\n"
-    "                        monospaced font (first when FONTCONFIG_FILE is set)\n"
-    "  XDG_DATA_HOME, HOME   the default working directory: $XDG_DATA_HOME/korvale,\n"
-    "                        or $HOME/.local/share/korvale\n"
-    "  TERM                  the terminal type\n"
-    "  NO_COLOR              when set and not empty: no colours (the attributes of\n"
-    "                        a monochrome terminal)\n";
-#endif
+    "  KORVALE_EDITOR        the text editor, as --editor; then VISUAL, EDITOR\n";
+// ... then the host's own (hostHelpWords().environment).
 
 constexpr std::string_view kExitStatuses =
     "Exit status:\n"
@@ -538,7 +514,8 @@ std::string helpText(Command topic) {
   std::vector<OptionId> ids;
   for (const OptionInfo& option : optionTable()) ids.push_back(option.id);
   text += "\nOptions:\n" + optionLines(Command::Run, ids);
-  text += "\n" + std::string(kKeys) + "\n" + std::string(kEnvironment) + "\n" + std::string(kExitStatuses);
+  text += "\n" + std::string(kKeys) + "\n" + std::string(kEnvironment) + std::string(hostHelpWords().environment) +
+          "\n" + std::string(kExitStatuses);
   return text;
 }
 
