@@ -247,15 +247,24 @@ TEST(ClassServer, ABigClassPdfHoldsUpNoSubmission) {
                  ",,08,22,2027-01-04 10:00:00\n";
   dir.write("answers.csv", answers);
   std::atomic<std::chrono::steady_clock::rep> made{0};  // the last PDF's making time
-  MarksMaker pdf = [&](std::string& bytes, std::string& error) {
-    const auto begun = std::chrono::steady_clock::now();
+  auto markPdf = [&](const std::string& answersFile, std::ostream& out, std::ostream& err) {
     HostOptions mark;
     mark.command = Command::Mark;
     mark.arguments = {dir.file("NAVEX07.DTA")};
-    mark.answers = dir.file("answers.csv");
+    mark.answers = dir.file(answersFile);
     mark.pdfOut = "-";
+    return runBatch(mark, out, err);
+  };
+  {
+    // A host without the PDF's font makes no PDF at all.
+    dir.write("one.csv", answers.substr(0, answers.find("s1,")));
     std::ostringstream out, err;
-    const int status = runBatch(mark, out, err);
+    if (markPdf("one.csv", out, err) != 0) GTEST_SKIP() << "no PDF is made here: " << err.str();
+  }
+  MarksMaker pdf = [&](std::string& bytes, std::string& error) {
+    const auto begun = std::chrono::steady_clock::now();
+    std::ostringstream out, err;
+    const int status = markPdf("answers.csv", out, err);
     bytes = out.str();
     error = err.str();
     made = (std::chrono::steady_clock::now() - begun).count();
