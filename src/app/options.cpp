@@ -5,6 +5,8 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "app/option_names.h"
+#include "app/output_checks.h"
 #include "host/command_line.h"
 #include "host/host_devices.h"
 #include "host/output_names.h"
@@ -132,16 +134,22 @@ const CommandInfo& commandInfo(Command command) {
   throw std::logic_error("a command without an entry in the command table");
 }
 
-namespace {
-
 std::string optionName(const OptionInfo& option) { return "--" + std::string(option.longName); }
-
-bool accepts(const CommandInfo& command, OptionId id) {
-  return std::find(command.options.begin(), command.options.end(), id) != command.options.end();
-}
 
 std::string commandLine(const CommandInfo& command) {
   return command.name.empty() ? std::string("korvale") : "korvale " + std::string(command.name);
+}
+
+std::string optionUsage(const OptionInfo& option) {
+  std::string text = optionName(option);
+  if (!option.valueName.empty()) text += " " + std::string(option.valueName);
+  return text;
+}
+
+namespace {
+
+bool accepts(const CommandInfo& command, OptionId id) {
+  return std::find(command.options.begin(), command.options.end(), id) != command.options.end();
 }
 
 char driveLetter(const std::string& text, const std::string& what) {
@@ -236,50 +244,6 @@ void applyEnvironment(HostOptions& o, const CommandInfo& command,
     if (auto it = environment.find("KORVALE_EDITOR"); it != environment.end()) o.editor = it->second;
 }
 
-// A printer spec that names no printer is a usage error wherever it is given.
-void checkPrinterSpec(const std::string& spec, const std::string& where) {
-  try {
-    makePrinter(spec);
-  } catch (const std::invalid_argument& e) {
-    throw OptionsError{where + ": " + e.what()};
-  }
-}
-
-// An output never replaces an input of the same command, nor a file of
-// another kind than its own (a forgotten word makes an input the output).
-void checkOutputFiles(const HostOptions& o, bool prints, bool printerGiven) {
-  // (Copied only for the one more input, not for a command over many files.)
-  std::vector<std::string> withAnswers;
-  if (o.answers) {
-    withAnswers = o.arguments;
-    withAnswers.push_back(*o.answers);
-  }
-  const std::vector<std::string>& inputs = o.answers ? withAnswers : o.arguments;
-  const std::string nothing = "; nothing was written";
-  if (o.command != Command::Run && o.command != Command::Init)
-    for (const std::string& input : inputs)
-      if (isStandardOutputFile(input)) throw OptionsError{input + ": input file is output file" + nothing};
-  // Names this host cannot keep as they are written (Windows).
-  const std::string printerWhere = printerGiven ? "--printer " : "KORVALE_PRINTER=";
-  auto keepable = [&](const std::string& where, const std::string& path) {
-    if (std::string why = outputNameProblem(path); !why.empty()) throw OptionsError{where + ": " + why + nothing};
-  };
-  if (o.pdfOut && *o.pdfOut != "-") keepable("--pdf " + *o.pdfOut, *o.pdfOut);
-  if (o.into) keepable("--into " + *o.into, *o.into);
-  if (prints && o.printer)
-    for (std::string_view kind : {"file:", "pdf:", "dir:"})
-      if (o.printer->rfind(kind, 0) == 0) keepable(printerWhere + *o.printer, o.printer->substr(kind.size()));
-  if (o.pdfOut)
-    if (std::string why = outputRefusal(*o.pdfOut, OutputKind::Pdf, inputs); !why.empty())
-      throw OptionsError{"--pdf " + *o.pdfOut + ": " + why + nothing};
-  constexpr std::string_view kFile = "file:";
-  if (prints && o.printer && o.printer->rfind(kFile, 0) == 0) {
-    const std::string path = o.printer->substr(kFile.size());
-    if (std::string why = outputRefusal(path, OutputKind::PrinterBytes, inputs); !why.empty())
-      throw OptionsError{printerWhere + *o.printer + ": " + why + nothing};
-  }
-}
-
 // Whether `word` ("--pdf", "--pd") names an option that takes its value from
 // the next word.
 bool takesNextWord(const std::string& word) {
@@ -309,6 +273,10 @@ std::optional<std::size_t> commandWordAt(const std::vector<std::string>& args) {
   return std::nullopt;
 }
 
+}  // namespace
+
+namespace {
+
 std::string indented(std::string_view text, std::size_t width) {
   std::string out;
   std::size_t start = 0;
@@ -320,12 +288,6 @@ std::string indented(std::string_view text, std::size_t width) {
     start = end + 1;
   }
   return out;
-}
-
-std::string optionUsage(const OptionInfo& option) {
-  std::string text = optionName(option);
-  if (!option.valueName.empty()) text += " " + std::string(option.valueName);
-  return text;
 }
 
 // "korvale plan [--csv | --cp437 | --print | --pdf OUT] [--printer SPEC] [--dir DIR] FILE..."
@@ -543,6 +505,50 @@ std::string helpText(Command topic) {
 }
 
 std::string usageText() { return helpText(Command::Run); }
+
+// A printer spec that names no printer is a usage error wherever it is given.
+void checkPrinterSpec(const std::string& spec, const std::string& where) {
+  try {
+    makePrinter(spec);
+  } catch (const std::invalid_argument& e) {
+    throw OptionsError{where + ": " + e.what()};
+  }
+}
+
+// An output never replaces an input of the same command, nor a file of
+// another kind than its own (a forgotten word makes an input the output).
+void checkOutputFiles(const HostOptions& o, bool prints, bool printerGiven) {
+  // (Copied only for the one more input, not for a command over many files.)
+  std::vector<std::string> withAnswers;
+  if (o.answers) {
+    withAnswers = o.arguments;
+    withAnswers.push_back(*o.answers);
+  }
+  const std::vector<std::string>& inputs = o.answers ? withAnswers : o.arguments;
+  const std::string nothing = "; nothing was written";
+  if (o.command != Command::Run && o.command != Command::Init)
+    for (const std::string& input : inputs)
+      if (isStandardOutputFile(input)) throw OptionsError{input + ": input file is output file" + nothing};
+  // Names this host cannot keep as they are written (Windows).
+  const std::string printerWhere = printerGiven ? "--printer " : "KORVALE_PRINTER=";
+  auto keepable = [&](const std::string& where, const std::string& path) {
+    if (std::string why = outputNameProblem(path); !why.empty()) throw OptionsError{where + ": " + why + nothing};
+  };
+  if (o.pdfOut && *o.pdfOut != "-") keepable("--pdf " + *o.pdfOut, *o.pdfOut);
+  if (o.into) keepable("--into " + *o.into, *o.into);
+  if (prints && o.printer)
+    for (std::string_view kind : {"file:", "pdf:", "dir:"})
+      if (o.printer->rfind(kind, 0) == 0) keepable(printerWhere + *o.printer, o.printer->substr(kind.size()));
+  if (o.pdfOut)
+    if (std::string why = outputRefusal(*o.pdfOut, OutputKind::Pdf, inputs); !why.empty())
+      throw OptionsError{"--pdf " + *o.pdfOut + ": " + why + nothing};
+  constexpr std::string_view kFile = "file:";
+  if (prints && o.printer && o.printer->rfind(kFile, 0) == 0) {
+    const std::string path = o.printer->substr(kFile.size());
+    if (std::string why = outputRefusal(path, OutputKind::PrinterBytes, inputs); !why.empty())
+      throw OptionsError{printerWhere + *o.printer + ": " + why + nothing};
+  }
+}
 
 void checkOneOutput(const std::vector<OptionId>& given) {
   std::vector<std::string> outputs;
