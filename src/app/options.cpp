@@ -3,22 +3,15 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <stdexcept>
 
 #include "app/option_names.h"
 #include "app/output_checks.h"
 #include "host/command_line.h"
-#include "host/host_devices.h"
-#include "host/output_names.h"
 
 namespace korvale {
 namespace {
 
 constexpr std::string_view kDriveVariablePrefix = "KORVALE_DRIVE_";
-
-}  // namespace
-
-namespace {
 
 bool accepts(const CommandInfo& command, OptionId id) {
   return std::find(command.options.begin(), command.options.end(), id) != command.options.end();
