@@ -52,7 +52,10 @@ line=$(tl_row 6)
 tl_keys Enter
 tl_wait_for "NAVEX ##" 10
 tl_wait_for "$TL_SOFT_KEYS"
-tl_row 8 | grep -qF "TIME SCHEDULE" || tl_fail "no flight-plan headings on row 8: \"$(tl_row 8)\""
+# A random plan of many legs and procedure turns scrolls the screen up by a
+# row, as a long plan does, so its headings may stand on row 7.
+{ tl_row 8 | grep -qF "TIME SCHEDULE" || tl_row 7 | grep -qF "TIME SCHEDULE"; } ||
+  tl_fail "no flight-plan headings on row 8 (or 7 for a long plan): \"$(tl_row 8)\""
 wind=$(head -n 1 "$file" | cut -d, -f4)
 speed=$(head -n 1 "$file" | cut -d, -f5)
 tl_row 5 | grep -qF " $wind / $speed  KTS" || tl_fail "row 5 does not show the stored wind $wind/$speed: \"$(tl_row 5)\""
