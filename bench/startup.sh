@@ -8,6 +8,9 @@
 # of it (then it is ended), or until it has ended by itself. The programs take
 # turns, so load on the shared machine falls on all of them. With OTHER_KORVALE
 # that binary is measured in the same runs too (a build before a change).
+# With strace installed it also counts each program's system calls from its
+# start to its first byte on the terminal and to the drawn menu
+# (bench/syscalls_to_frame.py; the same run for each, not timed).
 #   bash bench/startup.sh [BUILD_DIR] [RUNS] [OTHER_KORVALE]
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -58,4 +61,16 @@ line "korvale --version" "$v" "/bin/true" "$t"
 if [ -n "$other" ]; then
   line "$(basename "$other") to the drawn main menu" "$(median "${samples[other_menu]}")" "minimal ncurses program" "$n"
   line "$(basename "$other") --version" "$(median "${samples[other_version]}")" "/bin/true" "$t"
+fi
+if command -v strace >/dev/null; then
+  syscalls() {  # program arguments...
+    env -u NO_COLOR TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 strace -f -s 4096 -o "$tmp/strace" \
+      "$first_frame" "${labels[@]}" -- "$@" >/dev/null || fail "$1 under strace: no first frame"
+    python3 "$here/syscalls_to_frame.py" "$tmp/strace" "$1"
+  }
+  echo "system calls from the start (execve) to the first byte on the terminal / to the drawn menu:"
+  count_line() { read -r first menu <<<"$2"; printf '  %-38s %5s / %5s\n' "$1" "$first" "$menu"; }
+  count_line "korvale" "$(syscalls "$korvale" --dir "$tmp/work")"
+  [ -n "$other" ] && count_line "$other" "$(syscalls "$other" --dir "$tmp/work")"
+  count_line "minimal ncurses program" "$(syscalls "$minimal")"
 fi

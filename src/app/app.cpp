@@ -1,6 +1,7 @@
 #include "app/app.h"
 
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "app/default_files.h"
 #include "platform/fault.h"
 #include "host/host_env.h"
+#include "host/host_process.h"
 #include "host/host_folder.h"
 
 namespace korvale {
@@ -32,8 +34,6 @@ std::vector<std::string> writeDefaultFiles(const std::string& dir, std::ostream&
   return written;
 }
 
-bool absolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
-
 }  // namespace
 
 int initWorkingDirectory(const std::string& dir, std::ostream& out, std::ostream& err) {
@@ -49,21 +49,9 @@ int initWorkingDirectory(const std::string& dir, std::ostream& out, std::ostream
 }
 
 std::string dataHomeWorkDir(const std::map<std::string, std::string>& environment) {
-  auto value = [&](const char* name) {
-    auto it = environment.find(name);
-    return it == environment.end() ? std::string() : it->second;
-  };
-#ifdef _WIN32
-  // Windows keeps a program's own files of a user under %LOCALAPPDATA%.
-  const std::string local = value("LOCALAPPDATA");
-  if (local.size() >= 3 && ((local[1] == ':' && (local[2] == '\\' || local[2] == '/')) || local.rfind("\\\\", 0) == 0))
-    return local + "\\korvale";
-  throw OptionsError{"no working directory: LOCALAPPDATA names no folder; give one with --dir DIR"};
-#endif
-  // Relative paths in these variables do not count, as the XDG base directories have it.
-  if (std::string dataHome = value("XDG_DATA_HOME"); absolute(dataHome)) return dataHome + "/korvale";
-  if (std::string home = value("HOME"); absolute(home)) return home + "/.local/share/korvale";
-  throw OptionsError{"no working directory: neither XDG_DATA_HOME nor HOME names a directory; give one with --dir DIR"};
+  if (std::optional<std::string> dir = userDataWorkDir(environment)) return *dir;
+  throw OptionsError{"no working directory: " + std::string(hostHelpWords().noUserDataWorkDir) +
+                     "; give one with --dir DIR"};
 }
 
 WorkDirChoice chooseWorkDir(const std::map<std::string, std::string>& environment) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/option_names.h"
+#include "host/host_process.h"
 
 namespace korvale {
 namespace {
@@ -130,23 +131,8 @@ constexpr std::string_view kEnvironment =
     "Environment:\n"
     "  KORVALE_DRIVE_L=DIR   the directory behind drive L, as --drive L=DIR\n"
     "  KORVALE_PRINTER       where printouts go, as --printer\n"
-    "  KORVALE_EDITOR        the text editor, as --editor; then VISUAL, EDITOR\n"
-#ifdef _WIN32
-    "  KORVALE_FONT          the TrueType font file of the PDF printouts; default:\n"
-    "                        DejaVuSansMono.ttf beside the program, else in the\n"
-    "                        Windows fonts folder, else Consolas\n"
-    "  LOCALAPPDATA          the default working directory: %LOCALAPPDATA%\\korvale\n";
-#else
-    "  KORVALE_FONT          the TrueType font file of the PDF printouts; default:\n"
-    "                        korvale.ttf beside the program, else DejaVu Sans Mono\n"
-    "                        where fonts-dejavu-core puts it, else fontconfig's\n"
-    "                        monospaced font (first when FONTCONFIG_FILE is set)\n"
-    "  XDG_DATA_HOME, HOME   the default working directory: $XDG_DATA_HOME/korvale,\n"
-    "                        or $HOME/.local/share/korvale\n"
-    "  TERM                  the terminal type\n"
-    "  NO_COLOR              when set and not empty: no colours (the attributes of\n"
-    "                        a monochrome terminal)\n";
-#endif
+    "  KORVALE_EDITOR        the text editor, as --editor; then VISUAL, EDITOR\n";
+// ... then the host's own (hostHelpWords().environment).
 
 constexpr std::string_view kExitStatuses =
     "Exit status:\n"
@@ -230,7 +216,8 @@ std::string helpText(Command topic) {
   std::vector<OptionId> ids;
   for (const OptionInfo& option : optionTable()) ids.push_back(option.id);
   text += "\nOptions:\n" + optionLines(Command::Run, ids);
-  text += "\n" + std::string(kKeys) + "\n" + std::string(kEnvironment) + "\n" + std::string(kExitStatuses);
+  text += "\n" + std::string(kKeys) + "\n" + std::string(kEnvironment) + std::string(hostHelpWords().environment) +
+          "\n" + std::string(kExitStatuses);
   return text;
 }
 

@@ -1,58 +1,27 @@
 // korvale: VFR navigation exercises for flying instructors.
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/app.h"
 #include "app/batch.h"
+#include "app/menus.h"
 #include "app/options.h"
 #include "app/serve_command.h"
 #include "app/session.h"
-#include "platform/fault.h"
-#include "host/host_devices.h"
 #include "host/printer_sinks.h"
-#include "platform/presenting_devices.h"
-#ifdef _WIN32
-#include "frontends/console/console.h"
-#include "host/windows/host_env.h"
-#else
-#include "host/posix/host_env.h"
-#include "host/posix/host_io.h"
-#include "frontends/terminal/terminal.h"
-#endif
-#include "app/menus.h"
 #include "core/system.h"
+#include "host/host_devices.h"
+#include "host/host_env.h"
+#include "host/host_process.h"
+#include "platform/fault.h"
+#include "platform/front_end.h"
+#include "platform/presenting_devices.h"
 
 using namespace korvale;
 
 namespace {
-
-#ifdef _WIN32
-// The console stands where the terminal stands on the other host.
-using Terminal = Console;
-#endif
-
-// Why the program was ended, for the note on the recovery file.
-std::string endReason(int signal) {
-  switch (signal) {
-#ifdef _WIN32
-    case kConsoleClosed: return "the console window was closed";
-    case kConsoleLogoff: return "ended by logoff or shutdown";
-    case SIGBREAK: return "ended by Ctrl-Break";
-#else
-    case SIGHUP: return "the terminal hung up (SIGHUP)";
-    case SIGTERM: return "ended by SIGTERM";
-#endif
-    case SIGINT: return "ended by Ctrl-C (SIGINT)";
-#ifdef _WIN32
-    default: return "ended by signal " + std::to_string(signal);
-#else
-    default: return "ended by signal " + std::to_string(signal) + " (" + ::strsignal(signal) + ")";
-#endif
-  }
-}
 
 // --version in the GNU form: the name and version, then the copyright and
 // licence lines (those of LICENSE).
@@ -62,43 +31,57 @@ constexpr const char* kVersionNotice =
     "This is free software: you are free to change and redistribute it.\n"
     "There is NO WARRANTY, to the extent permitted by law.\n";
 
-int runInteractive(const HostOptions& options) {
+// The working directory of the screen: --dir's, else the current directory
+// with settings, else the user's data directory's, made on its first use
+// (`made`). Nothing when there is none (said on standard error).
+std::optional<std::string> screenWorkDir(const HostOptions& options, bool& made) {
   std::string workDir = options.workDir;
-  bool madeWorkDir = false;
   if (workDir.empty()) {
     WorkDirChoice choice = chooseWorkDir(environmentMap());
     workDir = choice.path;
     if (choice.dataHome) {
       // No working directory is made for a screen that cannot be shown.
-      Terminal::requireTerminal();
-      if (prepareDataHomeWorkDir(workDir, std::cerr, &madeWorkDir) != kExitOk) return kExitFailure;
+      requireFrontEnd();
+      if (prepareDataHomeWorkDir(workDir, std::cerr, &made) != kExitOk) return std::nullopt;
     }
   }
-  if (!workDirExists(workDir, std::cerr)) return kExitFailure;
+  if (!workDirExists(workDir, std::cerr)) return std::nullopt;
+  return workDir;
+}
+
+// The temporary files of a killed run, removed once the first frame is out
+// (this opens every drive, which the first frame does not need).
+void removeStaleFilesAfterFirstFrame(FrontEnd& frontEnd, HostFiles& files) {
+  frontEnd.afterFirstFrame([&files] {
+    try {
+      files.removeStaleTemporaryFiles();
+    } catch (const std::exception&) {
+      // Left for the next start: nothing of this run depends on it.
+    }
+  });
+}
+
+int runInteractive(const HostOptions& options) {
+  bool madeWorkDir = false;
+  const std::optional<std::string> chosen = screenWorkDir(options, madeWorkDir);
+  if (!chosen) return kExitFailure;
+  const std::string& workDir = *chosen;
   // One program per working directory: two would share G.BLD and the list files.
-  DirectoryLock lock(workDir);
-  if (lock.state() == DirectoryLock::State::TakenByAnother) {
+  const std::unique_ptr<WorkDirLock> lock = lockWorkDir(workDir);
+  if (lock->takenByAnother()) {
     std::cerr << "korvale: another korvale is running in the working directory " << workDir
               << "; end it first, or start this one with --dir on another working directory\n";
     return kExitFailure;
   }
   HostFiles files(workDir, options.drives);
-#ifndef _WIN32
-  // The screen save goes on every way out, the hard one after a way out
-  // that took too long too.
-  Fd workDirectory;
-  try {
-    workDirectory = openDirectory(workDir);
-    Terminal::removeOnHardEnd(workDirectory.get(), "G.BLD");
-  } catch (const HostError&) {
-    // The next start removes it.
-  }
-#endif
-  std::cerr << tidyAtStart(files);
+  std::cerr << tidyBeforeFirstFrame(files);
   std::unique_ptr<Printer> printer = makePrinter(options.printer.value_or(defaultPrinterSpec(workDir)));
 
   TextScreen screen;
-  std::unique_ptr<Terminal> terminal = Terminal::open(screen);
+  std::unique_ptr<FrontEnd> terminal = openFrontEnd(screen);
+  // The screen save goes on every way out, the hard one after a way out
+  // that took too long too.
+  terminal->removeOnHardEnd(workDir, "G.BLD");
   // A terminating signal ends a wait for the print service at once.
   PrintStopCheck printStop([&] { return terminal->endRequested(); });
   Keyboard keyboard(terminal->keys());
@@ -107,6 +90,7 @@ int runInteractive(const HostOptions& options) {
   HostShell shell(EditorChoice{options.editor, environment}, path == environment.end() ? "" : path->second,
                   [&] { terminal->suspend(); }, [&] { terminal->resume(); }, [&] { terminal->tidyForShell(); },
                   [&] { return terminal->endRequested(); });
+  shell.whenEditorStarts([&](int processId) { terminal->lentTo(processId); });
   // Printing and the disk may take a while: the screen drawn for it shows first.
   auto present = [&terminal] { terminal->present(); };
   PresentingPrinter shownPrinter(*printer, present);
@@ -121,6 +105,7 @@ int runInteractive(const HostOptions& options) {
   try {
     startUp(sys);
     showStartNotes(sys, madeWorkDir ? workDir : "");
+    removeStaleFilesAfterFirstFrame(*terminal, files);
     runMenus(sys);
   } catch (const ExitProgram& exit) {
     terminal->restore();
@@ -142,12 +127,6 @@ int runInteractive(const HostOptions& options) {
 }  // namespace
 
 static int runCommand(std::vector<std::string> args) {
-#ifdef SIGXFSZ
-  // A file past the size limit (ulimit -f) is a write that fails with
-  // EFBIG, reported with its file like any failed write, never a death
-  // without a word. (The screen mode's terminal does the same.)
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
   try {
     HostOptions options = parseOptions(std::move(args), environmentMap());
     switch (options.command) {
@@ -176,15 +155,7 @@ static int runCommand(std::vector<std::string> args) {
 }
 
 int main(int argc, char** argv) {
-#ifdef _WIN32
-  // The UTF-16 command line, not the ANSI one argv was made from.
-  static_cast<void>(argc), static_cast<void>(argv);
-  prepareStandardStreams();
-  const int status = runCommand(commandLineArguments());
-  // A console window of its own (the Start menu) would close with the reason unread.
-  if (status == kExitFailure || status == kExitUsage) keepOwnWindowUntilRead();
+  const int status = runCommand(programArguments(argc, argv));
+  beforeProgramEnds(status);
   return status;
-#else
-  return runCommand(std::vector<std::string>(argv + 1, argv + argc));
-#endif
 }

@@ -3,24 +3,21 @@
 #include <stdexcept>
 
 #include "app/option_names.h"
+#include "host/host_process.h"
 
 namespace korvale {
 
 const std::vector<OptionInfo>& optionTable() {
+  // The words that name host things come from the host.
+  static const std::string dirHelp = "the working directory: settings, screen images, working\n"
+                                     "files. Default: the current directory when it holds\n" +
+                                     std::string(hostHelpWords().defaultWorkDir) + "first use";
+  static const std::string editorHelp =
+      "the text editor for the IPEX fix lists, split at blanks.\n" + std::string(hostHelpWords().defaultEditor);
   static const std::vector<OptionInfo> options = {
       {OptionId::Help, "help", 'h', "", "", false, false, "show this help (after a command: its own) and leave"},
       {OptionId::Version, "version", 'V', "", "", false, false, "show the version and leave"},
-      {OptionId::Dir, "dir", 0, "DIR", "", false, false,
-       "the working directory: settings, screen images, working\n"
-       "files. Default: the current directory when it holds\n"
-#ifdef _WIN32
-       "SETUP1.KVL or SETUP2.KVL, otherwise %LOCALAPPDATA%\\korvale\n"
-       "(AppData\\Local\\korvale), made with the default files on\n"
-#else
-       "SETUP1.KVL or SETUP2.KVL, otherwise $XDG_DATA_HOME/korvale\n"
-       "(~/.local/share/korvale), made with the default files on\n"
-#endif
-       "first use"},
+      {OptionId::Dir, "dir", 0, "DIR", "", false, false, dirHelp},
       {OptionId::Drive, "drive", 0, "L=DIR", "KORVALE_DRIVE_L", true, false,
        "the directory behind drive letter L (A to M, either case).\n"
        "Default: the folder L in the working directory. A drive\n"
@@ -29,13 +26,7 @@ const std::vector<OptionInfo>& optionTable() {
        "where printouts go: pdf:DIR, lp[:QUEUE], dir:DIR,\n"
        "file:PATH or none. Default: pdf:WORKDIR/PRINTOUT, one PDF\n"
        "file per printout"},
-      {OptionId::Editor, "editor", 0, "CMD", "KORVALE_EDITOR", false, false,
-       "the text editor for the IPEX fix lists, split at blanks.\n"
-#ifdef _WIN32
-       "Default: VISUAL, EDITOR, else Notepad"},
-#else
-       "Default: VISUAL, EDITOR, else nano, vim, vi, ... on PATH"},
-#endif
+      {OptionId::Editor, "editor", 0, "CMD", "KORVALE_EDITOR", false, false, editorHelp},
       {OptionId::Csv, "csv", 0, "", "", false, true,
        "CSV instead of text: plan, one row a leg; mark, one row\n"
        "per student and leg"},

@@ -49,6 +49,10 @@ std::string exerciseItself(const System& sys, bool forTerminal) {
 
 std::string tidyAtStart(HostFiles& files) {
   files.removeStaleTemporaryFiles();
+  return tidyBeforeFirstFrame(files);
+}
+
+std::string tidyBeforeFirstFrame(HostFiles& files) {
   removeScreenSaveFile(files);
   std::string note;
   for (const std::string& name : recoveryFiles(files)) {
@@ -94,6 +98,8 @@ void showStartNotes(System& sys, const std::string& madeWorkDir) {
   // Host paths are UTF-8; the screen shows CP437.
   showMessage(sys, MessageStyle::Information, kDefaultMessagePosition,
               {toCp437(lines[0]), toCp437(lines[1]), toCp437(lines[2])});
+  // It stands over the first menu, and goes with the first function.
+  sys.screenSave.untilNextCommand = true;
 }
 
 std::string saveOnTheWayOut(System& sys, Files& files, const std::string& stamp, const std::string& why,

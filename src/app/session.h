@@ -15,6 +15,10 @@ namespace korvale {
 // that an earlier run left. Returns what to tell on standard error about
 // recovered exercises waiting in RECOVERY (empty when there are none).
 std::string tidyAtStart(HostFiles& files);
+// The part of it the first frame needs (G.BLD, the note on RECOVERY); the
+// stale temporary files, which opens every drive, can wait until the first
+// frame is drawn (HostFiles::removeStaleTemporaryFiles).
+std::string tidyBeforeFirstFrame(HostFiles& files);
 
 // The notes of the start in a window over the first menu, since the screen
 // covers what went to standard error: the working directory made just now

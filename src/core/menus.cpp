@@ -46,6 +46,8 @@ Menu runMenuLoop(System& sys, const MenuTable& table) {
     for (const MenuCommand& command : table.commands) {
       if (!commandMatches(buffer, command.label, command.digit)) continue;
       buffer.clear();
+      // A window left standing over the head goes whole, with what was under it.
+      if (sys.screenSave.untilNextCommand) removeMessage(sys);
       command.run(sys);
       if (command.after == AfterCommand::Head) return table.menu;
     }

@@ -114,6 +114,7 @@ void showMessage(System& sys, MessageStyle style, MessagePosition position, cons
   if (style == MessageStyle::Error) sys.io.speaker.beep();
   if (under == ScreenUnder::Save) {
     sys.screenSave.rows = screen.bytes(kScreenSaveOffset, kScreenSaveBytes);
+    sys.screenSave.untilNextCommand = false;
     try {
       sys.io.files.write("G.BLD", encodeScreenImage(sys.screenSave.rows));
     } catch (const Fault&) {
@@ -154,13 +155,13 @@ void removeMessage(System& sys) {
   // since, or from another run) must never come back onto the screen.
   if (sys.screenSave.rows.empty()) throw Fault(errc::kFileNotFound, "G.BLD");
   std::string rows = std::move(sys.screenSave.rows);
-  sys.screenSave.rows.clear();
+  sys.screenSave = {};
   sys.io.screen.setBytes(kScreenSaveOffset, rows.substr(0, kScreenSaveBytes));
   removeScreenSaveFile(sys.io.files);
 }
 
 void discardScreenSave(System& sys) {
-  sys.screenSave.rows.clear();
+  sys.screenSave = {};
   removeScreenSaveFile(sys.io.files);
 }
 

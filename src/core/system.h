@@ -102,6 +102,9 @@ struct RunState {
 // directory must not break the window).
 struct ScreenSave {
   std::string rows;  // rows 2-22 as screen bytes; empty when nothing is saved
+  // The window stands over a menu's head until the next command (the
+  // start's notes): the menu loop takes it away before that command draws.
+  bool untilNextCommand = false;
 };
 
 struct System {

@@ -306,7 +306,7 @@ bool HostShell::run(const std::string& file, bool& endedByItself) {
   // The file is one argument, never an option of the editor.
   words.push_back(!file.empty() && file[0] == '-' ? "./" + file : file);
   const ProgramEnd end =
-      runProgram(program, std::move(words), {beforeRun_, afterRun_, editorStopped_, endRequested_, kEditorEndMs});
+      runProgram(program, std::move(words), {beforeRun_, afterRun_, editorStopped_, endRequested_, kEditorEndMs, editorStarted_});
   endedByItself = end.endedByItself;
   return end.started;
 }

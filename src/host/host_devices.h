@@ -124,6 +124,9 @@ class HostShell : public CommandShell {
   bool editorAvailable() override;
   // The editor command, chosen now when it was not yet.
   const std::string& editorCommand();
+  // Told the editor's process id once it runs (the terminal's stop handling
+  // stops and continues it with this program).
+  void whenEditorStarts(std::function<void(int processId)> hook) { editorStarted_ = std::move(hook); }
 
   // How long an editor that was passed a terminating signal has to end.
   static constexpr int kEditorEndMs = 2000;
@@ -138,6 +141,7 @@ class HostShell : public CommandShell {
   std::string searchPath_;
   std::function<void()> beforeRun_, afterRun_, editorStopped_;
   std::function<int()> endRequested_;
+  std::function<void(int)> editorStarted_;
 };
 
 }  // namespace korvale

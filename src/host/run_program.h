@@ -39,6 +39,7 @@ struct ProgramRun {
   std::function<void()> stopped;              // the program stopped (POSIX job control)
   std::function<int()> endRequested;          // a terminating signal to pass on, or 0
   int endMs = 2000;                           // how long it then has to end
+  std::function<void(int)> started;           // its process id, once it runs (POSIX job control)
 };
 
 struct ProgramEnd {

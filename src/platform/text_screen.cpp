@@ -134,7 +134,7 @@ void TextScreen::showSoftKeys(const std::array<std::string, 10>& labels) {
   std::uint8_t numberAttr = makeAttribute(foreground_, background_);
   std::uint8_t labelAttr = makeAttribute(background_, foreground_ & 7);
   for (int k = 1; k <= 10; ++k) {
-    int col = 8 * k - 7;
+    int col = softKeyColumn(k);
     at(kScreenRows, col) = Cell{static_cast<std::uint8_t>('0' + k % 10), numberAttr};
     std::string label = labels[static_cast<std::size_t>(k - 1)];
     label.resize(6, ' ');
@@ -150,6 +150,19 @@ void TextScreen::hideSoftKeys() {
   for (int c = 1; c <= kScreenColumns; ++c) at(kScreenRows, c) = Cell{' ', 0x07};
   softKeysShown_ = false;
   ++version_;
+}
+
+std::optional<int> TextScreen::softKeyAt(int row, int column) const {
+  if (row != kScreenRows || !softKeysShown_) return std::nullopt;
+  return softKeyAtColumn(column);
+}
+
+std::optional<int> softKeyAtColumn(int column) {
+  if (column < 1 || column > kScreenColumns) return std::nullopt;
+  const int key = (column - 1) / 8 + 1;
+  // The blank after the label.
+  if (column > softKeyColumn(key) + 6) return std::nullopt;
+  return key;
 }
 
 }  // namespace korvale

@@ -4,6 +4,7 @@
 // waits. Rows and columns count from 1; rows 1-24 are the text area that
 // scrolls, row 25 is the soft-key row.
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,6 +16,12 @@ inline constexpr int kScreenColumns = 80;
 inline constexpr int kTextAreaRows = 24;
 inline constexpr int kBytesPerRow = 2 * kScreenColumns;
 inline constexpr int kScreenBytes = kBytesPerRow * kScreenRows;
+
+// The soft-key row: key k (1-10) shows its number at column 8k-7 and its
+// six-character label after it; the blank column after each label is no key.
+inline constexpr int softKeyColumn(int key) { return 8 * key - 7; }
+// The soft key (1-10) whose number or label stands at `column` of row 25.
+std::optional<int> softKeyAtColumn(int column);
 
 struct Cell {
   std::uint8_t ch = ' ';
@@ -75,6 +82,9 @@ class TextScreen {
   void showSoftKeys(const std::array<std::string, 10>& labels);
   void hideSoftKeys();
   bool softKeysShown() const { return softKeysShown_; }
+  // The soft key shown at a cell (row 25 while the soft keys are shown),
+  // which a click there types as its function key would; none elsewhere.
+  std::optional<int> softKeyAt(int row, int column) const;
 
   // Counts every change, so a renderer can tell whether to redraw.
   std::uint64_t version() const { return version_; }

@@ -23,6 +23,10 @@ std::string saveRecoveryFile(System& sys, const std::string& stamp) {
 
 std::vector<std::string> recoveryFiles(Files& files) {
   std::vector<std::string> names;
+  // Looked at first: the usual start has no RECOVERY, and a fault thrown
+  // for it (the first exception of a process sets up the unwinder) would
+  // cost the start more than the look.
+  if (!files.exists(kRecoveryFolder)) return {};
   try {
     for (const DirEntry& e : files.list(std::string(kRecoveryFolder) + "\\NAVEX*.DTA"))
       if (!e.isDirectory) names.push_back(std::string(kRecoveryFolder) + "\\" + e.name);

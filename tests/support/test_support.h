@@ -2,6 +2,7 @@
 // Shared test fixtures: a temporary working directory with the default files,
 // and a headless machine with the program's system object on it.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ struct Harness {
   using FilesFactory = std::function<std::unique_ptr<Files>(const std::string& workDir)>;
   explicit Harness(const FilesFactory& makeFiles, bool runStartUp = true);
   TempDir dir;
-  HeadlessMachine machine{dir.path()};
+  HeadlessMachine machine{std::make_unique<HostFiles>(dir.path(), std::map<char, std::string>{})};
   System sys{machine.platform()};
 
   TextScreen& screen() { return machine.screen; }

@@ -78,14 +78,25 @@ tl_session_env() {
   for e in ${TL_ENV[@]+"${TL_ENV[@]}"}; do TL_SESSION_ENV+=(-e "$e"); done
 }
 
+# tl_new_session ARGS...: a detached session "korvale" on the test's server.
+# A server just killed on the same socket may still be going away ("server
+# exited unexpectedly"): the start is tried again for a moment.
+tl_new_session() {
+  local i
+  for ((i = 0; i < 20; i++)); do
+    tmux -L "$TL_SOCK" -f /dev/null new-session -d -s korvale "$@" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  tl_fail "tmux did not start"
+}
+
 # tl_start COLUMNS ROWS [TERM]: starts korvale in a session of that size.
 # TL_ENV (an array of NAME=VALUE) adds to its environment; TL_PATH=DIRS in
 # it becomes korvale's PATH.
 tl_start() {
   local cols=$1 rows=$2 term=${3:-}
   tl_session_env "$term"
-  tmux -L "$TL_SOCK" -f /dev/null new-session -d -s korvale -x "$cols" -y "$rows" "${TL_SESSION_ENV[@]}" \
-    bash "$TL_TMP/run.sh" "$TL_KORVALE" "$TL_WORK" "$TL_TMP" || tl_fail "tmux did not start"
+  tl_new_session -x "$cols" -y "$rows" "${TL_SESSION_ENV[@]}" bash "$TL_TMP/run.sh" "$TL_KORVALE" "$TL_WORK" "$TL_TMP"
   tl_wait_file korvale.pid
   TL_PID=$(cat "$TL_TMP/korvale.pid")
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/windows/win32.h"
@@ -72,7 +73,7 @@ std::optional<Key> keyOf(const KEY_EVENT_RECORD& k) {
   return Key::character(static_cast<char>(b));
 }
 
-class WinConsole : public Console, public KeySource, public Clock, public Speaker {
+class WinConsole : public FrontEnd, public KeySource, public Clock, public Speaker {
  public:
   explicit WinConsole(TextScreen& screen);
   ~WinConsole() override { restore(); }
@@ -81,11 +82,15 @@ class WinConsole : public Console, public KeySource, public Clock, public Speake
   Clock& clock() override { return *this; }
   Speaker& speaker() override { return *this; }
   void present() override;
-  void setFrameObserver(std::function<void()> observer) override { frameObserver_ = std::move(observer); }
+  void afterFirstFrame(std::function<void()> task) override { afterFirstFrame_ = std::move(task); }
   void suspend() override;
   void resume() override;
   void restore() override;
   void tidyForShell() override { ::SetConsoleMode(in_, shellInMode_); }
+  // A console program is not stopped from outside: nothing to pass on.
+  void lentTo(int) override {}
+  // The console's way out has no hard end of its own: the system ends the process.
+  void removeOnHardEnd(const std::string&, const std::string&) override {}
   int endRequested() const override { return gEndSignal.load(); }
 
   std::optional<Key> nextKey(int timeoutMs) override;
@@ -119,7 +124,7 @@ class WinConsole : public Console, public KeySource, public Clock, public Speake
   bool drawnBlinkOn_ = true;
   ULONGLONG blinkStart_ = 0;
   std::vector<Key> pending_;
-  std::function<void()> frameObserver_;
+  std::function<void()> afterFirstFrame_;
 };
 
 WinConsole* gOpen = nullptr;
@@ -140,7 +145,7 @@ LONG WINAPI onCrash(EXCEPTION_POINTERS* fault) {
 }
 
 WinConsole::WinConsole(TextScreen& screen) : screen_(screen) {
-  Console::requireTerminal();
+  requireFrontEnd();
   in_ = ::GetStdHandle(STD_INPUT_HANDLE);
   shellOut_ = ::GetStdHandle(STD_OUTPUT_HANDLE);
   ::GetConsoleMode(in_, &shellInMode_);
@@ -268,10 +273,8 @@ void WinConsole::present() {
   if (screen_.cursorVisible())
     ::SetConsoleCursorPosition(out_, COORD{static_cast<SHORT>(left_ + screen_.column() - 1),
                                            static_cast<SHORT>(top_ + screen_.row() - 1)});
-  const bool wholeFrame = screen_.version() != drawnVersion_;
   drawnVersion_ = screen_.version();
   drawnBlinkOn_ = blinkOn;
-  if (wholeFrame && frameObserver_) frameObserver_();
 }
 
 bool WinConsole::waitFor(DWORD ms, bool forInput) {
@@ -319,10 +322,7 @@ void WinConsole::readRecords() {
       if (m.dwEventFlags != 0 || !(m.dwButtonState & FROM_LEFT_1ST_BUTTON_PRESSED) || noticeShown_) continue;
       // A click on the soft-key line types the label of the key under it.
       const int row = m.dwMousePosition.Y - top_ + 1, column = m.dwMousePosition.X - left_ + 1;
-      if (row != kScreenRows || !screen_.softKeysShown() || column < 1 || column > kScreenColumns ||
-          column % 8 == 0)
-        continue;
-      pending_.push_back(Key::function((column - 1) / 8 + 1));
+      if (std::optional<int> softKey = screen_.softKeyAt(row, column)) pending_.push_back(Key::function(*softKey));
     }
   }
 }
@@ -330,6 +330,7 @@ void WinConsole::readRecords() {
 std::optional<Key> WinConsole::nextKey(int timeoutMs) {
   if (gEndSignal.load() != 0) throw TerminationRequested{gEndSignal.load()};
   present();
+  if (afterFirstFrame_) std::exchange(afterFirstFrame_, nullptr)();
   const ULONGLONG deadline = ::GetTickCount64() + static_cast<ULONGLONG>(timeoutMs > 0 ? timeoutMs : 0);
   for (;;) {
     if (gEndSignal.load() != 0) throw TerminationRequested{gEndSignal.load()};
@@ -419,7 +420,7 @@ void WinConsole::restore() {
 
 }  // namespace
 
-void Console::requireTerminal() {
+void requireFrontEnd() {
   DWORD mode = 0;
   if (!::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) ||
       !::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode))
@@ -428,9 +429,19 @@ void Console::requireTerminal() {
         "see korvale --help for the batch commands)");
 }
 
-std::unique_ptr<Console> Console::open(TextScreen& screen) {
+std::unique_ptr<FrontEnd> openFrontEnd(TextScreen& screen) {
   if (gOpen != nullptr) throw std::logic_error("the console is already open");
   return std::make_unique<WinConsole>(screen);
+}
+
+std::string endReason(int end) {
+  switch (end) {
+    case kConsoleClosed: return "the console window was closed";
+    case kConsoleLogoff: return "ended by logoff or shutdown";
+    case SIGBREAK: return "ended by Ctrl-Break";
+    case SIGINT: return "ended by Ctrl-C (SIGINT)";
+    default: return "ended by signal " + std::to_string(end);
+  }
 }
 
 }  // namespace korvale

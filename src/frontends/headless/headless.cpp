@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 #include "platform/fault.h"
 
@@ -81,7 +82,10 @@ void RecordingPrinter::abandonJob() {
   job_.clear();
 }
 
-HeadlessMachine::HeadlessMachine(const std::string& workDir)
-    : files(std::make_unique<HostFiles>(workDir, std::map<char, std::string>{})) {}
+std::optional<Key> HeadlessFrontEnd::nextKey(int timeoutMs) {
+  present();
+  if (afterFirstFrame_) std::exchange(afterFirstFrame_, nullptr)();
+  return machine_.keys.nextKey(timeoutMs);
+}
 
 }  // namespace korvale

@@ -5,11 +5,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/fault.h"
+#include "platform/front_end.h"
 #include "platform/platform.h"
 
 namespace korvale {
@@ -105,9 +107,10 @@ class RecordingShell : public CommandShell {
   std::function<void(std::string&)> edit;
 };
 
-// A whole headless machine, owning its devices.
+// A whole headless machine, owning its devices; its files are the test's
+// (real files in a temporary directory: the host's HostFiles).
 struct HeadlessMachine {
-  explicit HeadlessMachine(const std::string& workDir);
+  explicit HeadlessMachine(std::unique_ptr<Files> machineFiles) : files(std::move(machineFiles)) {}
 
   VirtualClock clock;
   ScriptKeySource keys{clock};
@@ -118,6 +121,37 @@ struct HeadlessMachine {
   std::unique_ptr<Files> files;
   RecordingShell shell;
   Platform platform() { return Platform{screen, keyboard, clock, speaker, printer, *files, shell}; }
+};
+
+// The scripted machine as the program's front end: the machine's keys,
+// clock and speaker; a frame is the TextScreen itself (tests read it), so
+// presenting only counts; it is never lent away (the recording shell edits
+// in place), and the end is the script's (ScriptKeySource::addSignal).
+class HeadlessFrontEnd : public FrontEnd, public KeySource {
+ public:
+  explicit HeadlessFrontEnd(HeadlessMachine& machine) : machine_(machine) {}
+
+  KeySource& keys() override { return *this; }
+  Clock& clock() override { return machine_.clock; }
+  Speaker& speaker() override { return machine_.speaker; }
+  void present() override { ++frames; }
+  void afterFirstFrame(std::function<void()> task) override { afterFirstFrame_ = std::move(task); }
+  void suspend() override {}
+  void resume() override {}
+  void restore() override {}
+  void tidyForShell() override {}
+  void lentTo(int) override {}
+  void removeOnHardEnd(const std::string&, const std::string&) override {}
+  int endRequested() const override { return 0; }
+
+  // The machine's next key; the first wait runs the task of afterFirstFrame.
+  std::optional<Key> nextKey(int timeoutMs) override;
+
+  int frames = 0;  // how often the program presented the screen
+
+ private:
+  HeadlessMachine& machine_;
+  std::function<void()> afterFirstFrame_;
 };
 
 }  // namespace korvale

@@ -182,9 +182,4 @@ DecodeResult KeyDecoder::decode(std::string_view bytes, bool final) const {
   return decodeKey(bytes, final);
 }
 
-std::optional<int> softKeyAtColumn(int column) {
-  if (column < 1 || column > kScreenColumns || column % 8 == 0) return std::nullopt;
-  return (column - 1) / 8 + 1;
-}
-
 }  // namespace korvale

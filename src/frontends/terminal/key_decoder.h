@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/keyboard.h"
+#include "platform/text_screen.h"  // the soft-key row, where clicks land
 
 namespace korvale {
 
@@ -62,9 +63,5 @@ class KeyDecoder {
  private:
   std::vector<KeySequence> sequences_;
 };
-
-// The soft key (1-10) whose number or label stands at `column` of row 25:
-// key k covers columns 8k-7 to 8k-1; the blank after each label is no key.
-std::optional<int> softKeyAtColumn(int column);
 
 }  // namespace korvale

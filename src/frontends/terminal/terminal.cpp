@@ -5,20 +5,18 @@
 // a time-out unless the program waits for a time, so an idle program sleeps.
 #include <errno.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -26,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/cp437.h"
@@ -34,230 +33,19 @@
 #include "frontends/terminal/frame_writer.h"
 #include "frontends/terminal/key_decoder.h"
 #include "frontends/terminal/terminal.h"
+#include "frontends/terminal/terminal_controls.h"
+#include "frontends/terminal/terminal_glyphs.h"
+#include "frontends/terminal/terminal_signals.h"
 #include "frontends/terminal/terminfo.h"
 
 namespace korvale {
 namespace {
 
+using namespace tty;
+
 // How long a lone Esc waits for the rest of an escape sequence: long enough
 // for a sequence split over a slow link, short enough for the Esc key.
 constexpr int kEscapeWaitMs = 100;
-
-// ---------------------------------------------------------------------------
-// What the signal handlers need, kept in plain static storage: they only use
-// write(2), tcsetattr(3) and sigaction(2) on it.
-
-struct HandlerState {
-  termios shellModes{};    // the terminal as we found it
-  termios programModes{};  // the terminal as we run it
-  char leave[512] = {};    // resets modes, attributes and colours, shows the cursor, leaves the alternate screen
-  std::size_t leaveLength = 0;
-  char enter[256] = {};    // resets the modes another program may have left, enters the alternate screen again
-  std::size_t enterLength = 0;
-  int wakeRead = -1;
-  int wakeWrite = -1;
-};
-
-HandlerState gState;
-volatile sig_atomic_t gActive = 0;     // the program has the terminal
-volatile sig_atomic_t gSuspended = 0;  // lent to an external program
-// A terminating signal that the program has still to act on: the next wait
-// for a key throws TerminationRequested, and the program saves what would
-// be lost on its way out.
-volatile sig_atomic_t gEndSignal = 0;
-
-// The file the hard end removes (Terminal::removeOnHardEnd).
-volatile sig_atomic_t gHardEndDirectory = -1;
-char gHardEndName[64] = {};
-
-// How long the program has from a terminating signal to its end before the
-// alarm ends it where it stands.
-constexpr unsigned kEndGraceSeconds = 10;
-
-// Signals of a fault of the program itself. Sent by another process, they
-// end it as a hang-up does; raised by the program's own fault, the terminal
-// is given back and the signal takes its course (a core, a sanitizer's
-// report), as nothing can be saved from a crashing state.
-constexpr std::array<int, 7> kFaultSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS, SIGABRT};
-// Every other signal whose default ends the program: the hang-up way out
-// (the exercise saved, the terminal restored, status 128 + N). SIGALRM is
-// also the alarm of that way out; the real-time signals are added to these.
-constexpr std::array<int, 14> kEndSignals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGALRM, SIGUSR1, SIGUSR2,
-                                             SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
-// Stops (the terminal given back first) and what follows them.
-constexpr std::array<int, 5> kControlSignals = {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGWINCH};
-
-struct sigaction gOldActions[NSIG];
-
-// The signals that end the program, with the real-time ones.
-sigset_t endSignalSet() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (int sig : kEndSignals) sigaddset(&set, sig);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
-  return set;
-}
-
-// Terminal bytes from a signal handler: what cannot be written is lost.
-void writeFromHandler(const char* bytes, std::size_t size) {
-  static_cast<void>(writeAll(STDOUT_FILENO, std::string_view(bytes, size)));
-}
-
-// Gives the terminal back from inside a signal handler.
-void restoreFromHandler() {
-  if (!gActive || gSuspended) return;
-  writeFromHandler(gState.leave, gState.leaveLength);
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
-}
-
-void wake(char event) {
-  int saved = errno;
-  if (gState.wakeWrite >= 0) {
-    ssize_t ignored = ::write(gState.wakeWrite, &event, 1);
-    (void)ignored;
-  }
-  errno = saved;
-}
-
-// The program is to end: noted for the next wait, with the alarm as a limit.
-void requestEnd(int sig) {
-  // A hang-up often comes twice (from the terminal and from the shell); the
-  // first one counts.
-  if (gEndSignal != 0) return;
-  gEndSignal = sig;
-  ::alarm(kEndGraceSeconds);
-  wake('E');
-}
-
-// Whether another process sent the signal (kill, sigqueue), rather than the
-// kernel for something this program did or the program itself (abort).
-bool sentByAnother(const siginfo_t* info) {
-  return info != nullptr && info->si_code <= 0 && info->si_pid != ::getpid();
-}
-
-extern "C" void onFatalSignal(int sig, siginfo_t* info, void*) {
-  if (sentByAnother(info)) return requestEnd(sig);
-  restoreFromHandler();
-  gActive = 0;
-  // Let the previous disposition (the default, or a sanitizer's report) have it.
-  ::sigaction(sig, &gOldActions[sig], nullptr);
-  // A fault of the program repeats when the handler returns; a signal the
-  // program raised itself is raised again.
-  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT) ::raise(sig);
-}
-
-extern "C" void onEndSignal(int sig, siginfo_t* info, void*) {
-  // While an editor has the terminal, Ctrl-C and Ctrl-\ are the editor's business.
-  if ((sig == SIGINT || sig == SIGQUIT) && gSuspended) return;
-  // A write into a pipe nobody reads: the write fails (EPIPE) as a write to
-  // a full disk does.
-  if (sig == SIGPIPE && !sentByAnother(info)) return;
-  if (sig == SIGALRM && gEndSignal != 0) {
-    // The way out took too long: end here.
-    restoreFromHandler();
-    if (gHardEndDirectory >= 0) ::unlinkat(gHardEndDirectory, gHardEndName, 0);
-    ::_exit(128 + gEndSignal);
-  }
-  requestEnd(sig);
-}
-
-void installHandler(int sig, void (*handler)(int));
-
-extern "C" void onControlSignal(int sig) {
-  int saved = errno;
-  if (sig == SIGWINCH) {
-    wake('W');
-  } else if (sig == SIGCONT) {
-    wake('C');
-  } else {
-    // SIGTSTP, SIGTTIN, SIGTTOU: the terminal goes back to the shell, the
-    // program stops, and takes the terminal again when continued.
-    bool owned = gActive && !gSuspended;
-    if (owned) restoreFromHandler();
-    struct sigaction dfl{};
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    ::sigaction(sig, &dfl, nullptr);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    ::raise(sig);  // stops here until SIGCONT
-    ::sigprocmask(SIG_BLOCK, &set, nullptr);
-    installHandler(sig, onControlSignal);
-    if (owned && gActive) {
-      ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.programModes);
-      writeFromHandler(gState.enter, gState.enterLength);
-      wake('C');
-    }
-  }
-  errno = saved;
-}
-
-void installHandler(int sig, void (*handler)(int)) {
-  struct sigaction sa{};
-  sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  // The stops wait for each other: the terminal is written by one at a time.
-  for (int stop : {SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&sa.sa_mask, stop);
-  sa.sa_flags = SA_RESTART;
-  ::sigaction(sig, &sa, nullptr);
-}
-
-void installInfoHandler(int sig, void (*handler)(int, siginfo_t*, void*), int flags) {
-  struct sigaction sa{};
-  sa.sa_sigaction = handler;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_SIGINFO | flags;
-  ::sigaction(sig, &sa, &gOldActions[sig]);
-}
-
-void installHandlers() {
-  for (int sig : kFaultSignals) installInfoHandler(sig, onFatalSignal, 0);
-  for (int sig : kEndSignals) installInfoHandler(sig, onEndSignal, SA_RESTART);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) installInfoHandler(sig, onEndSignal, SA_RESTART);
-  for (int sig : kControlSignals) {
-    ::sigaction(sig, nullptr, &gOldActions[sig]);
-    installHandler(sig, onControlSignal);
-  }
-  // A write beyond the file size limit fails (EFBIG) as a write to a full
-  // disk does, instead of ending the program.
-  struct sigaction ignore{};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  ::sigaction(SIGXFSZ, &ignore, &gOldActions[SIGXFSZ]);
-}
-
-void removeHandlers() {
-  for (int sig : kFaultSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
-  for (int sig : kEndSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
-  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) ::sigaction(sig, &gOldActions[sig], nullptr);
-  for (int sig : kControlSignals) ::sigaction(sig, &gOldActions[sig], nullptr);
-  ::sigaction(SIGXFSZ, &gOldActions[SIGXFSZ], nullptr);
-}
-
-// Blocks the signals that write to the terminal while a frame is sent,
-// so no reset sequence lands in the middle of one of its sequences.
-class SignalBlock {
- public:
-  SignalBlock() {
-    sigset_t set = endSignalSet();
-    for (int sig : kControlSignals) sigaddset(&set, sig);
-    ::sigprocmask(SIG_BLOCK, &set, &old_);
-  }
-  ~SignalBlock() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-  SignalBlock(const SignalBlock&) = delete;
-  SignalBlock& operator=(const SignalBlock&) = delete;
-
- private:
-  sigset_t old_;
-};
-
-void appendText(char* buffer, std::size_t capacity, std::size_t& length, std::string_view text) {
-  if (length + text.size() >= capacity) return;
-  std::memcpy(buffer + length, text.data(), text.size());
-  length += text.size();
-}
 
 double monotonicMs() {
   timespec ts{};
@@ -270,129 +58,6 @@ double monotonicMs() {
 constexpr std::string_view kMouseOn = "\x1b[?1000h\x1b[?1006h";
 constexpr std::string_view kMouseOff = "\x1b[?1006l\x1b[?1000l";
 
-// How a CP437 character looks on a terminal without UTF-8: its character in
-// the VT100 line-drawing set (0: none), and a plain character instead.
-struct PlainGlyph {
-  char lineDrawing;
-  char plain;
-};
-
-PlainGlyph plainGlyph(std::uint8_t b) {
-  if (b >= 0x20 && b < 0x7F) return {0, static_cast<char>(b)};
-  switch (b) {
-    case 0xB3: case 0xBA: return {'x', '|'};
-    case 0xC4: case 0xCD: return {'q', '-'};
-    case 0xB4: case 0xB5: case 0xB6: case 0xB9: return {'u', '+'};
-    case 0xC3: case 0xC6: case 0xC7: case 0xCC: return {'t', '+'};
-    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return {'v', '+'};
-    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return {'w', '+'};
-    case 0xC5: case 0xCE: case 0xD7: case 0xD8: return {'n', '+'};
-    case 0xBF: case 0xB7: case 0xB8: case 0xBB: return {'k', '+'};
-    case 0xD9: case 0xBC: case 0xBD: case 0xBE: return {'j', '+'};
-    case 0xC0: case 0xC8: case 0xD3: case 0xD4: return {'m', '+'};
-    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return {'l', '+'};
-    case 0xB0: case 0xB1: case 0xB2: return {'a', ':'};
-    case 0xDB: case 0xDC: case 0xDD: case 0xDE: case 0xDF: case 0xFE: return {'0', '#'};
-    case 0xF8: return {'f', '\''};
-    case 0xF1: return {'g', '#'};
-    case 0xF2: return {'z', '>'};
-    case 0xF3: return {'y', '<'};
-    case 0xE3: return {'{', '*'};
-    case 0x9C: return {'}', 'f'};
-    case 0x18: case 0x1E: return {'-', '^'};
-    case 0x19: case 0x1F: return {'.', 'v'};
-    case 0x1A: case 0x10: return {'+', '>'};
-    case 0x1B: case 0x11: return {',', '<'};
-    case 0x04: return {'`', '+'};
-    case 0x07: case 0xF9: case 0xFA: return {'~', 'o'};
-    case 0x00: case 0xFF: return {0, ' '};
-    default: return {0, '?'};
-  }
-}
-
-GlyphTable makeGlyphs(bool utf8, const std::string& lineDrawingMap) {
-  GlyphTable glyphs;
-  for (std::size_t b = 0; b < 256; ++b) {
-    auto byte = static_cast<std::uint8_t>(b);
-    if (utf8) {
-      char32_t cp = cp437ToUnicode(byte, true);
-      glyphs[b].bytes = ::wcwidth(static_cast<wchar_t>(cp)) == 1 ? utf8Encode(cp) : "?";
-      continue;
-    }
-    PlainGlyph g = plainGlyph(byte);
-    glyphs[b].bytes = std::string(1, g.plain);
-    // The map lists pairs: a VT100 line-drawing character, then the
-    // character this terminal shows it by.
-    for (std::size_t i = 0; g.lineDrawing != 0 && i + 1 < lineDrawingMap.size(); i += 2) {
-      if (lineDrawingMap[i] != g.lineDrawing) continue;
-      glyphs[b] = Glyph{std::string(1, lineDrawingMap[i + 1]), true};
-      break;
-    }
-  }
-  return glyphs;
-}
-
-// The colour command of the old form (setf/setb) counts blue as 1 and red
-// as 4, the other way round from the curses colour numbers.
-int oldColourNumber(int colour) { return (colour & ~5) | ((colour & 1) << 2) | ((colour & 4) >> 2); }
-
-TerminalControls readControls(const TerminfoEntry& ti, int colours, bool utf8) {
-  TerminalControls c;
-  c.colours = colours;
-  c.backgroundColourErase = ti.flag("bce");
-  c.moveInAttributes = ti.flag("msgr");
-  c.lastCellScrolls = ti.flag("am") && !ti.flag("xenl");
-  c.clearScreen = ti.text("clear");
-  c.clearToLineEnd = ti.text("el");
-  c.attributesOff = ti.text("sgr0");
-  c.bold = ti.text("bold");
-  c.blink = ti.text("blink");
-  c.reverse = ti.text("rev");
-  bool newForm = !ti.text("setaf").empty() && !ti.text("setab").empty();
-  for (int n = 0; n < 16 && n < colours; ++n) {
-    auto i = static_cast<std::size_t>(n);
-    c.foreground[i] = newForm ? ti.withParameters("setaf", n) : ti.withParameters("setf", oldColourNumber(n));
-    c.background[i] = newForm ? ti.withParameters("setab", n) : ti.withParameters("setb", oldColourNumber(n));
-  }
-  c.cursorHidden = ti.text("civis");
-  c.cursorShown = ti.text("cnorm");
-  c.carriageReturn = ti.text("cr");
-  c.cursorLeftOne = ti.text("cub1");
-  if (!utf8) {
-    c.lineDrawingOn = ti.text("smacs");
-    c.lineDrawingOff = ti.text("rmacs");
-  }
-  c.autoMarginsOff = ti.text("rmam");
-  c.autoMarginsOn = ti.text("smam");
-  c.moveTo = [&ti](int row, int column) { return ti.withParameters("cup", row, column); };
-  c.moveToColumn = [&ti](int column) { return ti.withParameters("hpa", column); };
-  c.moveToRow = [&ti](int row) { return ti.withParameters("vpa", row); };
-  c.moveRight = [&ti](int n) { return n == 1 ? ti.text("cuf1") : ti.withParameters("cuf", n); };
-  c.moveLeft = [&ti](int n) { return n == 1 ? ti.text("cub1") : ti.withParameters("cub", n); };
-  return c;
-}
-
-// The keys of the terminal's description. Keys this program does not use
-// are listed too, so that their sequences are skipped whole.
-std::vector<KeySequence> readKeySequences(const TerminfoEntry& ti) {
-  std::vector<KeySequence> keys;
-  auto add = [&](const std::string& name, std::optional<Key> key) {
-    std::string bytes = ti.text(name.c_str());
-    if (!bytes.empty()) keys.push_back({bytes, key});
-  };
-  for (int n = 1; n <= 10; ++n) add("kf" + std::to_string(n), Key::function(n));
-  for (int n = 11; n <= 63; ++n) add("kf" + std::to_string(n), std::nullopt);
-  add("kcuu1", Key::extended(scan::kUp));
-  add("kcud1", Key::extended(scan::kDown));
-  add("kcub1", Key::extended(scan::kLeft));
-  add("kcuf1", Key::extended(scan::kRight));
-  add("kent", Key::character('\r'));
-  for (const char* name : {"khome", "kend", "kich1", "kdch1", "kpp", "knp", "kbeg", "kcbt", "ka1", "ka3", "kb2",
-                           "kc1", "kc3", "kri", "kind"})
-    add(name, std::nullopt);
-  return keys;
-}
-
 bool noColourWanted() {
   const char* value = std::getenv("NO_COLOR");
   return value != nullptr && value[0] != '\0';
@@ -402,7 +67,7 @@ class TtyTerminal;
 TtyTerminal* gOpen = nullptr;
 std::terminate_handler gOldTerminate = nullptr;
 
-class TtyTerminal final : public Terminal, public KeySource, public Clock, public Speaker {
+class TtyTerminal final : public FrontEnd, public KeySource, public Clock, public Speaker {
  public:
   explicit TtyTerminal(TextScreen& screen);
   ~TtyTerminal() override { restore(); }
@@ -412,10 +77,13 @@ class TtyTerminal final : public Terminal, public KeySource, public Clock, publi
   Speaker& speaker() override { return *this; }
 
   void present() override;
+  void afterFirstFrame(std::function<void()> task) override { afterFirstFrame_ = std::move(task); }
   void suspend() override;
   void resume() override;
   void restore() override;
   void tidyForShell() override;
+  void lentTo(int processId) override { gLentTo = processId; }
+  void removeOnHardEnd(const std::string& hostDirectory, const std::string& name) override;
   int endRequested() const override { return gEndSignal; }
 
   std::optional<Key> nextKey(int timeoutMs) override;
@@ -428,6 +96,7 @@ class TtyTerminal final : public Terminal, public KeySource, public Clock, publi
   enum class Wait { Input, Timeout };
   Wait waitFor(int timeoutMs, bool forInput);
   void handleEvents();
+  void reenter();
   void remeasure();
   void send(std::string_view bytes);
   std::optional<Key> keyOf(const DecodeResult& r) const;
@@ -448,6 +117,8 @@ class TtyTerminal final : public Terminal, public KeySource, public Clock, publi
   std::string bell_;
   int rows_ = 0, columns_ = 0;
 
+  std::function<void()> afterFirstFrame_;
+  Fd hardEndDirectory_;  // the folder of the file the hard end removes
   std::string pending_;  // key bytes read and not yet decoded
   bool noticeShown_ = false;
   bool resizeAsked_ = false;
@@ -464,9 +135,8 @@ void restoreOpenTerminal() {
 }
 
 TtyTerminal::TtyTerminal(TextScreen& screen) : screen_(screen) {
-  Terminal::requireTerminal();
-  std::setlocale(LC_ALL, "");
-  bool utf8 = std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+  requireFrontEnd();
+  bool utf8 = localeIsUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG"));
   terminfo_ = std::make_unique<TerminfoEntry>(STDOUT_FILENO);
   const TerminfoEntry& ti = *terminfo_;
   if (ti.text("cup").empty() || ti.flag("hc")) {
@@ -477,13 +147,7 @@ TtyTerminal::TtyTerminal(TextScreen& screen) : screen_(screen) {
   }
   if (::tcgetattr(STDIN_FILENO, &gState.shellModes) != 0)
     throw std::runtime_error(std::string("cannot read the terminal settings: ") + std::strerror(errno));
-  if (gState.wakeRead < 0) {
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0)
-      throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
-    gState.wakeRead = fds[0];
-    gState.wakeWrite = fds[1];
-  }
+  openWakePipe();
   installHandlers();
 
   // Keys one at a time without echo; Ctrl-C stays a signal. Ctrl-S and
@@ -530,53 +194,34 @@ TtyTerminal::TtyTerminal(TextScreen& screen) : screen_(screen) {
   remeasure();
 }
 
-// The modes another program (an editor) may leave set, put as this program
-// and the shell expect them: no origin mode, the whole screen as the scroll
-// region, no insert mode, the keypad and cursor keys in their normal mode,
-// automatic margins. (The terminal's reset strings rs1 and rs2 are not
-// used: on many terminals they begin with a full reset that clears the
-// screen the shell gets back.)
-std::string modeResets(const TerminfoEntry& ti, int rows) {
-  std::string out;
-  const std::string region = ti.text("csr");
-  const bool vt100 = region.rfind("\x1b[", 0) == 0;
-  if (vt100) out += "\x1b[?6l";  // origin mode off: no terminfo name for it
-  if (!region.empty()) out += vt100 ? std::string("\x1b[r") : ti.withParameters("csr", 0, std::max(rows, 1) - 1);
-  out += ti.text("rmir");
-  out += ti.text("rmkx");
-  // Entries of terminals that always wrap (screen, tmux) name no smam.
-  const std::string wrap = ti.text("smam");
-  out += wrap.empty() && vt100 ? std::string("\x1b[?7h") : wrap;
-  return out;
-}
-
 // What leaving and entering send (the signal handlers send them too), for
 // the terminal's size now.
 void TtyTerminal::buildControlStrings() {
   const TerminfoEntry& ti = *terminfo_;
-  SignalBlock block;
   const std::string resets = modeResets(ti, rows_);
-  gState.leaveLength = 0;
-  appendText(gState.leave, sizeof gState.leave, gState.leaveLength, resets);
-  appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("sgr0"));
-  if (colours_ > 0) appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("op"));
-  if (!utf8_) appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("rmacs"));
-  appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("cnorm"));
-  if (mouse_) appendText(gState.leave, sizeof gState.leave, gState.leaveLength, kMouseOff);
-  if (alternateScreen_) {
-    appendText(gState.leave, sizeof gState.leave, gState.leaveLength, ti.text("rmcup"));
-  } else {
-    // Without an alternate screen the shell goes on below the last row.
-    appendText(gState.leave, sizeof gState.leave, gState.leaveLength,
-               ti.withParameters("cup", std::min(std::max(rows_, 1), kScreenRows) - 1, 0) + "\r\n");
-  }
-  gState.enterLength = 0;
+  std::string leave = resets + ti.text("sgr0");
+  if (colours_ > 0) leave += ti.text("op");
+  if (!utf8_) leave += ti.text("rmacs");
+  leave += ti.text("cnorm");
+  if (mouse_) leave += kMouseOff;
+  // Without an alternate screen the shell goes on below the last row.
+  leave += alternateScreen_ ? ti.text("rmcup")
+                            : ti.withParameters("cup", std::min(std::max(rows_, 1), kScreenRows) - 1, 0) + "\r\n";
   // The alternate screen first: it keeps the shell's cursor, which the
   // scroll-region reset would move home.
-  appendText(gState.enter, sizeof gState.enter, gState.enterLength, smcup_);
-  appendText(gState.enter, sizeof gState.enter, gState.enterLength, resets);
-  appendText(gState.enter, sizeof gState.enter, gState.enterLength, ti.text("enacs"));
-  if (mouse_) appendText(gState.enter, sizeof gState.enter, gState.enterLength, kMouseOn);
+  std::string enter = smcup_ + resets + ti.text("enacs");
+  if (mouse_) enter += kMouseOn;
+  setLeaveAndEnter(leave, enter);
+}
+
+void TtyTerminal::removeOnHardEnd(const std::string& hostDirectory, const std::string& name) {
+  setHardEndFile(-1, "");
+  try {
+    hardEndDirectory_ = openDirectory(hostDirectory);
+  } catch (const HostError&) {
+    return;  // the next start removes it
+  }
+  setHardEndFile(hardEndDirectory_.get(), name);
 }
 
 void TtyTerminal::send(std::string_view bytes) {
@@ -598,7 +243,7 @@ void TtyTerminal::restore() {
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
   writer_.reset();
   terminfo_.reset();
-  if (gEndSignal != 0) ::alarm(0);  // the way out got here in time
+  endedInTime();
   removeHandlers();
   if (gOpen == this) {
     gOpen = nullptr;
@@ -609,6 +254,7 @@ void TtyTerminal::restore() {
 void TtyTerminal::tidyForShell() {
   if (!active_) return;
   // What the editor left (it stopped without tidying up) goes too.
+  gLentStopped = 1;
   send(std::string_view(gState.leave, gState.leaveLength));
   ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.shellModes);
 }
@@ -624,12 +270,22 @@ void TtyTerminal::suspend() {
 
 void TtyTerminal::resume() {
   if (!active_ || !suspended_) return;
-  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.programModes);
   suspended_ = false;
   gSuspended = 0;
+  gLentTo = 0;
+  gLentStopped = 0;
+  reenter();
+  present();
+}
+
+// The one place the program's modes are entered again: after a lending
+// and after a stop. The terminal may show anything now: it is measured and
+// the next frame is drawn whole.
+void TtyTerminal::reenter() {
+  gContinued = 0;
+  ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.programModes);
   send(std::string_view(gState.enter, gState.enterLength));
   remeasure();
-  present();
 }
 
 void TtyTerminal::remeasure() {
@@ -658,17 +314,17 @@ void TtyTerminal::handleEvents() {
     }
   }
   if (!active_ || suspended_) return;
-  if (continued) {
-    // Back from a stop: the terminal may show anything now.
-    ::tcsetattr(STDIN_FILENO, TCSADRAIN, &gState.programModes);
-    send(std::string_view(gState.enter, gState.enterLength));
-    resized = true;
+  if (continued || gContinued) {
+    reenter();
+  } else if (resized) {
+    remeasure();
   }
-  if (resized) remeasure();
 }
 
 void TtyTerminal::present() {
   if (!active_ || suspended_) return;
+  // Continued while busy: the modes come back before the frame goes out.
+  if (gContinued) handleEvents();
   bool fits = rows_ >= kScreenRows && columns_ >= kScreenColumns;
   std::string out;
   if (!fits) {
@@ -720,10 +376,7 @@ TtyTerminal::Wait TtyTerminal::waitFor(int timeoutMs, bool forInput) {
 
 // The terminal is gone (end of input): as a hang-up signal.
 void TtyTerminal::hangUp() {
-  if (gEndSignal == 0) {
-    gEndSignal = SIGHUP;
-    ::alarm(kEndGraceSeconds);
-  }
+  noteHangUp();
   throw TerminationRequested{gEndSignal};
 }
 
@@ -731,8 +384,8 @@ void TtyTerminal::hangUp() {
 // function key would.
 std::optional<Key> TtyTerminal::keyOf(const DecodeResult& r) const {
   if (r.status == DecodeStatus::Key) return r.key;
-  if (r.status != DecodeStatus::Click || !screen_.softKeysShown() || r.click.row != kScreenRows) return std::nullopt;
-  std::optional<int> softKey = softKeyAtColumn(r.click.column);
+  if (r.status != DecodeStatus::Click) return std::nullopt;
+  std::optional<int> softKey = screen_.softKeyAt(r.click.row, r.click.column);
   if (!softKey) return std::nullopt;
   return Key::function(*softKey);
 }
@@ -740,6 +393,7 @@ std::optional<Key> TtyTerminal::keyOf(const DecodeResult& r) const {
 std::optional<Key> TtyTerminal::nextKey(int timeoutMs) {
   if (gEndSignal != 0) throw TerminationRequested{gEndSignal};
   present();
+  if (afterFirstFrame_) std::exchange(afterFirstFrame_, nullptr)();
   bool forever = timeoutMs < 0;
   double deadline = monotonicMs() + (timeoutMs > 0 ? timeoutMs : 0);
   for (;;) {
@@ -807,23 +461,25 @@ void TtyTerminal::tone(int frequency, int ticks) {
 
 }  // namespace
 
-void Terminal::requireTerminal() {
+void requireFrontEnd() {
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO))
     throw std::runtime_error(
         "standard input and output must be a terminal (run korvale in a terminal window; "
         "see korvale --help for the batch commands)");
 }
 
-void Terminal::removeOnHardEnd(int directory, const char* name) {
-  gHardEndDirectory = -1;
-  if (directory < 0 || name == nullptr || std::strlen(name) >= sizeof gHardEndName) return;
-  std::strcpy(gHardEndName, name);
-  gHardEndDirectory = directory;
-}
-
-std::unique_ptr<Terminal> Terminal::open(TextScreen& screen) {
+std::unique_ptr<FrontEnd> openFrontEnd(TextScreen& screen) {
   if (gOpen != nullptr) throw std::logic_error("the terminal is already open");
   return std::make_unique<TtyTerminal>(screen);
+}
+
+std::string endReason(int end) {
+  switch (end) {
+    case SIGHUP: return "the terminal hung up (SIGHUP)";
+    case SIGTERM: return "ended by SIGTERM";
+    case SIGINT: return "ended by Ctrl-C (SIGINT)";
+    default: return "ended by signal " + std::to_string(end) + " (" + ::strsignal(end) + ")";
+  }
 }
 
 }  // namespace korvale

@@ -252,6 +252,7 @@ ProgramEnd runProgram(const std::string& program, std::vector<std::string> words
     if (run.beforeRun) run.beforeRun();
     const pid_t pid = startChild(program, words, status);
     status.writeEnd.reset();
+    if (pid > 0 && run.started) run.started(static_cast<int>(pid));
     if (pid > 0) {
       end.started = execSucceeded(status.readEnd);
       end.endedByItself = Child(pid, run, signals).waitForEnd();
