@@ -185,98 +185,126 @@ std::vector<AnswersExercise> answersExercises(const std::vector<ServeExercise>& 
 
 }  // namespace
 
-ClassRoom::Checked ClassRoom::check(const std::vector<FormField>& form,
-                                    const std::vector<std::string>& takenInBatch) const {
-  Checked c;
-  auto bad = [&](std::string message) {
-    c.outcome.kind = SubmitOutcome::Kind::BadForm;
-    c.outcome.message = std::move(message);
-    return c;
-  };
-  const std::string* exerciseField = formValue(form, "exercise");
-  if (!exerciseField) return bad("the form names no exercise");
+FormExercise formExercise(const std::vector<FormField>& form, std::size_t exercises) {
+  const std::string* field = formValue(form, "exercise");
+  if (!field) return {0, "the form names no exercise"};
   std::size_t exercise = 0;
-  {
-    const std::string& t = *exerciseField;
-    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), exercise);
-    if (t.empty() || error != std::errc() || end != t.data() + t.size() || exercise >= exercises_.size())
-      return bad("the form names no exercise of this class");
-  }
-  const ServeExercise& e = exercises_[exercise];
+  const std::string& t = *field;
+  const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), exercise);
+  if (t.empty() || error != std::errc() || end != t.data() + t.size() || exercise >= exercises)
+    return {0, "the form names no exercise of this class"};
+  return {exercise, ""};
+}
 
-  // Every field must be one of this exercise's form.
+bool onlyFieldsOf(const std::vector<FormField>& form, const ServeExercise& e) {
   for (const FormField& f : form) {
     if (f.name == "exercise" || f.name == "student") continue;
     bool known = false;
     for (int leg = 1; leg <= e.legs && !known; ++leg)
       for (int cell = 0; cell < kPlanCells && !known; ++cell)
         known = !(cell == 0 && e.tracksGiven()) && f.name == planCellField(static_cast<PlanCell>(cell), leg);
-    if (!known) return bad("the form has a field that is not a cell of this exercise");
+    if (!known) return false;
   }
+  return true;
+}
 
-  std::vector<CellProblem> problems;
-  const std::string* nameField = formValue(form, "student");
-  const std::string name(nameField ? trimmed(*nameField) : std::string_view());
-  if (name.empty()) {
-    problems.push_back({0, PlanCell::Heading, classList_.empty() ? "Type your name." : "Choose your name."});
-  } else if (holdsControlCharacter(name)) {
-    return bad("the name holds a control character");
-  } else if (utf8Characters(name) > kMaxNameCharacters) {
-    problems.push_back({0, PlanCell::Heading, "The name is longer than " + std::to_string(kMaxNameCharacters) +
-                                                  " characters."});
-  } else if (!classList_.empty() && std::find(classList_.begin(), classList_.end(), name) == classList_.end()) {
-    return bad("the name is not one of the class list");
+FormName formName(const std::vector<FormField>& form, const std::vector<std::string>& classList) {
+  const std::string* field = formValue(form, "student");
+  FormName n;
+  n.name = std::string(field ? trimmed(*field) : std::string_view());
+  if (n.name.empty()) {
+    n.problem = CellProblem{0, PlanCell::Heading, classList.empty() ? "Type your name." : "Choose your name."};
+  } else if (holdsControlCharacter(n.name)) {
+    n.refusal = "the name holds a control character";
+  } else if (utf8Characters(n.name) > kMaxNameCharacters) {
+    n.problem = CellProblem{0, PlanCell::Heading,
+                            "The name is longer than " + std::to_string(kMaxNameCharacters) + " characters."};
+  } else if (!classList.empty() && std::find(classList.begin(), classList.end(), n.name) == classList.end()) {
+    n.refusal = "the name is not one of the class list";
   }
+  return n;
+}
 
-  StudentTables tables;
+std::optional<CellProblem> takeCell(std::string_view typed, PlanCell cell, int leg, StudentTables& tables) {
+  const std::string_view text = trimmed(typed);
+  const auto k = static_cast<std::size_t>(leg);
+  std::string problem;
+  if (cell == PlanCell::Minutes || cell == PlanCell::Seconds) {
+    const auto value = planTimeCell(text, problem);
+    if (!value) return CellProblem{leg, cell, problem};
+    (cell == PlanCell::Minutes ? tables.studentLegMinutes : tables.studentLegSeconds)[k] = *value;
+  } else {
+    const auto value = planNumberCell(text, problem);
+    if (!value) return CellProblem{leg, cell, problem};
+    (cell == PlanCell::Track     ? tables.studentTrack
+     : cell == PlanCell::Heading ? tables.studentHeading
+                                 : tables.studentGroundSpeed)[k] = *value;
+  }
+  return std::nullopt;
+}
+
+void takeCells(const std::vector<FormField>& form, const ServeExercise& e, StudentTables& tables,
+               std::vector<CellProblem>& problems) {
   for (int leg = 1; leg <= e.legs; ++leg) {
-    const auto k = static_cast<std::size_t>(leg);
     for (int cell = 0; cell < kPlanCells; ++cell) {
       const auto which = static_cast<PlanCell>(cell);
       if (which == PlanCell::Track && e.tracksGiven()) continue;
       const std::string* field = formValue(form, planCellField(which, leg));
-      const std::string_view text = field ? trimmed(*field) : std::string_view();
-      std::string problem;
-      if (which == PlanCell::Minutes || which == PlanCell::Seconds) {
-        const auto value = planTimeCell(text, problem);
-        if (!value) {
-          problems.push_back({leg, which, problem});
-        } else {
-          (which == PlanCell::Minutes ? tables.studentLegMinutes : tables.studentLegSeconds)[k] = *value;
-        }
-      } else {
-        const auto value = planNumberCell(text, problem);
-        if (!value) {
-          problems.push_back({leg, which, problem});
-        } else {
-          (which == PlanCell::Track     ? tables.studentTrack
-           : which == PlanCell::Heading ? tables.studentHeading
-                                        : tables.studentGroundSpeed)[k] = *value;
-        }
-      }
+      if (auto problem = takeCell(field ? *field : std::string_view(), which, leg, tables))
+        problems.push_back(std::move(*problem));
     }
   }
+}
+
+std::string secondPlanRefusal(const std::string& name, const StoredPlan* earlier,
+                              const std::vector<ServeExercise>& exercises,
+                              const std::vector<std::string>& takenInBatch) {
+  if (std::find(takenInBatch.begin(), takenInBatch.end(), name) == takenInBatch.end() &&
+      !(earlier && !earlier->reopened))
+    return "";
+  const std::string ident = earlier ? cp437ToUtf8(exercises[earlier->exercise].exercise.navexIdent) : "";
+  return name + " has already submitted a plan" + (earlier ? " for exercise " + ident : "") +
+         ". A second plan is taken only when your instructor reopens yours.";
+}
+
+ClassRoom::Checked ClassRoom::check(const std::vector<FormField>& form,
+                                    const std::vector<std::string>& takenInBatch) const {
+  Checked c;
+  auto answer = [&](SubmitOutcome::Kind kind, std::string message) {
+    c.outcome.kind = kind;
+    c.outcome.message = std::move(message);
+    return c;
+  };
+  const FormExercise exercise = formExercise(form, exercises_.size());
+  if (!exercise.refusal.empty()) return answer(SubmitOutcome::Kind::BadForm, exercise.refusal);
+  const ServeExercise& e = exercises_[exercise.index];
+  if (!onlyFieldsOf(form, e))
+    return answer(SubmitOutcome::Kind::BadForm, "the form has a field that is not a cell of this exercise");
+  const FormName name = formName(form, classList_);
+  if (!name.refusal.empty()) return answer(SubmitOutcome::Kind::BadForm, name.refusal);
+
+  std::vector<CellProblem> problems;
+  if (name.problem) problems.push_back(*name.problem);
+  StudentTables tables;
+  takeCells(form, e, tables, problems);
   if (!problems.empty()) {
-    c.outcome.kind = SubmitOutcome::Kind::BadCells;
-    c.outcome.message = "Some cells hold what the flight-plan table does not take; nothing was stored.";
     c.outcome.problems = std::move(problems);
-    return c;
+    return answer(SubmitOutcome::Kind::BadCells,
+                  "Some cells hold what the flight-plan table does not take; nothing was stored.");
   }
 
-  // One plan a student (and so one exercise), unless the instructor reopened it.
-  const StoredPlan* earlier = planOf(name);
-  if (std::find(takenInBatch.begin(), takenInBatch.end(), name) != takenInBatch.end() ||
-      (earlier && !earlier->reopened)) {
-    c.outcome.kind = SubmitOutcome::Kind::Refused;
-    const std::string ident = earlier ? cp437ToUtf8(exercises_[earlier->exercise].exercise.navexIdent) : "";
-    c.outcome.message = name + " has already submitted a plan" + (earlier ? " for exercise " + ident : "") +
-                        ". A second plan is taken only when your instructor reopens yours.";
-    return c;
-  }
-  c.replaces = earlier != nullptr;
+  const StoredPlan* earlier = planOf(name.name);
+  if (std::string refusal = secondPlanRefusal(name.name, earlier, exercises_, takenInBatch); !refusal.empty())
+    return answer(SubmitOutcome::Kind::Refused, std::move(refusal));
+  Checked read = readBack(name.name, exercise.index, tables);
+  read.replaces = earlier != nullptr;  // the student's earlier plan, reopened
+  return read;
+}
 
-  // The rows as the file will hold them, read back by the answers parser:
-  // what is stored and marked is what `korvale mark` reads from the file.
+ClassRoom::Checked ClassRoom::readBack(const std::string& name, std::size_t exercise,
+                                       const StudentTables& tables) const {
+  Checked c;
+  // What is stored and marked is what `korvale mark` reads from the file.
   const StoredPlan typed = planFrom(name, exercise, tables, localDateTime());
   const std::string rows = rowsOf(typed);
   std::vector<StudentAnswers> read;

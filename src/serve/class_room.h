@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -69,6 +70,50 @@ struct SubmitOutcome {
   std::size_t student = 0;             // Stored: the plan's index
 };
 
+// The steps of the check of a submitted form, in their order. A step that
+// refuses the whole form says why in the words of a BadForm outcome; the
+// name and the cells are checked all through, their problems shown beside
+// them.
+
+// The exercise that the form's "exercise" field names: its index among
+// `exercises`, or why the form is refused.
+struct FormExercise {
+  std::size_t index = 0;
+  std::string refusal;  // "" when the field names one
+};
+FormExercise formExercise(const std::vector<FormField>& form, std::size_t exercises);
+
+// Whether every field of the form is "exercise", "student" or a cell of
+// exercise `e`'s form (which has no TT cells when its tracks are given).
+bool onlyFieldsOf(const std::vector<FormField>& form, const ServeExercise& e);
+
+// The student's name, without blanks at its ends, and what is wrong with
+// it: a problem shown beside the name (leg 0), or why the form is refused.
+// With a class list the name must be one of it.
+struct FormName {
+  std::string name;
+  std::optional<CellProblem> problem;
+  std::string refusal;  // "" when the name does not refuse the form
+};
+FormName formName(const std::vector<FormField>& form, const std::vector<std::string>& classList);
+
+// What was typed into one cell (without blanks at its ends) put into the
+// tables as the flight-plan table takes it, or the problem beside the cell.
+// `leg` is one of the exercise's legs (1 ..).
+std::optional<CellProblem> takeCell(std::string_view typed, PlanCell cell, int leg, StudentTables& tables);
+// Every cell of exercise `e`'s form, leg by leg in Tab order, into the
+// tables; the problems are added to `problems` in that order.
+void takeCells(const std::vector<FormField>& form, const ServeExercise& e, StudentTables& tables,
+               std::vector<CellProblem>& problems);
+
+// Why a plan of `name` is refused: one plan a student (and so one exercise),
+// against the plan stored before (`earlier`, null when none) unless the
+// instructor reopened it, and against one of the same name earlier in the
+// same batch. "" when the plan is taken.
+std::string secondPlanRefusal(const std::string& name, const StoredPlan* earlier,
+                              const std::vector<ServeExercise>& exercises,
+                              const std::vector<std::string>& takenInBatch);
+
 // The file cannot be continued (another class's, or damaged): the reason.
 class ClassFileError : public std::runtime_error {
  public:
@@ -120,6 +165,9 @@ class ClassRoom {
  private:
   struct Checked;
   Checked check(const std::vector<FormField>& form, const std::vector<std::string>& takenInBatch) const;
+  // The last step of the check: the plan's rows as the file will hold them,
+  // and the plan as the answers parser reads them back.
+  Checked readBack(const std::string& name, std::size_t exercise, const StudentTables& tables) const;
   StoredPlan planFrom(const std::string& name, std::size_t exercise, const StudentTables& tables,
                       std::string submittedAt) const;
   void index();

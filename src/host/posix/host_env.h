@@ -2,6 +2,7 @@
 // The lock on the working directory, by descriptor; the other host services
 // of host_env.h.
 #include "host/host_env.h"
+#include "host/host_process.h"
 #include "host/posix/host_io.h"
 
 namespace korvale {
@@ -10,7 +11,7 @@ namespace korvale {
 // program at a time works in it: flock(2) on the directory itself, which
 // creates nothing there and works in a read-only directory too. The lock
 // goes with the process, however it ends.
-class DirectoryLock {
+class DirectoryLock final : public WorkDirLock {
  public:
   enum class State {
     Held,            // ours
@@ -19,6 +20,7 @@ class DirectoryLock {
   };
   explicit DirectoryLock(const std::string& hostPath);
   State state() const { return state_; }
+  bool takenByAnother() const override { return state_ == State::TakenByAnother; }
   // The errno when NotPossible.
   int error() const { return error_; }
 

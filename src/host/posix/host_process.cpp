@@ -21,18 +21,9 @@ namespace {
 bool absolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 }  // namespace
 
-namespace {
-class HeldLock final : public WorkDirLock {
- public:
-  explicit HeldLock(const std::string& hostPath) : lock_(hostPath) {}
-  bool takenByAnother() const override { return lock_.state() == DirectoryLock::State::TakenByAnother; }
-
- private:
-  DirectoryLock lock_;
-};
-}  // namespace
-
-std::unique_ptr<WorkDirLock> lockWorkDir(const std::string& hostPath) { return std::make_unique<HeldLock>(hostPath); }
+std::unique_ptr<WorkDirLock> lockWorkDir(const std::string& hostPath) {
+  return std::make_unique<DirectoryLock>(hostPath);
+}
 
 std::optional<std::string> userDataWorkDir(const std::map<std::string, std::string>& environment) {
   auto value = [&](const char* name) {

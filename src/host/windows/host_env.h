@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/host_env.h"
+#include "host/host_process.h"
 #include "host/windows/win32.h"
 
 namespace korvale {
@@ -25,7 +26,7 @@ void keepOwnWindowUntilRead();
 // directory's final path (so two spellings of one folder meet), held while
 // the object lives; the system releases it however the process ends. The
 // directory is held open too.
-class DirectoryLock {
+class DirectoryLock final : public WorkDirLock {
  public:
   enum class State { Held, TakenByAnother, NotPossible };
   explicit DirectoryLock(const std::string& hostPath);
@@ -33,6 +34,7 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
   State state() const { return state_; }
+  bool takenByAnother() const override { return state_ == State::TakenByAnother; }
   int error() const { return error_; }
 
  private:

@@ -16,18 +16,9 @@ void beforeProgramEnds(int status) {
   if (status == kExitFailure || status == kExitUsage) keepOwnWindowUntilRead();
 }
 
-namespace {
-class HeldLock final : public WorkDirLock {
- public:
-  explicit HeldLock(const std::string& hostPath) : lock_(hostPath) {}
-  bool takenByAnother() const override { return lock_.state() == DirectoryLock::State::TakenByAnother; }
-
- private:
-  DirectoryLock lock_;
-};
-}  // namespace
-
-std::unique_ptr<WorkDirLock> lockWorkDir(const std::string& hostPath) { return std::make_unique<HeldLock>(hostPath); }
+std::unique_ptr<WorkDirLock> lockWorkDir(const std::string& hostPath) {
+  return std::make_unique<DirectoryLock>(hostPath);
+}
 
 std::optional<std::string> userDataWorkDir(const std::map<std::string, std::string>& environment) {
   // Windows keeps a program's own files of a user under %LOCALAPPDATA%.
