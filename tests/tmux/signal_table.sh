@@ -37,7 +37,9 @@ go_to_stage() {
   local steps=() step
   case $1 in
     menu) ;;
-    typing) steps=(F1 wait:"NAVEX IDENT/No" 07 Right wait:"MAP SCALE") ;;
+    # The labels stand on the screen from the start: the typed scale digit
+    # shows that the ident was taken.
+    typing) steps=(F1 wait:"NAVEX IDENT/No" 07 Right 5 wait:"1:     5") ;;
     save) steps=("${new_exercise[@]}") ;;
     editor) steps=("${new_exercise[@]}" n wait:"$TL_SOFT_KEYS" F8 wait:"$TL_IPEX_SOFT_KEYS" F4 wait:"STAND-IN EDITOR") ;;
   esac
