@@ -76,8 +76,8 @@ tl_start 80 25
 tl_wait_for "$TL_SOFT_KEYS"
 tl_keys F1
 tl_wait_for "NAVEX IDENT/No"
-tl_keys 12 Right
-tl_wait_for "MAP SCALE"
+tl_keys 12 Right 5
+tl_wait_for "1:     5"  # the labels stand from the start; the scale digit shows the ident was taken
 tmux -L "$TL_SOCK" kill-server >/dev/null 2>&1
 for ((i = 0; i < 100; i++)); do
   compgen -G "$work/RECOVERY/NAVEX12-*.DTA" >/dev/null && ! kill -0 "$TL_PID" 2>/dev/null && break
