@@ -52,11 +52,15 @@ line=$(tl_row 6)
 tl_keys Enter
 tl_wait_for "NAVEX ##" 10
 tl_wait_for "$TL_SOFT_KEYS"
-# A random plan of many legs and procedure turns scrolls the screen up by a
-# row, as a long plan does, so its headings may stand on row 7.
-{ tl_row 8 | grep -qF "TIME SCHEDULE" || tl_row 7 | grep -qF "TIME SCHEDULE"; } ||
-  tl_fail "no flight-plan headings on row 8 (or 7 for a long plan): \"$(tl_row 8)\""
+# A random plan of many legs and procedure turns scrolls the screen up, as
+# a long plan does (a row for each plan line past 12), so its headings
+# stand on row 8 or above.
+headings=0
+for row in 8 7 6 5 4; do tl_row "$row" | grep -qF "TIME SCHEDULE" && { headings=$row; break; }; done
+[ "$headings" != 0 ] || tl_fail "no flight-plan headings on rows 4-8: \"$(tl_row 8)\""
 wind=$(head -n 1 "$file" | cut -d, -f4)
 speed=$(head -n 1 "$file" | cut -d, -f5)
-tl_row 5 | grep -qF " $wind / $speed  KTS" || tl_fail "row 5 does not show the stored wind $wind/$speed: \"$(tl_row 5)\""
+wind_row=$((headings - 3))  # row 5 of a plan that did not scroll
+tl_row "$wind_row" | grep -qF " $wind / $speed  KTS" ||
+  tl_fail "row $wind_row does not show the stored wind $wind/$speed: \"$(tl_row "$wind_row")\""
 echo "ok: AUTO saved $(basename "$file") ($lines lines), listed and loaded again"
