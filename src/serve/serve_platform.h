@@ -51,7 +51,9 @@ class AnswersFile {
   std::uint64_t size_ = 0;
 };
 
-// `bytes` random bytes from the system's source, as lower-case hex.
+// `bytes` random bytes from the system's source.
+std::string randomBytes(std::size_t bytes);
+// The same, as lower-case hex (tokens and receipts).
 std::string randomHex(std::size_t bytes);
 
 // The local time as "YYYY-MM-DD HH:MM:SS".

@@ -115,7 +115,7 @@ void AnswersFile::replace(std::string_view bytes) {
   open();
 }
 
-std::string randomHex(std::size_t bytes) {
+std::string randomBytes(std::size_t bytes) {
   std::string raw(bytes, '\0');
   std::size_t done = 0;
   while (done < bytes) {
@@ -124,14 +124,7 @@ std::string randomHex(std::size_t bytes) {
     if (n <= 0) throw std::runtime_error(std::string("no random bytes from the system: ") + std::strerror(errno));
     done += static_cast<std::size_t>(n);
   }
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (char c : raw) {
-    const auto b = static_cast<unsigned char>(c);
-    hex += kHex[b >> 4];
-    hex += kHex[b & 15];
-  }
-  return hex;
+  return raw;
 }
 
 std::string localDateTime() {

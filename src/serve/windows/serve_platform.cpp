@@ -126,19 +126,12 @@ void AnswersFile::replace(std::string_view bytes) {
   open();
 }
 
-std::string randomHex(std::size_t bytes) {
+std::string randomBytes(std::size_t bytes) {
   std::string raw(bytes, '\0');
   if (BCryptGenRandom(nullptr, reinterpret_cast<PUCHAR>(raw.data()), static_cast<ULONG>(bytes),
                       BCRYPT_USE_SYSTEM_PREFERRED_RNG) != 0)
     throw std::runtime_error("no random bytes from the system");
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (char c : raw) {
-    const auto b = static_cast<unsigned char>(c);
-    hex += kHex[b >> 4];
-    hex += kHex[b & 15];
-  }
-  return hex;
+  return raw;
 }
 
 std::string localDateTime() {
