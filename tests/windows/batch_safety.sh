@@ -7,7 +7,8 @@
 set -uo pipefail
 exe=$(realpath -- "$1")
 src=$(realpath -- "$2")
-command -v wine >/dev/null || { echo "wine is not installed"; exit 77; }
+# The Windows leg never passes without running: no wine is a failure.
+command -v wine >/dev/null || { echo "FAIL: wine is not installed (scripts/deps windows)"; exit 1; }
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export WINEPREFIX="${KORVALE_WINEPREFIX:-$HOME/.cache/korvale-wine}" WINEDEBUG=-all

@@ -2,12 +2,13 @@
 # korvale.exe serve under wine answers over loopback: the student page, a
 # submission stored in the answers file that the Linux mark reads, a
 # resubmission refused, a request of garbage refused, and the marks CSV
-# byte for byte what mark gives (exit 77 without wine or curl).
+# byte for byte what mark gives (without wine or curl it fails: the Windows
+# leg never passes without running).
 # Usage: serve_wine.sh KORVALE_EXE LINUX_KORVALE
 set -uo pipefail
 exe=$1 linux=$2
-command -v wine >/dev/null && command -v curl >/dev/null || { echo "SKIP: wine or curl missing"; exit 77; }
-[ -x "$linux" ] || { echo "SKIP: no Linux korvale at $linux"; exit 77; }
+command -v wine >/dev/null && command -v curl >/dev/null || { echo "FAIL: wine or curl missing (scripts/deps windows)"; exit 1; }
+[ -x "$linux" ] || { echo "FAIL: no Linux korvale at $linux"; exit 1; }
 export WINEPREFIX="${KORVALE_WINEPREFIX:-$HOME/.cache/korvale-wine}" WINEDEBUG=-all
 tmp=$(mktemp -d)
 pid=
